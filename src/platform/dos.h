@@ -1,0 +1,90 @@
+// DOS services of the virtual PC: version, files with DOS names, directories, disk space,
+// the clock, memory blocks, the run-time error exit, and the speed model that gives the
+// virtual PC its fixed speed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Run-time error numbers (the exit codes of a failed checked operation).
+enum : uint16_t {
+    ErrFileNotFound = 2, ErrPathNotFound = 3, ErrAccessDenied = 5,
+    ErrDiskRead = 100, ErrDiskWrite = 101, ErrFileNotOpen = 103, ErrHeapExhausted = 203,
+};
+
+constexpr int DosMajorVersion = 6, DosMinorVersion = 22;
+
+// The directory DOS names are resolved against (the issue directory: the virtual current
+// directory and program directory). Set at start-up.
+void SetDosRoot(const std::string& hostDir);
+const std::string& DosRoot();
+// Maps a DOS name to a host path: "\" becomes "/", a drive "X:" is dropped, and every
+// component that exists is found whatever the case of its letters. Relative names are
+// taken from DosRoot.
+std::string MapDosName(const std::string& dosName);
+// The virtual current directory as DOS shows it ("C:\...").
+std::string DosCurrentDir();
+
+// File handles. Each call sets *error to 0 or a DOS error number.
+enum class DosAccess { Read, Write, ReadWrite };
+int DosOpen(const std::string& dosName, DosAccess access, uint16_t* error);
+// Creates (truncates) a file. With replaceSafely the data go to a new file beside it that
+// DosClose renames over the old one, so the old file survives a failed write.
+int DosCreate(const std::string& dosName, bool replaceSafely, uint16_t* error);
+int DosRead(int handle, void* buffer, int count, uint16_t* error);    // bytes read
+int DosWrite(int handle, const void* buffer, int count, uint16_t* error);  // bytes written
+int32_t DosSeek(int handle, int32_t offset, int whence, uint16_t* error);  // whence 0, 1, 2
+int32_t DosFileSize(int handle, uint16_t* error);
+void DosClose(int handle, uint16_t* error);
+void DosErase(const std::string& dosName, uint16_t* error);
+bool DosFileExists(const std::string& dosName);
+
+struct DosFindResult {
+    std::string Name;    // as stored on the host
+    int32_t Size = 0;
+    bool Directory = false;
+};
+// Find first: the first entry matching a pattern with "*" and "?" (DOS 8.3 matching).
+bool DosFindFirst(const std::string& dosPattern, DosFindResult* found);
+// Free bytes on the drive of the root (capped to what a 32-bit DOS call can report).
+int64_t DosDiskFree();
+
+// The DOS clock: the host's time plus an offset in a window; virtual when headless.
+struct DosTime { int Hour, Minute, Second, Hundredths; };
+struct DosDate { int Year, Month, Day, DayOfWeek; };
+DosTime DosGetTime();        // a clock read: charges its cost
+DosDate DosGetDate();
+void DosSetTime(DosTime time);  // moves the offset only
+// The real-time clock (BIOS 0x1A function 2), unaffected by DosSetTime.
+DosTime RealTimeClock();
+
+// The speed model. Headless, time is virtual and moves only by these charges and by waits;
+// in a window the charges are real sleeps.
+double VirtualSeconds();              // seconds since the virtual PC started
+void ChargeTime(double seconds);      // let time pass (cost of an operation, or a wait)
+void PacingLoop(uint32_t turns);      // an empty counting loop (1/50 of a clock read a turn)
+constexpr double ClockReadCost = 0.0005;
+constexpr double IdlePollCost = 0.0005;
+
+// DOS memory blocks for the module player, in paragraphs of 16 bytes. A budget set by
+// tests makes allocation fail; unlimited by default.
+void* DosAllocate(uint32_t paragraphs);
+bool DosResize(void* block, uint32_t paragraphs);
+void DosFree(void* block);
+void SetDosMemoryBudget(int64_t paragraphs);   // negative: unlimited
+
+// The pseudo-random generator: Random(n) gives 0 .. n-1; seeded from the clock unless
+// the port's --seed (headless runs default to a fixed seed).
+void Randomize();
+uint16_t Random(uint16_t n);
+double RandomReal();   // 0 <= r < 1
+
+// The exit chain: the handler runs on every way out (normal or run-time error).
+// A run-time error sets the error address to the place's identifier.
+using ExitProc = void (*)();
+void SetExitHandler(ExitProc handler);
+[[noreturn]] void Halt(int exitCode);
+[[noreturn]] void RunTimeError(uint16_t number, uint32_t place);
+int ExitCode();
+uint32_t ErrorAddress();        // 0 when no run-time error is being reported
+void ClearErrorAddress();

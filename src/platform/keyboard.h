@@ -1,0 +1,44 @@
+// The BIOS keyboard and the keyboard side of the text library and of DOS.
+#pragma once
+
+#include <cstdint>
+
+struct KeyStroke {
+    uint8_t Char;   // character (code page 437), 0 for an extended key
+    uint8_t Scan;   // BIOS scan code
+};
+
+// Scan codes of the extended keys the reader uses (as DOS reports them after a 0).
+enum : uint8_t {
+    ScanF1 = 0x3B, ScanF2, ScanF3, ScanF4, ScanF5, ScanF6, ScanF7, ScanF8, ScanF9, ScanF10,
+    ScanHome = 0x47, ScanUp = 0x48, ScanPgUp = 0x49, ScanLeft = 0x4B, ScanRight = 0x4D,
+    ScanEnd = 0x4F, ScanDown = 0x50, ScanPgDn = 0x51, ScanIns = 0x52, ScanDel = 0x53,
+    ScanF11 = 0x85, ScanF12 = 0x86,
+};
+
+constexpr int KeyBufferSize = 15;
+
+// Puts a key into the type-ahead buffer (host events and the script do this); a full
+// buffer drops the key as the BIOS does.
+void PushKey(KeyStroke key);
+void ClearKeyBuffer();
+int KeysInBuffer();
+
+// Text library: is a key waiting? This is an idle poll (see IdlePoll).
+bool KeyWaiting();
+// Text library ReadKey: waits (idle polling); an extended key gives 0, then its scan code.
+uint8_t ReadKey();
+
+// DOS function 0x08: read a character without echo, waiting; extended: 0 then scan code.
+uint8_t DosReadChar();
+// DOS function 0x0C with 0x08: empty the buffer, then read as DosReadChar.
+uint8_t DosFlushAndRead();
+
+// BIOS interrupt 0x16 function 0x01: the waiting key without taking it; false if none.
+// A plain peek: no idle poll, no script input.
+bool BiosPeekKey(KeyStroke& key);
+
+// Code page 437 byte of a Unicode code point, or 0 when it has none.
+uint8_t UnicodeToCp437(uint32_t codePoint);
+// Unicode code point of a code page 437 byte.
+uint32_t Cp437ToUnicode(uint8_t c);

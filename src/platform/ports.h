@@ -1,0 +1,42 @@
+// The virtual PC's I/O ports and the hardware behind them: timer channels 0 and 2, the
+// interrupt controller, the speaker gate (port 0x61), the parallel ports LPT1 and LPT2
+// with a digital-to-analogue converter each, the Sound Blaster DSP at 220h, the CRT status
+// port, and the BIOS data area's parallel-port words.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+uint8_t InPort(uint16_t port);
+void OutPort(uint16_t port, uint8_t value);
+
+// A word of the BIOS data area at 0040:offset (the LPT table is at offsets 8, 10, 12).
+uint16_t BiosDataWord(uint16_t offset);
+
+// Timer interrupt 8: the routine installed here runs once per period of timer channel 0
+// (1193182 / count Hz) in the host audio thread; nullptr puts the system handler back.
+// This is the module player's per-sample routine.
+using TimerRoutine = void (*)();
+void SetTimerRoutine(TimerRoutine routine);
+TimerRoutine CurrentTimerRoutine();
+// Calls the system clock's own timer handler (the player does this about 18.2 times a second).
+void ChainSystemTimer();
+// Disables and enables the timer interrupt around foreground work that shares state with it.
+void DisableInterrupts();
+void EnableInterrupts();
+
+// Timer channel 0 count as last programmed (0 means 65536).
+uint32_t TimerChannel0Count();
+
+// Headless runs: advance the sound hardware by the given virtual seconds (calls the timer
+// routine for each period that passes); the samples go to --audio-out when set.
+void AdvanceSoundHardware(double seconds);
+// Opens or closes the host audio stream that the virtual devices play into.
+void StartSoundHardware();
+void StopSoundHardware();
+
+// Tests: every port write in order, while recording is on.
+struct PortWrite { uint16_t Port; uint8_t Value; };
+void RecordPortWrites(bool on);
+const std::vector<PortWrite>& RecordedPortWrites();
+void ResetPorts();
