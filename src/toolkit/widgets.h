@@ -1,0 +1,40 @@
+// The widgets of the user interface: bevelled frames, buttons (captions, title bars, key
+// caps), boxes, the message box, the number input, the key bar, the page header bar, the
+// list menu, the font dialog and the highlight of selectable hot spots.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Message number of the key bar on screen (0: none, drawn again next time).
+extern int16_t KeyBarShown;
+// Mouse zones of the key bar, 1..16: [1] 0, [2] right edge of the toggle button,
+// [k] right edge of key button k - 3, unused entries MaxX.
+extern int16_t KeyZones[17];
+// The fonts the font dialog offers, in row order.
+extern const int16_t FontChoices[8];
+
+// type bit 0: engraved inner rectangle, bit 1: double bevel, bit 2: black outline.
+void Frame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t light, int16_t dark, int16_t type);
+void Box(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// hAlign 0: x is the left edge (right <> 0 fixes the right edge), 2: x is the right edge;
+// vAlign 0: y is the top, 2: y is the bottom. Leaves ElementX/ElementY beside it.
+void Button(std::string_view text, int16_t x, int16_t y, int16_t right, int16_t light, int16_t dark,
+            int16_t captionColour, int16_t font, int16_t hAlign, int16_t vAlign);
+void MenuColours();
+// A bar across the top of the screen; returns the character of the key pressed (0 for an
+// extended key).
+uint8_t MessageBox(std::string_view text);
+// Up to three digits at the pen; first is 'P' (start empty) or the first digit typed.
+int16_t NumberInput(uint8_t first);
+void KeyBar(int16_t bar);
+void HeaderBar(std::string_view title);
+void SetBookmark(int16_t page);
+void ToggleLinkHighlight();
+void StartLinkSelection(int16_t wanted, int16_t kind);
+void ListMenu(int16_t first, int16_t last);
+void FontDialog();
+void NestedFrame(int16_t count, int16_t lines, int16_t width);
+
+// Tests: KeyBarShown 0, KeyZones cleared.
+void ResetWidgets();
