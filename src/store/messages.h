@@ -11,3 +11,19 @@ extern int16_t ListFirst, ListLast;
 void LoadMessageCatalogue();
 // Text number k (code page 437, at most 255 characters); 0 gives the empty text.
 std::string GetMessage(int16_t k);
+
+constexpr int MessageBufferSize = 5120;
+constexpr int MessageTableSize = 1024;
+constexpr int16_t MessageChunkPage = -500;   // the page that stands for the message chunk
+
+extern uint8_t MessageBuffer[MessageBufferSize + 2];     // 1-based, decoded
+// Fixed message k: 1-based position in MessageBuffer; section string: 0-based position in
+// the SectionBuffer. Index 1 .. MessageTableSize.
+extern uint16_t MessageStart[MessageTableSize + 2];
+
+// Builds the fixed layer from the first 5120 decoded bytes of the message chunk (the
+// catalogue's part of LoadMessageCatalogue, usable without loading). False when the
+// catalogue has more lines than the message table holds.
+bool IndexCatalogue(const uint8_t* decoded, int count);
+
+void ResetMessages();

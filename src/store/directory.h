@@ -1,0 +1,74 @@
+// The issue archive's directory: the block at the end of 20.cpz that lists the sections,
+// their start pages, chunks and keys, the jump list, the pictures and the page layouts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr int DirectoryBlockSize = 2000;
+constexpr int MaxSections = 48;        // the chunk table holds n + 2 of its 50 words
+constexpr int MaxJumps = 20;
+constexpr int MaxPictureSlots = 50;
+constexpr int LayoutSlots = 48;        // 47 records and the end mark
+constexpr int MinLayoutRecords = 4;    // the three special pages and one ordinary record
+
+struct PageLayoutRecord {
+    uint16_t FirstPage;     // compared as unsigned
+    int16_t Columns;
+    int16_t TitleMessage;
+    int16_t Tint;
+    int16_t Background;     // 100: the paper colour
+    int16_t Font;           // 100 or more: keep the current font
+    uint16_t ColumnChars;   // 500 added: lines are not stretched
+};
+
+// Tables are indexed as the reader indexes them: from 1, except SectionKey (section 0 is
+// the message chunk) and PageLayout (record 0 is page -2).
+struct IssueDirectoryRecord {
+    int16_t ArchiveMode = 0;
+    int16_t SectionCount = 0;
+    int16_t JumpCount = 0;
+    int16_t PictureSlots = 0;
+    std::string IssueCode;
+    uint16_t LastPage = 0;
+    uint8_t SectionKey[51] = {};
+    int16_t SectionStart[52] = {};     // 1 .. 50, and 51 = LastPage + 1 as a sentinel
+    int16_t JumpList[21] = {};
+    uint16_t ChunkTable[51] = {};
+    uint16_t PictureTable[51] = {};
+    bool SectionPacked[51] = {};
+    PageLayoutRecord PageLayout[LayoutSlots] = {};
+    int16_t LayoutCount = 0;           // complete records read (slots in use)
+};
+extern IssueDirectoryRecord IssueDirectory;
+
+// Everything the block holds that the reader skips, so that a tool can write the same
+// block again. Filled by ParseDirectory on request.
+struct DirectoryRawWords {
+    int TablesOffset = 0;              // offset of the first table within the block
+    uint16_t KeyWords[49] = {};        // the key table as stored (sections 0 .. n)
+    uint16_t SectionStartWords[48] = {};
+    uint16_t PackedWords[48] = {};
+    uint16_t FlagWord = 0, ReservedWord = 0, CodeWords[2] = {};
+    uint16_t LayoutWords[1000] = {};   // the whole layout area, end word included
+    int LayoutWordCount = 0;
+};
+
+// Parses a directory block of `count` bytes (normally 2000) into `dir`. A block beyond the
+// format's limits (n > 48, m > 20, K > 50, a layout area that is not 14 R + 2 bytes, fewer
+// than 4 records, tables that do not fit the block) is refused: false with a description.
+bool ParseDirectory(const uint8_t* block, int count, IssueDirectoryRecord& dir,
+                    std::string* problem = nullptr, DirectoryRawWords* raw = nullptr);
+
+// The reader's start-up read: parses into IssueDirectory; a refused block ends the
+// program with the disk-read run-time error.
+void ReadDirectory(const uint8_t* block, int count);
+
+// Index of the PageLayout record for a page.
+int LayoutForPage(int16_t page);
+
+// Offset of chunk k (1 .. n + 1) in the archive and the base of the picture area (32-bit sums).
+uint32_t ChunkOffset(const IssueDirectoryRecord& dir, int chunk);
+uint32_t PictureAreaBase(const IssueDirectoryRecord& dir);
+
+void ResetDirectory();
