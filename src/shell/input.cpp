@@ -2,7 +2,11 @@
 
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "shell/mainloop.h"
 #include "toolkit/graph.h"
+#include "toolkit/richtext.h"
+#include "toolkit/screen.h"
+#include "toolkit/widgets.h"
 
 bool MousePresent = false;
 uint16_t MouseButtons = 0, MouseX = 0, MouseY = 0;
@@ -41,7 +45,7 @@ const uint8_t CursorShapes[CursorShapeCount][2][10] = {
 static void FullScreenViewport(ViewPortType& saved)
 {
     GetViewSettings(&saved);
-    SetViewPort(0, 0, GetMaxX(), GetMaxY(), false);
+    SetViewPort(0, 0, ScreenMetrics.MaxX, ScreenMetrics.MaxY, false);
 }
 
 static void PutBackBackground()
@@ -59,7 +63,7 @@ void DrawCursor(uint16_t x, uint16_t y, bool restoreOld)
     ViewPortType saved;
     FullScreenViewport(saved);
     GetImage(x - 4, y - 9, x + 4, y, CursorBackground);
-    int16_t light = GetMaxColor();
+    int16_t light = ScreenMetrics.MaxColour;
     int16_t shape = CursorShape >= 0 && CursorShape < CursorShapeCount ? CursorShape : 0;
     for (int r = 0; r < 10; r++) {
         uint8_t b = CursorShapes[shape][0][r];
@@ -83,7 +87,7 @@ void DrawCursor(uint16_t x, uint16_t y, bool restoreOld)
 
 void ClampPointer()
 {
-    int maxX = GetMaxX(), maxY = GetMaxY();
+    int maxX = ScreenMetrics.MaxX, maxY = ScreenMetrics.MaxY;
     if (MouseX < 8)
         MouseX = 8;
     if (MouseX > maxX - 8)
@@ -150,8 +154,8 @@ void ReinitMouse()
     uint16_t buttons = 0;
     MouseReset(&buttons);
     CursorState = CursorStates::Reset;
-    MouseSetHorizontalRange(0, GetMaxX());
-    MouseSetVerticalRange(0, GetMaxY());
+    MouseSetHorizontalRange(0, ScreenMetrics.MaxX);
+    MouseSetVerticalRange(0, ScreenMetrics.MaxY);
     MouseSetPosition(MouseX, MouseY);
     MouseRegisters r = MousePoll();
     MouseButtons = r.Buttons;
@@ -164,11 +168,47 @@ void ParkMouse()
 {
     if (!MousePresent)
         return;
-    MouseX = GetMaxX() / 2;
-    MouseY = GetMaxY();
+    MouseX = ScreenMetrics.CentreX;
+    MouseY = ScreenMetrics.MaxY;
     CursorX = MouseX;
     CursorY = MouseY;
     ReinitMouse();
+}
+
+int16_t KeyBarZone()
+{
+    for (int i = 1; i <= 15; i++)
+        if (KeyZones[i] < int(MouseX) && int(MouseX) < KeyZones[i + 1])
+            return int16_t(i - 1);
+    return -1;
+}
+
+// The row scans stop at LinkTotal: rows after it are left over from earlier pages.
+bool HitTest(HitModes mode, int16_t& item)
+{
+    const int lh = ScreenMetrics.LineHeight;
+    const int x = MouseX, y = MouseY;
+    int i = 1;
+    auto scanDown = [&] {
+        while (i <= LinkTotal && LinkTable.Top[i] < y - lh)
+            i++;
+    };
+    auto scanRight = [&] {
+        while (i < LinkTotal && x > LinkTable.Right[i])
+            i++;
+    };
+    if (mode == HitModes::List) {
+        scanDown();
+        scanRight();
+    } else {
+        scanRight();
+        scanDown();
+    }
+    item = int16_t(i);
+    if (i < 1 || i > LinkTotal || i > LinkRows)
+        return false;
+    return LinkTable.Left[i] - 20 < x && x < LinkTable.Right[i] + 20 && LinkTable.Top[i] <= y &&
+           y <= LinkTable.Top[i] + lh;
 }
 
 uint8_t ReadKeyByte()

@@ -1,0 +1,516 @@
+#include "layout/interpreter.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "layout/placement.h"
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "shell/input.h"
+#include "shell/mainloop.h"
+#include "shell/startup.h"
+#include "store/directory.h"
+#include "store/messages.h"
+#include "store/sections.h"
+#include "toolkit/graph.h"
+#include "toolkit/richtext.h"
+#include "toolkit/screen.h"
+#include "toolkit/widgets.h"
+
+int16_t ColumnX = 0;
+int16_t ColumnPixels = 0;
+int16_t PageTop = 0;
+int16_t ElementX = 0, ElementY = 0;
+std::string ElementText;
+bool PageInterrupted = false;
+bool ZoomView = false;
+int16_t ZoomColumn = 1;
+int16_t ZoomFirstLine = 1;
+bool PageZoomable = false;
+uint16_t SearchHitPos = 0;
+bool SoftHyphenSeen = false;
+int16_t BodyFont = 2;
+PageCursor Page;
+
+uint8_t PageByte(uint16_t pos)
+{
+    return pos < SectionBufferSize ? SectionByte(pos) : 0;
+}
+
+static void Append(uint8_t c)
+{
+    if (Page.LineBuffer.size() < LineBufferMax)
+        Page.LineBuffer.push_back(char(c));
+}
+
+static void AppendText(const std::string& text)
+{
+    for (char c : text)
+        Append(uint8_t(c));
+}
+
+int16_t ColumnLeft(int16_t width, int16_t n, int16_t k)
+{
+    double margin = (ScreenMetrics.MaxX + 1 - double(n) * width) / (2 + 1.2 * (n - 1));
+    return int16_t(std::lround(margin) + (k - 1) * std::lround(width + 1.2 * margin));
+}
+
+bool HiddenByZoom(int16_t column, int16_t firstLine)
+{
+    return ZoomView && PageZoomable && (ZoomColumn != column || ZoomFirstLine != firstLine);
+}
+
+bool QuarterShown(int16_t selector)
+{
+    static const int16_t columnOf[5] = {0, 1, 1, 2, 2};
+    static const int16_t lineOf[5] = {0, 1, 11, 1, 11};
+    if (selector < 1 || selector > 4)
+        return true;
+    return !ZoomView || !HiddenByZoom(columnOf[selector], lineOf[selector]);
+}
+
+void StandardPalette()
+{
+    if (ScreenMetrics.Driver == EgaDriver) {
+        static const int16_t pairs[8][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 20}, {7, 7}};
+        for (const auto& p : pairs)
+            SetPalette(p[0], p[1]);
+        for (int16_t i = 0; i < 8; i++)
+            SetPalette(8 + i, 56 + i);
+    } else if (ScreenMetrics.Driver == VgaDriver) {
+        static const int16_t regs[16][4] = {
+            {0, 0, 0, 0}, {1, 0, 0, 45}, {2, 0, 42, 0}, {3, 0, 41, 41}, {4, 50, 0, 0}, {5, 42, 0, 42},
+            {20, 45, 21, 0}, {7, 45, 45, 45}, {8, 21, 21, 21}, {57, 21, 21, 63}, {58, 21, 63, 21},
+            {59, 22, 63, 63}, {60, 63, 11, 21}, {61, 63, 21, 63}, {62, 63, 63, 21}, {63, 63, 63, 63},
+        };
+        for (const auto& r : regs)
+            SetRGBPalette(r[0], r[1], r[2], r[3]);
+    }
+}
+
+// Decimal value of a whole text as the run-time's conversion reads it: leading blanks
+// and a sign are allowed, anything else (or a value beyond 16 bits) gives 0.
+static int16_t DecimalValue(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        i++;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        i++;
+    }
+    if (i >= text.size())
+        return 0;
+    long v = 0;
+    for (; i < text.size(); i++) {
+        if (text[i] < '0' || text[i] > '9')
+            return 0;
+        v = v * 10 + (text[i] - '0');
+        if (v > 32768)
+            return 0;
+    }
+    if (negative)
+        v = -v;
+    return v < -32768 || v > 32767 ? 0 : int16_t(v);
+}
+
+int16_t FieldValue(const std::string& text)
+{
+    const ScreenMetricsType& s = ScreenMetrics;
+    const ColourSchemeType& c = ColourScheme;
+    auto at = [&](size_t i) { return i < text.size() ? text[i] : '\0'; };
+    int v = 0;
+    char first = at(0);
+    if (first == '-' || (first >= '0' && first <= '9')) {
+        v = DecimalValue(text);
+    } else if (first == 'm' && at(1) == 'x') {
+        switch (at(2)) {
+        case '0': v = -s.CentreX; break;
+        case 'c': v = 0; break;
+        case 'd': v = ColumnX + ColumnPixels - s.CentreX; break;
+        case 'i': v = ColumnX - s.CentreX; break;
+        case 'x': v = s.MaxX - s.CentreX; break;
+        }
+    } else if (first == 'm' && at(1) == 'y') {
+        switch (at(2)) {
+        case 'T': v = -s.CentreY; break;
+        case 'c': v = 0; break;
+        case 'b': v = s.MaxY - s.BarHeight - s.CentreY; break;
+        case 'B':
+        case 'x': v = s.MaxY - s.CentreY; break;
+        case 't': v = s.BarHeight - s.CentreY; break;
+        }
+    } else if (first == 'c' && at(1) == 'o') {
+        switch (at(2)) {
+        case 'F': v = c.Paper; break;
+        case 'L': v = c.Ink; break;
+        case 'f': v = s.MaxColour == 1 ? c.Paper : c.HighlightFill; break;
+        case 'l': v = s.MaxColour == 1 ? c.Ink : c.HighlightFill; break;
+        case 'X': v = s.MaxColour; break;
+        case 'R': v = Random(uint16_t(s.MaxColour)); break;
+        }
+    } else if (first == 'l' || first == 'L') {
+        int n = DecimalValue(text.substr(1, 2));
+        int y = (n - 1) * Page.LineHeight + PageTop - s.CentreY;
+        v = first == 'L' ? y : int(std::lround(y / s.YScale));
+    }
+    if (at(3) == '+' || at(3) == '-')
+        v += DecimalValue(text.substr(3));
+    return int16_t(v);
+}
+
+int16_t ReadField(uint8_t terminator)
+{
+    std::string text;
+    do {
+        Page.Pos++;
+        if (text.size() < FieldMax)
+            text.push_back(char(PageByte(Page.Pos)));
+    } while (PageByte(Page.Pos + 1) != terminator && Page.Pos <= Page.End && PageByte(Page.Pos + 1) != 221);
+    int16_t v = FieldValue(text);
+    Page.Pos++;
+    return v;
+}
+
+void MarkSearchHit(uint16_t p)
+{
+    if (Page.HitCountdown == 0) {
+        Append(207);
+        Page.HitCountdown = -1;
+    }
+    if (p == SearchHitPos && SearchHitLength > 0) {
+        Append(204);
+        Append(206);
+        Page.HitCountdown = int16_t(SearchHitLength);
+    }
+    if (Page.HitCountdown > 0) {
+        if (SoftHyphenSeen)
+            SoftHyphenSeen = false;
+        else
+            Page.HitCountdown--;
+    }
+}
+
+bool KeyAbandonsPage(uint8_t ch, uint8_t scan, int16_t page)
+{
+    if (ch >= 'a' && ch <= 'z')
+        ch = uint8_t(ch - 32);
+    const int16_t last = int16_t(IssueDirectory.LastPage);
+    auto inList = [](uint8_t v, const char* list) {
+        for (; *list; list++)
+            if (uint8_t(*list) == v)
+                return true;
+        return false;
+    };
+    static const char frontChars[] = "\x1B 123456789ABDFPTUV";
+    static const char pageChars[] = "\r\x1B 123456789ABDFIPSTUV";
+    static const char middleChars[] = "\r\x1B 123456789ABDFIPSTUV\b";
+    bool digitsEtc;
+    const uint8_t* scans;
+    static const uint8_t frontScans[] = {71, 79, 81, 0};
+    static const uint8_t firstScans[] = {79, 80, 81, 0};
+    static const uint8_t middleScans[] = {71, 72, 73, 79, 80, 81, 0};
+    static const uint8_t lastScans[] = {71, 72, 73, 0};
+    if (page == -1 || page == 0) {
+        digitsEtc = ch != 0 && inList(ch, frontChars);
+        scans = frontScans;
+    } else if (page == 1) {
+        digitsEtc = ch != 0 && inList(ch, pageChars);
+        scans = firstScans;
+    } else if (page >= 2 && page < last) {
+        digitsEtc = ch != 0 && inList(ch, middleChars);
+        scans = middleScans;
+    } else if (page == last) {
+        digitsEtc = ch != 0 && inList(ch, pageChars);
+        scans = lastScans;
+    } else {
+        return false;
+    }
+    if (digitsEtc)
+        return true;
+    for (; *scans; scans++)
+        if (*scans == scan)
+            return true;
+    return false;
+}
+
+static bool ConditionHolds(int16_t c)
+{
+    const ScreenMetricsType& s = ScreenMetrics;
+    switch (c) {
+    case 0: return s.MaxColour == 1;
+    case 1: return s.MaxColour > 1;
+    case 2: return s.MaxY < 200;
+    case 3: return s.MaxY > 200;
+    case 4: return s.MaxX < 640;
+    case 5: return s.MaxX > 640;
+    case 6: return ZoomView;
+    case 7: return s.Driver == VgaDriver;
+    case 8: return s.Driver != VgaDriver;
+    default: return false;
+    }
+}
+
+static void NextColumnTop()
+{
+    ColumnX = ColumnLeft(ColumnPixels, Page.Columns, Page.Column);
+    MoveTo(ColumnX, PageTop);
+    Page.Line = 1;
+}
+
+static void EndOfLine()
+{
+    if (Page.Line > Page.LinesPerColumn && Page.Column < Page.Columns) {
+        Page.Column++;
+        NextColumnTop();
+    } else {
+        MoveTo(ColumnX, GetY());
+    }
+    int16_t justify = Page.JustifyParam;
+    // The last line of a paragraph is not stretched: the next line is empty, indented,
+    // or starts with a box, a picture, a comment or an inline code that breaks the text.
+    if (Page.Pos + 4 <= SectionBufferSize) {
+        uint8_t b1 = PageByte(Page.Pos + 2), b2 = PageByte(Page.Pos + 3);
+        if ((b1 == 32 && b2 == 32) || (b1 == 12 && b2 == 32) || b1 == 13 || b1 == 141 || b1 == 205 ||
+            b1 == 9 || b1 == 4 || b1 == 221 || b1 == 146)
+            justify = 0;
+    }
+    // The enlarged view's own drawing of lines is not built yet: lines are drawn at their
+    // normal size in the view too (see docs/reading.md).
+    DrawRichText(GetX(), GetY(), Page.LineBuffer, CurrentFont, justify, 0);
+    Page.LineBuffer.clear();
+}
+
+static void Heading(uint8_t code)
+{
+    if (!Page.LineBuffer.empty()) {
+        Append(code);
+        Page.AtLineStart = false;
+        return;
+    }
+    int16_t x0 = code == 150 ? int16_t(ColumnLeft(ColumnPixels, Page.Columns, Page.Column) + ColumnPixels / 2)
+                             : ScreenMetrics.CentreX;
+    do {
+        uint8_t d = PageByte(Page.Pos + 1);
+        MarkSearchHit(Page.Pos + 1);
+        Page.Pos++;
+        if (d == 2)
+            AppendText(GetMessage(ReadField('.')));
+        else if (d != 221)
+            Append(d);
+    } while (PageByte(Page.Pos + 2) != 10 && Page.Pos < Page.End - 1);
+    size_t open = Page.LineBuffer.rfind(char(204));
+    if (open != std::string::npos && Page.LineBuffer.find(char(207), open) == std::string::npos)
+        Append(207);
+    // In the enlarged view headings are drawn by the view itself, which is not built yet;
+    // until then they are drawn as on the normal page.
+    DrawCentredText(Page.LineBuffer, 0, GetY(), x0);
+    Page.LineBuffer.clear();
+}
+
+static void ColumnGeometry()
+{
+    int16_t sub = ReadField(',');
+    int16_t v = ReadField('.');
+    switch (sub) {
+    case 0:
+    case 1:
+        Page.JustifyParam = v;
+        Page.ColumnChars = v < 500 ? v : int16_t(v - 500);
+        if (sub == 1)
+            ColumnX = ColumnLeft(int16_t(Page.ColumnChars * Page.CharUnit), Page.Columns, 1);
+        break;
+    case 2: ColumnX = ColumnLeft(int16_t(v * Page.CharUnit), 1, 1); break;
+    case 3:
+        if (Page.JustifyParam > 500)
+            Page.JustifyParam -= 500;
+        break;
+    case 4:
+        if (Page.JustifyParam < 500)
+            Page.JustifyParam += 500;
+        break;
+    case 5: ColumnX = int16_t(ScreenMetrics.CentreX + v); break;
+    }
+    ColumnPixels = int16_t(Page.ColumnChars * Page.CharUnit);
+}
+
+static void PerformCode(uint8_t c)
+{
+    switch (c) {
+    case 2: AppendText(GetMessage(ReadField('.'))); break;
+    case 4: Append(219); Append(219); Append(219); break;
+    case 10:
+        MoveTo(GetX(), int16_t(GetY() + Page.LineHeight));
+        Page.Line++;
+        Page.AtLineStart = true;
+        break;
+    case 12:
+        if (Page.Column < Page.Columns)
+            Page.Column++;
+        NextColumnTop();
+        break;
+    case 13: EndOfLine(); break;
+    case 29:
+        if (ConditionHolds(ReadField('.')))
+            ReadField('.');
+        break;
+    case 32: Append(Page.AtLineStart ? 219 : 32); break;
+    case 141: BoxCode(); break;
+    case 145: ElementCode(); break;
+    case 146: CaptionedPictureCode(); break;
+    case 147: PositionedPictureCode(); break;
+    case 150:
+    case 152: Heading(c); break;
+    case 151: LabelCode(); break;
+    case 176:
+        if (ScreenMetrics.Driver == VgaDriver) {
+            int16_t r = ReadField(','), red = ReadField(','), green = ReadField(','), blue = ReadField('.');
+            SetRGBPalette(r, red, green, blue);
+        } else {
+            ReadField('.');
+        }
+        break;
+    case 177:
+        if (ScreenMetrics.Driver == EgaDriver) {
+            int16_t i = ReadField(','), v = ReadField('.');
+            SetPalette(i, v);
+        } else {
+            ReadField('.');
+        }
+        break;
+    case 200: ColumnGeometry(); break;
+    case 201:
+        // A hidden block without its closing 11 ends at the page end.
+        do
+            Page.Pos++;
+        while (Page.Pos < Page.End - 1 && PageByte(Page.Pos) != 11);
+        break;
+    case 211: RectangleCode(); break;
+    case 221:
+        while (Page.Pos + 1 < Page.End - 1 && PageByte(Page.Pos + 1) != 13)
+            Page.Pos++;
+        break;
+    case 238: ScreenMetrics.YScale = 1.0; break;
+    case 239: ScreenMetrics.YScale = ScreenMetrics.MaxY / 349.0; break;
+    case 240: BoardCode(); break;
+    default:
+        Append(c);
+        Page.AtLineStart = false;
+        SoftHyphenSeen = c == 31;
+        break;
+    }
+}
+
+static void AbandonPage()
+{
+    SelectFont(BodyFont, 0, 0);
+    PageInterrupted = true;
+}
+
+void InterpretPage(int16_t page, uint16_t columnWidth, int16_t columns)
+{
+    const ScreenMetricsType& s = ScreenMetrics;
+    PageRange range = LoadPage(page);
+    Page = PageCursor();
+    Page.Pos = range.Start;
+    Page.End = range.End;
+    Page.ColumnsArgument = columns;
+    BodyFont = CurrentFont;
+    LinkCount = 1;
+    Page.Column = 1;
+    Page.CharUnit = int16_t(RichTextWidth("imao") / 4);
+    Page.LineHeight = s.LineHeight;
+    Page.AtLineStart = true;
+    Page.ColumnChars = int16_t(columnWidth < 500 ? columnWidth : columnWidth - 500);
+    Page.JustifyParam = int16_t(columnWidth);
+    uint8_t first = PageByte(range.Start);
+    if (first == 240) {
+        Page.Special = true;
+        columns = 2;
+        ZoomColumn = 1;
+        ZoomFirstLine = 1;
+        Page.ColumnChars = 36;
+    }
+    if (columns == 0) {
+        columns = 1;
+        Page.Special = true;
+    }
+    Page.Columns = columns;
+    ColumnPixels = int16_t(Page.ColumnChars * Page.CharUnit);
+    PageZoomable = Page.ColumnChars == 32 && !Page.Special;
+    ColumnX = ColumnLeft(ColumnPixels, columns, 1);
+    Page.Line = 1;
+    if (first == 198) {
+        Page.LinesPerColumn = int16_t(uint8_t(PageByte(range.Start + 1) - 28));
+        Page.Pos = uint16_t(range.Start + 2);
+        if (s.MaxY > 200) {
+            Page.LineHeight = int16_t((s.MaxY - 2 * s.BarHeight) / (Page.LinesPerColumn + 2));
+            PageTop = int16_t(s.BarHeight + Page.LineHeight);
+        } else {
+            // A header of 0 lines would divide by zero; it counts as one line.
+            Page.LineHeight = int16_t((s.MaxY - s.BarHeight) / (Page.LinesPerColumn > 0 ? Page.LinesPerColumn : 1));
+            PageTop = s.BarHeight;
+        }
+    } else {
+        Page.LinesPerColumn = 20;
+        InitTextMetrics();
+    }
+    MoveTo(ColumnX, PageTop);
+    Page.HitCountdown = -1;
+    if (Page.End == 0)
+        Page.End = 1;
+
+    while (Page.Pos < Page.End - 1) {
+        KeyStroke key;
+        if (BiosPeekKey(key) && KeyAbandonsPage(key.Char, key.Scan, CurrentPage)) {
+            AbandonPage();
+            return;
+        }
+        MarkSearchHit(Page.Pos);
+        PerformCode(PageByte(Page.Pos));
+        Page.Pos++;
+    }
+}
+
+void DrawPage(const PageLayoutRecord& layout)
+{
+    const ScreenMetricsType& s = ScreenMetrics;
+    HideCursor();
+    PreparePage(layout.Background == 100 ? ColourScheme.Paper : layout.Background);
+    StandardPalette();
+    int16_t savedFont = CurrentFont;
+    if (uint16_t(layout.Font) < 100) {
+        uint8_t low = uint8_t(layout.Font & 0xFF);
+        if (s.MaxY > 200 || low < 7 || low > 12)
+            SelectFont(layout.Font, 0, 0);
+        else
+            SelectFont(0, 0, 0);
+    }
+    ColourScheme.TintIndex = layout.Tint;
+    HeaderBar(GetMessage(layout.TitleMessage));
+    if (CurrentPage == HistoryPage && HistoryDepth > 1)
+        Button(std::string(1, char(216)), s.MaxX, int16_t(s.MaxY - s.BarHeight - 1), 0, 11, 6, 11, 0, 2, 2);
+    if (CurrentPage == 1)
+        PendingCoverTitle(int16_t(s.CentreX - 170), int16_t(s.BarHeight + std::lround(10 * s.YScale)));
+    if (CurrentPage == -1)
+        ColourScheme.HighlightFill = 0;
+    InterpretPage(CurrentPage, layout.ColumnChars, layout.Columns);
+    SelectFont(savedFont, 0, 0);
+    ShowCursor();
+}
+
+void ResetLayout()
+{
+    ColumnX = ColumnPixels = PageTop = 0;
+    ElementX = ElementY = 0;
+    ElementText.clear();
+    PageInterrupted = false;
+    ZoomView = false;
+    ZoomColumn = ZoomFirstLine = 1;
+    PageZoomable = false;
+    SearchHitPos = 0;
+    SoftHyphenSeen = false;
+    BodyFont = 2;
+    Page = PageCursor();
+}

@@ -1,0 +1,284 @@
+#include "layout/placement.h"
+
+#include <string>
+
+#include "layout/interpreter.h"
+#include "platform/dos.h"
+#include "shell/mainloop.h"
+#include "store/directory.h"
+#include "store/messages.h"
+#include "toolkit/graph.h"
+#include "toolkit/richtext.h"
+#include "toolkit/screen.h"
+#include "toolkit/widgets.h"
+
+static void AppendElementText(uint8_t c)
+{
+    if (ElementText.size() < ElementTextMax)
+        ElementText.push_back(char(c));
+}
+
+static void SetElementText(const std::string& text)
+{
+    ElementText = text.substr(0, ElementTextMax);
+}
+
+int16_t InvertedBoxColour(uint16_t r, bool contentsPage)
+{
+    int16_t z = contentsPage ? 1 : 0;
+    if (r <= 8) return int16_t(7 * z + 2);
+    if (r <= 18) return int16_t(z + 3);
+    if (r <= 30) return int16_t(z + 7);
+    if (r <= 52) return int16_t(3 * z + 8);
+    if (r <= 64) return int16_t(z + 9);
+    if (r <= 76) return 12;
+    if (r <= 88) return 13;
+    return int16_t(2 * z + 3);
+}
+
+void BoxCode()
+{
+    uint8_t o = PageByte(Page.Pos + 1);
+    Page.Pos++;
+    int16_t l = Page.Line < 21 ? Page.Line : int16_t(Page.Line - 20);
+    bool zoomed = ZoomView && PageZoomable;
+    if (o == 'a') {
+        ElementY = int16_t(PageTop + (l - 1) * Page.LineHeight);
+    } else if (o >= '1' && o <= '8') {
+        int16_t n = int16_t(o - '0');
+        if (ScreenMetrics.MaxY < 200)
+            n &= 3;
+        if (!zoomed)
+            NestedFrame(n, l, ColumnPixels);
+    } else if (o >= 's' && o <= 'z') {
+        if (!zoomed)
+            NestedFrame(int16_t(o - 's'), l, ColumnPixels);
+        SetWriteMode(XorPut);
+        int16_t saved = GetColor();
+        int16_t colour = ColourScheme.HighlightFill;
+        if (colour > 15)
+            colour = InvertedBoxColour(Random(100), CurrentPage == 0);
+        SetColor(colour);
+        int16_t x0 = Page.Columns == 2
+                         ? int16_t(ColumnLeft(ColumnPixels, Page.Columns, Page.Column) + ColumnPixels / 2)
+                         : ScreenMetrics.CentreX;
+        int16_t yb = int16_t(PageTop + Page.Line * Page.LineHeight);
+        if (!zoomed) {
+            for (int16_t s = 0; s <= ColumnPixels / 2 + 1; s++) {
+                Line(int16_t(x0 + s), ElementY, int16_t(x0 + s), yb);
+                if (s > 0)
+                    Line(int16_t(x0 - s), ElementY, int16_t(x0 - s), yb);
+            }
+        }
+        SetColor(saved);
+        SetWriteMode(CopyPut);
+    }
+}
+
+void ElementCode()
+{
+    uint8_t letter = PageByte(Page.Pos + 1);
+    Page.Pos++;
+    int16_t n = ReadField('.');
+    int16_t x = GetX(), y = GetY();
+    // "i" turns the links drawn so far into a list of kind n; the other letters are
+    // the page elements proper.
+    if (letter == 'i') {
+        if (n >= 1 && n <= 50)
+            StartLinkSelection(KindSelection[n], n);
+    } else {
+        PendingPageElement(letter, n);
+    }
+    MoveTo(x, y);
+}
+
+void CaptionedPictureCode()
+{
+    uint8_t align = PageByte(Page.Pos + 1);
+    Page.Pos++;
+    bool clear = ReadField(',') == 1;
+    int16_t a = ReadField(',');
+    int16_t mode = ReadField(',');
+    int16_t paper = ReadField(',');
+    int16_t ink = ReadField(',');
+    if (a > 99 && mode > 99) {
+        if (a > 101 && a < 151) {
+            mode = int16_t(a - 100);
+            a = 0;
+        } else if (a > 201 && a < 251) {
+            mode = int16_t(a - 200);
+            a = 1;
+        }
+    }
+    int16_t n = 0;
+    std::string name;
+    if (a < 2 || a > 99) {
+        n = ReadField('.');
+    } else {
+        do {
+            Page.Pos++;
+            if (name.size() < FieldMax)
+                name.push_back(char(PageByte(Page.Pos)));
+        } while (PageByte(Page.Pos + 1) != '.' && Page.Pos <= Page.End);
+        Page.Pos++;
+    }
+    if (a == 0 || a == 1) {
+        SetElementText(IssueDirectory.IssueCode + GetMessage(41));
+        clear = a == 1;
+    } else if (a == 2 || a == 3) {
+        SetElementText(name + GetMessage(41));
+        clear = a == 3;
+        n = 0;
+    } else if ((a >= 102 && a <= 150) || (a >= 202 && a <= 252)) {
+        SetElementText(GetMessage(129) + "20" + GetMessage(130) + "." + GetMessage(133));
+        clear = a >= 202;
+    } else if (a >= 302 && a <= 452) {
+        ElementText.clear();
+    }
+    PendingCaptionedPicture(align, mode, paper, ink, clear, n);
+}
+
+void PositionedPictureCode()
+{
+    int16_t fields[17];
+    for (int i = 0; i < 17; i++)
+        fields[i] = ReadField(i < 16 ? ',' : '.');
+    int16_t x = GetX(), y = GetY();
+    ElementX = int16_t(fields[0] + ScreenMetrics.CentreX);
+    ElementY = int16_t(ScaleY(fields[1]) + ScreenMetrics.CentreY);
+    SetElementText(IssueDirectory.IssueCode + GetMessage(41));
+    PendingPositionedPicture(fields);
+    MoveTo(x, y);
+}
+
+void LabelCode()
+{
+    const ScreenMetricsType& s = ScreenMetrics;
+    int16_t savedFont = CurrentFont;
+    int16_t q = ReadField(',');
+    int16_t align = ReadField(',');
+    int16_t xmode = ReadField(',');
+    int16_t x = ReadField(',');
+    switch (xmode) {
+    case 1: x = int16_t(ColumnX + x); break;
+    case 2: x = int16_t(ColumnX + ColumnPixels + x); break;
+    case 3: x = int16_t(ColumnX + ColumnPixels / 2 + x); break;
+    }
+    int16_t ymode = ReadField(',');
+    int16_t y = ReadField(',');
+    switch (ymode) {
+    case 1: y = int16_t(PageTop + ScaleY(y)); break;
+    case 2: y = int16_t(s.MaxY - PageTop + ScaleY(y)); break;
+    case 3: y = int16_t(s.CentreY + ScaleY(y)); break;
+    case 4: y = int16_t(PageTop + (Page.Line - 1) * Page.LineHeight + ScaleY(y)); break;
+    }
+    int16_t font = ReadField(',');
+    ElementText.clear();
+    Page.Pos++;
+    // A label without its closing 179 ends at the page end.
+    do {
+        AppendElementText(PageByte(Page.Pos));
+        Page.Pos++;
+    } while (PageByte(Page.Pos) != 179 && Page.Pos < Page.End - 1);
+    Page.Pos++;
+    // The quarter test sees the view as it was; the label itself is drawn as on the
+    // normal page.
+    bool shown = QuarterShown(q);
+    SelectFont(font, 0, 0);
+    bool savedZoom = ZoomView;
+    ZoomView = false;
+    if (shown) {
+        int16_t w = RichTextWidth(ElementText);
+        switch (align) {
+        case 0: DrawRichText(x, y, ElementText, font, 0, 0); break;
+        case 1: DrawRichText(int16_t(x - w / 2), y, ElementText, font, 0, 0); break;
+        case 2: DrawRichText(int16_t(x - w), y, ElementText, font, 0, 0); break;
+        case 3: DrawRichText(x, y, ElementText, font, int16_t(ColumnPixels / 8), 0); break;
+        }
+    }
+    SelectFont(savedFont, 0, 0);
+    ZoomView = savedZoom;
+}
+
+void RectangleCode()
+{
+    const ScreenMetricsType& s = ScreenMetrics;
+    int16_t savedColour = GetColor();
+    int16_t px = GetX(), py = GetY();
+    int16_t q = ReadField(',');
+    bool shown = q == 5 ? !ZoomView : QuarterShown(q);
+    int16_t kind = ReadField(',');
+    int16_t x1 = int16_t(s.CentreX + ReadField(','));
+    int16_t y1 = int16_t(s.CentreY + ScaleY(ReadField(',')));
+    int16_t x2 = int16_t(s.CentreX + ReadField(','));
+    int16_t y2 = int16_t(s.CentreY + ScaleY(ReadField(',')));
+    switch (kind) {
+    case 0:
+        SetColor(ReadField('.'));
+        if (shown)
+            Rectangle(x1, y1, x2, y2);
+        break;
+    case 1:
+    case 4: {
+        int16_t p = ReadField(','), c = ReadField('.');
+        SetFillStyle(p, c);
+        if (shown)
+            Bar(x1, y1, x2, y2);
+        break;
+    }
+    case 2:
+    case 5: {
+        int16_t p = ReadField(','), c = ReadField(',');
+        SetFillStyle(p, c);
+        SetColor(int16_t(ReadField('.') & s.MaxColour));
+        if (shown)
+            Box(x1, y1, x2, y2);
+        break;
+    }
+    case 3: {
+        int16_t p = ReadField(','), c = ReadField(',');
+        SetFillStyle(p, c);
+        if (shown) {
+            int16_t light = ReadField(','), dark = ReadField(','), type = ReadField('.');
+            Frame(x1, y1, x2, y2, light, dark, type);
+        } else {
+            ReadField('.');
+        }
+        break;
+    }
+    case 6:
+        if (shown)
+            PendingPictureBorder(x1, y1, x2, y2, ReadField('.'));
+        else
+            ReadField('.');
+        break;
+    case 7:
+    case 8: ReadField('.'); break;
+    case 9:
+    case 10: {
+        int16_t colour = ReadField(',');
+        ReadField('.');
+        SetColor(colour);
+        Rectangle(x1, y1, x2, y2);
+        break;
+    }
+    }
+    SetColor(savedColour);
+    SetFillStyle(SolidFill, ColourScheme.PanelFill);
+    MoveTo(px, py);
+}
+
+void BoardCode()
+{
+    int16_t fields[9];
+    for (int i = 0; i < 9; i++)
+        fields[i] = ReadField(i < 8 ? ',' : '.');
+    PendingCompareBoard(fields);
+}
+
+void PendingPageElement(uint8_t, int16_t) {}
+void PendingCoverTitle(int16_t, int16_t) {}
+void PendingCaptionedPicture(uint8_t, int16_t, int16_t, int16_t, bool, int16_t) {}
+void PendingPositionedPicture(const int16_t*) {}
+void PendingPictureBorder(int16_t, int16_t, int16_t, int16_t, int16_t) {}
+void PendingCompareBoard(const int16_t*) {}
