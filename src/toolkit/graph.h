@@ -28,6 +28,12 @@ enum : int16_t { DefaultFont = 0, TriplexFont = 1, SmallFont = 2 };
 enum : int16_t { HorizDir = 0, VertDir = 1 };
 enum : int16_t { LeftText = 0, CenterText = 1, RightText = 2, BottomText = 0, TopText = 2 };
 
+// GraphResult codes.
+enum : int16_t {
+    GrOk = 0, GrNoInitGraph = -1, GrNotDetected = -2, GrInvalidDriver = -4, GrFontNotFound = -8,
+    GrInvalidMode = -10, GrError = -11, GrInvalidFont = -13, GrInvalidFontNum = -14,
+};
+
 struct PointType { int16_t X, Y; };
 struct FillSettingsType { int16_t Pattern, Color; };
 struct LineSettingsType { int16_t LineStyle; uint16_t Pattern; int16_t Thickness; };
@@ -101,6 +107,9 @@ void PutImage(int16_t x, int16_t y, const void* image, int16_t mode);
 // Registers the two stroked fonts held in the program; false when the data are not a
 // valid stroked font.
 bool RegisterStrokedFonts();
+// Registers one stroked font (TriplexFont or SmallFont) from data in the stroked-font
+// file layout; the data must stay in place. False (and the font unregistered) when invalid.
+bool RegisterStrokedFontData(int16_t font, const uint8_t* data, uint32_t size);
 void SetTextStyle(int16_t font, int16_t direction, int16_t charSize);
 void SetUserCharSize(int16_t multX, int16_t divX, int16_t multY, int16_t divY);
 void SetTextJustify(int16_t horiz, int16_t vert);

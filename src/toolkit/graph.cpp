@@ -1,0 +1,1292 @@
+// The graphics library over the virtual PC's framebuffer. All drawing is done in
+// screen coordinates after the viewport offset is added; every pixel write is clipped
+// to the viewport (clipping on) or to the screen, so no call can write out of bounds.
+//
+// Choices where the BGI leaves room:
+// - Aspect ratios (yasp 10000): 640 x 480 10000; 640 x 350 7750; 640 x 200 4167;
+//   Hercules 720 x 348 and PC 3270 720 x 350 7500, as the BGI drivers report them.
+// - Stroked text sizes 1..10 scale by 3/5, 2/3, 3/4, 1, 4/3, 5/3, 2, 5/2, 3, 4 (size 4 is the
+//   font's own size); size 0 is the user size. Glyph widths are scaled and rounded per
+//   character, so the width of a text is the sum of its characters' widths.
+// - TextHeight of a stroked font is its capital height scaled; vertical justification
+//   places the capital box: top at y (TopText), centred on y, or baseline at y (BottomText).
+// - Text is drawn in the current colour with thin solid lines in copy mode; clipping is
+//   per pixel for both kinds of font. Vertical text is the horizontal text turned 90
+//   degrees counter-clockwise; its bounding box is justified the same way.
+// - Images are clipped per pixel to the viewport (clipping on) or the screen.
+// - Monochrome modes: colour 0 black, 1 white; on CGA SetPalette(1, c) chooses the
+//   foreground among the 16 CGA colours. SetBkColor(c) on 16-colour modes loads palette
+//   register 0 with the default palette's entry c.
+// - SetFillStyle(UserFill, c) selects the pattern last given to SetFillPattern.
+#include "toolkit/graph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/video.h"
+
+namespace {
+
+struct ModeInfo {
+    int16_t Driver, Mode;
+    int Width, Height;
+    int16_t MaxColour;
+    uint16_t XAspect;
+};
+
+const ModeInfo ModeTable[] = {
+    {CgaDriver, CgaHi, 640, 200, 1, 4167},
+    {EgaDriver, EgaLo, 640, 200, 15, 4167},
+    {EgaDriver, EgaHi, 640, 350, 15, 7750},
+    {VgaDriver, VgaLo, 640, 200, 15, 4167},
+    {VgaDriver, VgaMed, 640, 350, 15, 7750},
+    {VgaDriver, VgaHi, 640, 480, 15, 10000},
+    {HercMonoDriver, HercMonoHi, 720, 348, 1, 7500},
+    {Pc3270Driver, Pc3270Hi, 720, 350, 1, 7500},
+};
+constexpr const ModeInfo* VgaHiInfo = &ModeTable[5];
+
+const int8_t DefaultEgaPalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+
+// The CGA's 16 colours (foreground choices of the two-colour mode).
+const uint32_t CgaRgb[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+const uint8_t StandardFills[12][8] = {
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // empty
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},  // solid
+    {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00},  // line
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // light slash
+    {0xE0, 0xC1, 0x83, 0x07, 0x0E, 0x1C, 0x38, 0x70},  // slash
+    {0xF0, 0x78, 0x3C, 0x1E, 0x0F, 0x87, 0xC3, 0xE1},  // backslash
+    {0xA5, 0xD2, 0x69, 0xB4, 0x5A, 0x2D, 0x96, 0x4B},  // light backslash
+    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88},  // hatch
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // cross-hatch
+    {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33},  // interleave
+    {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00},  // wide dot
+    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // close dot
+};
+
+const uint16_t LineStyleBits[4] = {0xFFFF, 0xCCCC, 0xFC78, 0xF8F8};
+
+const int16_t StrokeSizeMult[11] = {1, 3, 2, 3, 1, 4, 5, 2, 5, 3, 4};
+const int16_t StrokeSizeDiv[11] = {1, 5, 3, 4, 1, 3, 3, 1, 2, 1, 1};
+
+struct StrokedFont {
+    bool Registered = false;
+    const uint8_t* Offsets = nullptr;   // little-endian words, relative to Strokes
+    const uint8_t* Widths = nullptr;
+    const uint8_t* Strokes = nullptr;
+    int FirstChar = 0, CharCount = 0;
+    int Capital = 0, Baseline = 0, Descender = 0;
+};
+
+struct GraphState {
+    bool Initialised = false;
+    int16_t Result = GrOk;
+    const ModeInfo* Info = VgaHiInfo;
+    int16_t Colour = 15, BkColour = 0;
+    int16_t FillStyle = SolidFill, FillColour = 15;
+    uint8_t UserPattern[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    int16_t LineStyleNow = SolidLine;
+    uint16_t LinePattern = 0xFFFF;      // as given to SetLineStyle
+    uint16_t LineBits = 0xFFFF;         // the pattern lines are drawn with
+    int16_t Thickness = NormWidth;
+    int16_t WriteModeNow = CopyPut;
+    ViewPortType View = {0, 0, 639, 479, true};
+    int CpX = 0, CpY = 0;
+    int8_t Palette[16] = {};
+    uint8_t Dac[256][3] = {};
+    TextSettingsType Text = {DefaultFont, HorizDir, 1, LeftText, TopText};
+    int16_t MultX = 1, DivX = 1, MultY = 1, DivY = 1;
+    StrokedFont Fonts[3];
+};
+
+GraphState Graph;
+
+constexpr double Pi = 3.14159265358979323846;
+
+struct Box {
+    int X1, Y1, X2, Y2;
+};
+
+bool IsMono()
+{
+    return Graph.Info->MaxColour == 1;
+}
+
+int Planes()
+{
+    return IsMono() ? 1 : 4;
+}
+
+uint8_t MaskColour(int colour)
+{
+    return static_cast<uint8_t>(colour & Graph.Info->MaxColour);
+}
+
+Box ScreenBox()
+{
+    return {0, 0, Graph.Info->Width - 1, Graph.Info->Height - 1};
+}
+
+Box ClipBox()
+{
+    Box box = ScreenBox();
+    if (Graph.View.Clip) {
+        box.X1 = std::max<int>(box.X1, Graph.View.X1);
+        box.Y1 = std::max<int>(box.Y1, Graph.View.Y1);
+        box.X2 = std::min<int>(box.X2, Graph.View.X2);
+        box.Y2 = std::min<int>(box.Y2, Graph.View.Y2);
+    }
+    return box;
+}
+
+inline bool Inside(const Box& box, int x, int y)
+{
+    return x >= box.X1 && x <= box.X2 && y >= box.Y1 && y <= box.Y2;
+}
+
+inline uint8_t* PixelAt(int x, int y)
+{
+    return &Video.Pixels[y * Graph.Info->Width + x];
+}
+
+inline void Plot(const Box& clip, int x, int y, uint8_t colour, bool xorMode)
+{
+    if (!Inside(clip, x, y))
+        return;
+    uint8_t* p = PixelAt(x, y);
+    *p = xorMode ? static_cast<uint8_t>(*p ^ colour) : colour;
+}
+
+// --- Palette ---------------------------------------------------------------------
+
+uint32_t EgaColourRgb(int value)
+{
+    auto part = [value](int high, int low) {
+        return static_cast<uint32_t>(((value >> high) & 1) * 170 + ((value >> low) & 1) * 85);
+    };
+    return part(2, 5) << 16 | part(1, 4) << 8 | part(0, 3);
+}
+
+uint32_t DacRgb(const uint8_t dac[3])
+{
+    auto part = [](uint8_t c) { return static_cast<uint32_t>((c & 63) * 255 / 63); };
+    return part(dac[0]) << 16 | part(dac[1]) << 8 | part(dac[2]);
+}
+
+void RefreshColours()
+{
+    const int16_t driver = Graph.Info->Driver;
+    for (int i = 0; i < 16; ++i) {
+        const int value = Graph.Palette[i] & 63;
+        uint32_t rgb;
+        if (driver == VgaDriver)
+            rgb = DacRgb(Graph.Dac[value]);
+        else if (driver == EgaDriver)
+            rgb = EgaColourRgb(value);
+        else if ((i & 1) == 0)
+            rgb = 0;
+        else
+            rgb = driver == CgaDriver ? CgaRgb[Graph.Palette[1] & 15] : 0xFFFFFF;
+        Video.Colours[i] = rgb;
+    }
+}
+
+void LoadDefaultPalette()
+{
+    if (IsMono()) {
+        std::memset(Graph.Palette, 0, sizeof Graph.Palette);
+        Graph.Palette[1] = 15;
+    } else {
+        std::memcpy(Graph.Palette, DefaultEgaPalette, sizeof Graph.Palette);
+    }
+    std::memset(Graph.Dac, 0, sizeof Graph.Dac);
+    for (int n = 0; n < 64; ++n) {
+        Graph.Dac[n][0] = static_cast<uint8_t>(((n >> 2) & 1) * 42 + ((n >> 5) & 1) * 21);
+        Graph.Dac[n][1] = static_cast<uint8_t>(((n >> 1) & 1) * 42 + ((n >> 4) & 1) * 21);
+        Graph.Dac[n][2] = static_cast<uint8_t>((n & 1) * 42 + ((n >> 3) & 1) * 21);
+    }
+    RefreshColours();
+}
+
+// --- Spans and fills ---------------------------------------------------------------
+
+const uint8_t* CurrentFillPattern()
+{
+    if (Graph.FillStyle == UserFill)
+        return Graph.UserPattern;
+    return StandardFills[Graph.FillStyle];
+}
+
+// Fills x1..x2 of row y (screen coordinates, already ordered) with the fill pattern,
+// aligned to the screen; pattern bits 0 give colour 0.
+void FillSpan(const Box& clip, int y, int x1, int x2)
+{
+    if (y < clip.Y1 || y > clip.Y2)
+        return;
+    x1 = std::max(x1, clip.X1);
+    x2 = std::min(x2, clip.X2);
+    if (x1 > x2)
+        return;
+    uint8_t* row = PixelAt(0, y);
+    const uint8_t bits = CurrentFillPattern()[y & 7];
+    const uint8_t colour = MaskColour(Graph.FillColour);
+    if (bits == 0xFF || bits == 0) {
+        std::memset(row + x1, bits ? colour : 0, static_cast<size_t>(x2 - x1 + 1));
+        return;
+    }
+    uint8_t eight[8];
+    for (int i = 0; i < 8; ++i)
+        eight[i] = (bits >> (7 - i)) & 1 ? colour : 0;
+    for (int x = x1; x <= x2; ++x)
+        row[x] = eight[x & 7];
+}
+
+void FillRect(const Box& clip, int x1, int y1, int x2, int y2)
+{
+    if (x1 > x2)
+        std::swap(x1, x2);
+    if (y1 > y2)
+        std::swap(y1, y2);
+    y1 = std::max(y1, clip.Y1);
+    y2 = std::min(y2, clip.Y2);
+    for (int y = y1; y <= y2; ++y)
+        FillSpan(clip, y, x1, x2);
+}
+
+// --- Lines -------------------------------------------------------------------------
+
+// One Bresenham line in screen coordinates; the pattern advances one bit per pixel,
+// bit 15 first. skipFirst/skipLast leave out the end pixels (shared corners in
+// exclusive-or mode) while the pattern still advances over them.
+void RawLine(const Box& clip, int x1, int y1, int x2, int y2, uint8_t colour, uint16_t bits,
+             bool xorMode, bool skipFirst = false, bool skipLast = false)
+{
+    const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    for (int i = 0;; ++i) {
+        const bool last = x1 == x2 && y1 == y2;
+        const bool skip = (i == 0 && skipFirst) || (last && skipLast);
+        if (!skip && (bits & (0x8000u >> (i & 15))))
+            Plot(clip, x1, y1, colour, xorMode);
+        if (last)
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += sy;
+        }
+    }
+}
+
+// A line in the current colour, line style, thickness and write mode (screen coordinates).
+void StyledLine(const Box& clip, int x1, int y1, int x2, int y2, bool skipFirst = false,
+                bool skipLast = false)
+{
+    const uint8_t colour = MaskColour(Graph.Colour);
+    const bool xorMode = Graph.WriteModeNow == XorPut;
+    if (Graph.Thickness != ThickWidth) {
+        RawLine(clip, x1, y1, x2, y2, colour, Graph.LineBits, xorMode, skipFirst, skipLast);
+        return;
+    }
+    const bool flat = std::abs(x2 - x1) >= std::abs(y2 - y1);
+    for (int o = -1; o <= 1; ++o) {
+        if (flat)
+            RawLine(clip, x1, y1 + o, x2, y2 + o, colour, Graph.LineBits, xorMode, skipFirst, skipLast);
+        else
+            RawLine(clip, x1 + o, y1, x2 + o, y2, colour, Graph.LineBits, xorMode, skipFirst, skipLast);
+    }
+}
+
+int AbsX(int x)
+{
+    return x + Graph.View.X1;
+}
+
+int AbsY(int y)
+{
+    return y + Graph.View.Y1;
+}
+
+// --- Ellipses ----------------------------------------------------------------------
+
+// The outline points of an ellipse centred on (0, 0), one quadrant (x, y >= 0), by the
+// midpoint method; the other quadrants are its mirror images.
+void QuadrantPoints(int rx, int ry, std::vector<PointType>& points)
+{
+    points.clear();
+    if (rx == 0 || ry == 0) {
+        if (rx == 0)
+            for (int y = 0; y <= ry; ++y)
+                points.push_back({0, static_cast<int16_t>(y)});
+        else
+            for (int x = 0; x <= rx; ++x)
+                points.push_back({static_cast<int16_t>(x), 0});
+        return;
+    }
+    const int64_t a2 = int64_t(rx) * rx, b2 = int64_t(ry) * ry;
+    int64_t x = 0, y = ry;
+    int64_t px = 0, py = 2 * a2 * y;
+    // Region 1: slope above -1.
+    int64_t p = b2 - a2 * ry + a2 / 4;
+    while (px < py) {
+        points.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
+        ++x;
+        px += 2 * b2;
+        if (p < 0) {
+            p += b2 + px;
+        } else {
+            --y;
+            py -= 2 * a2;
+            p += b2 + px - py;
+        }
+    }
+    // Region 2.
+    p = static_cast<int64_t>(std::llround(double(b2) * (x + 0.5) * (x + 0.5) +
+                                          double(a2) * (y - 1) * (y - 1) - double(a2) * b2));
+    while (y >= 0) {
+        points.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
+        --y;
+        py -= 2 * a2;
+        if (p > 0) {
+            p += a2 - py;
+        } else {
+            ++x;
+            px += 2 * b2;
+            p += a2 - py + px;
+        }
+    }
+}
+
+// Plots each distinct mirrored point of the ellipse once (so that nothing is drawn
+// twice), only those whose parametric angle lies in [start, end] degrees when partial.
+void EllipseOutline(const Box& clip, int cx, int cy, int rx, int ry, bool partial, double start,
+                    double end, uint8_t colour)
+{
+    std::vector<PointType> quadrant;
+    QuadrantPoints(rx, ry, quadrant);
+    auto inArc = [&](int x, int y) {
+        if (!partial)
+            return true;
+        double t = std::atan2(-double(y) * std::max(rx, 1), double(x) * std::max(ry, 1)) * 180.0 / Pi;
+        if (t < 0)
+            t += 360.0;
+        const double eps = 1e-9;
+        return (t >= start - eps && t <= end + eps) || (t + 360.0 >= start - eps && t + 360.0 <= end + eps);
+    };
+    for (const PointType& q : quadrant) {
+        const int xs[2] = {q.X, -q.X}, ys[2] = {q.Y, -q.Y};
+        for (int i = 0; i < (q.X ? 2 : 1); ++i)
+            for (int j = 0; j < (q.Y ? 2 : 1); ++j)
+                if (inArc(xs[i], ys[j]))
+                    Plot(clip, cx + xs[i], cy + ys[j], colour, false);
+    }
+}
+
+void ThickEllipse(int x, int y, int rx, int ry, bool partial, double start, double end)
+{
+    const Box clip = ClipBox();
+    const uint8_t colour = MaskColour(Graph.Colour);
+    const int cx = AbsX(x), cy = AbsY(y);
+    if (Graph.Thickness == ThickWidth) {
+        for (int o = -1; o <= 1; ++o)
+            if (rx + o >= 0 && ry + o >= 0)
+                EllipseOutline(clip, cx, cy, rx + o, ry + o, partial, start, end, colour);
+    } else {
+        EllipseOutline(clip, cx, cy, rx, ry, partial, start, end, colour);
+    }
+}
+
+// --- Stroked fonts -----------------------------------------------------------------
+
+uint16_t Word(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+int Signed7(uint8_t b)
+{
+    int v = b & 0x7F;
+    return (v & 0x40) ? v - 128 : v;
+}
+
+const StrokedFont* CurrentStrokedFont()
+{
+    const int16_t font = Graph.Text.Font;
+    if (font != TriplexFont && font != SmallFont)
+        return nullptr;
+    return Graph.Fonts[font].Registered ? &Graph.Fonts[font] : nullptr;
+}
+
+void StrokeScale(int16_t* multX, int16_t* divX, int16_t* multY, int16_t* divY)
+{
+    const int16_t size = Graph.Text.CharSize;
+    if (size == 0) {
+        *multX = Graph.MultX;
+        *divX = Graph.DivX;
+        *multY = Graph.MultY;
+        *divY = Graph.DivY;
+    } else {
+        *multX = *multY = StrokeSizeMult[size];
+        *divX = *divY = StrokeSizeDiv[size];
+    }
+}
+
+int ScaleRound(int v, int mult, int div)
+{
+    return static_cast<int>(std::lround(double(v) * mult / div));
+}
+
+int StrokedCharWidth(const StrokedFont& font, uint8_t c, int mult, int div)
+{
+    const int index = c - font.FirstChar;
+    if (index < 0 || index >= font.CharCount)
+        return 0;
+    return ScaleRound(font.Widths[index], mult, div);
+}
+
+// Draws one stroked character with its origin (left end of the baseline) at (ox, oy);
+// vertical text turns every stroke 90 degrees counter-clockwise about the origin.
+void DrawStrokedChar(const Box& clip, const StrokedFont& font, uint8_t c, int ox, int oy, bool vertical,
+                     int mx, int dx, int my, int dy, uint8_t colour)
+{
+    const int index = c - font.FirstChar;
+    if (index < 0 || index >= font.CharCount)
+        return;
+    const uint8_t* p = font.Strokes + Word(font.Offsets + 2 * index);
+    int penX = ox, penY = oy;
+    for (;; p += 2) {
+        const int op = (p[0] >> 7) << 1 | p[1] >> 7;
+        if (op != 2 && op != 3)
+            break;
+        const int sx = ScaleRound(Signed7(p[0]), mx, dx);
+        const int sy = ScaleRound(Signed7(p[1]), my, dy);
+        const int x = vertical ? ox - sy : ox + sx;
+        const int y = vertical ? oy - sx : oy - sy;
+        if (op == 3)
+            RawLine(clip, penX, penY, x, y, colour, 0xFFFF, false);
+        penX = x;
+        penY = y;
+    }
+}
+
+bool ParseStrokedFont(const uint8_t* data, uint32_t size, StrokedFont& font)
+{
+    static const char Signature[] = "PK\x08\x08" "BGI ";
+    if (data == nullptr || size < 16 || std::memcmp(data, Signature, 8) != 0)
+        return false;
+    uint32_t end = 0;
+    while (end < size && data[end] != 0x1A)
+        ++end;
+    if (end + 11 > size)
+        return false;
+    const uint8_t* fileHeader = data + end + 1;
+    const uint32_t headerSize = Word(fileHeader);
+    const uint32_t dataSize = Word(fileHeader + 6);
+    if (headerSize <= end + 10 || fileHeader[8] != 1 || headerSize + 16 > size ||
+        headerSize + dataSize > size)
+        return false;
+    const uint8_t* h = data + headerSize;
+    const int count = Word(h + 1);
+    const uint32_t strokeOffset = Word(h + 5);
+    if (h[0] != '+' || count == 0 || h[4] + count > 256 || strokeOffset < 16 + 3u * count ||
+        headerSize + strokeOffset > size)
+        return false;
+    const uint8_t* strokes = h + strokeOffset;
+    const uint32_t strokeBytes = size - headerSize - strokeOffset;
+    for (int i = 0; i < count; ++i) {
+        // Every character must end inside the data.
+        uint32_t at = Word(h + 16 + 2 * i);
+        for (;; at += 2) {
+            if (at + 1 >= strokeBytes)
+                return false;
+            const int op = (strokes[at] >> 7) << 1 | strokes[at + 1] >> 7;
+            if (op != 2 && op != 3)
+                break;
+        }
+    }
+    font.Offsets = h + 16;
+    font.Widths = h + 16 + 2 * count;
+    font.Strokes = strokes;
+    font.FirstChar = h[4];
+    font.CharCount = count;
+    font.Capital = static_cast<int8_t>(h[8]);
+    font.Baseline = static_cast<int8_t>(h[9]);
+    font.Descender = static_cast<int8_t>(h[10]);
+    font.Registered = true;
+    return true;
+}
+
+// --- Text --------------------------------------------------------------------------
+
+int DefaultScale()
+{
+    return std::max<int16_t>(Graph.Text.CharSize, 1);
+}
+
+void DrawDefaultText(const Box& clip, std::string_view text, int left, int top, bool vertical,
+                     uint8_t colour)
+{
+    // Horizontal: left/top of the first cell. Vertical: left and bottom of the first cell.
+    const int s = DefaultScale();
+    for (size_t k = 0; k < text.size(); ++k) {
+        const uint8_t* glyph = &DefaultFont8x8[static_cast<uint8_t>(text[k]) * 8];
+        for (int gy = 0; gy < 8; ++gy)
+            for (int gx = 0; gx < 8; ++gx) {
+                if (!((glyph[gy] >> (7 - gx)) & 1))
+                    continue;
+                for (int j = 0; j < s; ++j)
+                    for (int i = 0; i < s; ++i) {
+                        if (vertical)
+                            Plot(clip, left + gy * s + j, top - int(k) * 8 * s - gx * s - i, colour, false);
+                        else
+                            Plot(clip, left + int(k) * 8 * s + gx * s + i, top + gy * s + j, colour, false);
+                    }
+            }
+    }
+}
+
+// Offsets of the text box for a justification: none, half or all of its extent.
+int Justified(int16_t justify, int16_t far, int extent)
+{
+    if (justify == CenterText)
+        return extent / 2;
+    return justify == far ? extent : 0;
+}
+
+void DrawText(int x, int y, std::string_view text)
+{
+    const Box clip = ClipBox();
+    const uint8_t colour = MaskColour(Graph.Colour);
+    const bool vertical = Graph.Text.Direction == VertDir;
+    const int w = TextWidth(text), h = TextHeight(text);
+    const int16_t horiz = Graph.Text.Horiz, vert = Graph.Text.Vert;
+    const int ax = AbsX(x), ay = AbsY(y);
+
+    const StrokedFont* font = CurrentStrokedFont();
+    if (font == nullptr) {
+        // The box of cells: x..x+w-1 (left), ending at x (right); likewise in y.
+        if (vertical)
+            DrawDefaultText(clip, text, ax - Justified(horiz, RightText, h - 1),
+                            ay + Justified(vert, TopText, w - 1), true, colour);
+        else
+            DrawDefaultText(clip, text, ax - Justified(horiz, RightText, w - 1),
+                            ay - Justified(vert, BottomText, h - 1), false, colour);
+        return;
+    }
+    // Stroked: the pen starts at the origin of the first character; the baseline lies
+    // under the capital box.
+    int16_t mx, dx, my, dy;
+    StrokeScale(&mx, &dx, &my, &dy);
+    if (vertical) {
+        const int base = ax - Justified(horiz, RightText, h) + h;
+        int pen = ay + Justified(vert, TopText, w);
+        for (char ch : text) {
+            const uint8_t c = static_cast<uint8_t>(ch);
+            DrawStrokedChar(clip, *font, c, base, pen, true, mx, dx, my, dy, colour);
+            pen -= StrokedCharWidth(*font, c, mx, dx);
+        }
+    } else {
+        const int base = ay + h - Justified(vert, BottomText, h);
+        int pen = ax - Justified(horiz, RightText, w);
+        for (char ch : text) {
+            const uint8_t c = static_cast<uint8_t>(ch);
+            DrawStrokedChar(clip, *font, c, pen, base, false, mx, dx, my, dy, colour);
+            pen += StrokedCharWidth(*font, c, mx, dx);
+        }
+    }
+}
+
+// The highest mode of a driver held in the program, -1 for a driver we do not have.
+int16_t GetMaxModeOf(int16_t driver)
+{
+    int16_t max = -1;
+    for (const ModeInfo& info : ModeTable)
+        if (info.Driver == driver)
+            max = std::max(max, info.Mode);
+    return max;
+}
+
+const ModeInfo* FindMode(int16_t driver, int16_t mode)
+{
+    for (const ModeInfo& info : ModeTable)
+        if (info.Driver == driver && info.Mode == mode)
+            return &info;
+    return nullptr;
+}
+
+// Drivers the virtual adapter can run (a VGA also runs the EGA and CGA drivers).
+bool AdapterRuns(int16_t driver)
+{
+    switch (Port.Adapter) {
+    case AdapterKind::Vga: return driver == VgaDriver || driver == EgaDriver || driver == CgaDriver;
+    case AdapterKind::Ega: return driver == EgaDriver || driver == CgaDriver;
+    case AdapterKind::Cga: return driver == CgaDriver;
+    case AdapterKind::Hercules: return driver == HercMonoDriver;
+    case AdapterKind::Pc3270: return driver == Pc3270Driver;
+    }
+    return false;
+}
+
+void ResetDrawingState()
+{
+    const int16_t max = Graph.Info->MaxColour;
+    Graph.Colour = max;
+    Graph.BkColour = 0;
+    Graph.FillStyle = SolidFill;
+    Graph.FillColour = max;
+    std::memset(Graph.UserPattern, 0xFF, sizeof Graph.UserPattern);
+    Graph.LineStyleNow = SolidLine;
+    Graph.LinePattern = 0xFFFF;
+    Graph.LineBits = 0xFFFF;
+    Graph.Thickness = NormWidth;
+    Graph.WriteModeNow = CopyPut;
+    Graph.View = {0, 0, static_cast<int16_t>(Graph.Info->Width - 1),
+                  static_cast<int16_t>(Graph.Info->Height - 1), true};
+    Graph.CpX = Graph.CpY = 0;
+    Graph.Text = {DefaultFont, HorizDir, 1, LeftText, TopText};
+}
+
+void Fail(int16_t code)
+{
+    Graph.Result = code;
+}
+
+}  // namespace
+
+// --- Set-up --------------------------------------------------------------------------
+
+void DetectGraph(int16_t* driver, int16_t* mode)
+{
+    switch (Port.Adapter) {
+    case AdapterKind::Vga: *driver = VgaDriver; *mode = VgaHi; break;
+    case AdapterKind::Ega: *driver = EgaDriver; *mode = EgaHi; break;
+    case AdapterKind::Cga: *driver = CgaDriver; *mode = CgaHi; break;
+    case AdapterKind::Hercules: *driver = HercMonoDriver; *mode = HercMonoHi; break;
+    case AdapterKind::Pc3270: *driver = Pc3270Driver; *mode = Pc3270Hi; break;
+    }
+}
+
+void InitGraph(int16_t* driver, int16_t* mode, std::string_view)
+{
+    if (*driver == Detect)
+        DetectGraph(driver, mode);
+    int16_t error = GrOk;
+    if (GetMaxModeOf(*driver) < 0)
+        error = GrInvalidDriver;
+    else if (!AdapterRuns(*driver))
+        error = GrNotDetected;
+    else if (FindMode(*driver, *mode) == nullptr)
+        error = GrInvalidMode;
+    if (error != GrOk) {
+        Fail(error);
+        *driver = error;
+        return;
+    }
+    Graph.Info = FindMode(*driver, *mode);
+    Graph.Initialised = true;
+    Graph.MultX = Graph.DivX = Graph.MultY = Graph.DivY = 1;
+    SetGraphMode(*mode);
+}
+
+int16_t GraphResult()
+{
+    const int16_t result = Graph.Result;
+    Graph.Result = GrOk;
+    return result;
+}
+
+void SetGraphMode(int16_t mode)
+{
+    if (!Graph.Initialised) {
+        Fail(GrNoInitGraph);
+        return;
+    }
+    const ModeInfo* info = FindMode(Graph.Info->Driver, mode);
+    if (info == nullptr) {
+        Fail(GrInvalidMode);
+        return;
+    }
+    Graph.Info = info;
+    Video.Width = info->Width;
+    Video.Height = info->Height;
+    Video.GraphicsMode = true;
+    std::memset(Video.Pixels, 0, sizeof Video.Pixels);
+    ResetDrawingState();
+    LoadDefaultPalette();
+}
+
+int16_t GetGraphMode()
+{
+    return Graph.Info->Mode;
+}
+
+void RestoreCrtMode()
+{
+    Video.GraphicsMode = false;
+}
+
+void CloseGraph()
+{
+    Video.GraphicsMode = false;
+    Graph.Initialised = false;
+}
+
+int16_t GetMaxX()
+{
+    return static_cast<int16_t>(Graph.Info->Width - 1);
+}
+
+int16_t GetMaxY()
+{
+    return static_cast<int16_t>(Graph.Info->Height - 1);
+}
+
+int16_t GetMaxColor()
+{
+    return Graph.Info->MaxColour;
+}
+
+int16_t GetMaxMode()
+{
+    return GetMaxModeOf(Graph.Info->Driver);
+}
+
+void GetAspectRatio(uint16_t* xAsp, uint16_t* yAsp)
+{
+    *xAsp = Graph.Info->XAspect;
+    *yAsp = 10000;
+}
+
+void ClearDevice()
+{
+    std::memset(Video.Pixels, 0, static_cast<size_t>(Graph.Info->Width) * Graph.Info->Height);
+    Graph.CpX = Graph.CpY = 0;
+}
+
+void ClearViewPort()
+{
+    const Box screen = ScreenBox();
+    const Box view = {std::max<int>(Graph.View.X1, 0), std::max<int>(Graph.View.Y1, 0),
+                      std::min<int>(Graph.View.X2, screen.X2), std::min<int>(Graph.View.Y2, screen.Y2)};
+    for (int y = view.Y1; y <= view.Y2 && view.X1 <= view.X2; ++y)
+        std::memset(PixelAt(view.X1, y), 0, static_cast<size_t>(view.X2 - view.X1 + 1));
+    Graph.CpX = Graph.CpY = 0;
+}
+
+// --- State ---------------------------------------------------------------------------
+
+void SetColor(int16_t colour)
+{
+    Graph.Colour = colour;
+}
+
+int16_t GetColor()
+{
+    return Graph.Colour;
+}
+
+void SetBkColor(int16_t colour)
+{
+    if (colour < 0 || colour > 15) {
+        Fail(GrError);
+        return;
+    }
+    Graph.BkColour = colour;
+    if (!IsMono()) {
+        Graph.Palette[0] = DefaultEgaPalette[colour];
+        RefreshColours();
+    }
+}
+
+int16_t GetBkColor()
+{
+    return Graph.BkColour;
+}
+
+void SetFillStyle(int16_t pattern, int16_t colour)
+{
+    if (pattern < EmptyFill || pattern > UserFill) {
+        Fail(GrError);
+        return;
+    }
+    Graph.FillStyle = pattern;
+    Graph.FillColour = colour;
+}
+
+void SetFillPattern(const uint8_t pattern[8], int16_t colour)
+{
+    std::memcpy(Graph.UserPattern, pattern, 8);
+    Graph.FillStyle = UserFill;
+    Graph.FillColour = colour;
+}
+
+void GetFillSettings(FillSettingsType* settings)
+{
+    *settings = {Graph.FillStyle, Graph.FillColour};
+}
+
+void SetLineStyle(int16_t style, uint16_t pattern, int16_t thickness)
+{
+    if (style < SolidLine || style > UserBitLine || (thickness != NormWidth && thickness != ThickWidth)) {
+        Fail(GrError);
+        return;
+    }
+    Graph.LineStyleNow = style;
+    Graph.LinePattern = pattern;
+    Graph.LineBits = style == UserBitLine ? pattern : LineStyleBits[style];
+    Graph.Thickness = thickness;
+}
+
+void GetLineSettings(LineSettingsType* settings)
+{
+    *settings = {Graph.LineStyleNow, Graph.LinePattern, Graph.Thickness};
+}
+
+void SetWriteMode(int16_t mode)
+{
+    if (mode != CopyPut && mode != XorPut) {
+        Fail(GrError);
+        return;
+    }
+    Graph.WriteModeNow = mode;
+}
+
+void SetViewPort(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool clip)
+{
+    if (x1 < 0 || y1 < 0 || x1 > x2 || y1 > y2 || x2 > GetMaxX() || y2 > GetMaxY()) {
+        Fail(GrError);
+        return;
+    }
+    Graph.View = {x1, y1, x2, y2, clip};
+    Graph.CpX = Graph.CpY = 0;
+}
+
+void GetViewSettings(ViewPortType* viewport)
+{
+    *viewport = Graph.View;
+}
+
+void MoveTo(int16_t x, int16_t y)
+{
+    Graph.CpX = x;
+    Graph.CpY = y;
+}
+
+void MoveRel(int16_t dx, int16_t dy)
+{
+    Graph.CpX = static_cast<int16_t>(Graph.CpX + dx);
+    Graph.CpY = static_cast<int16_t>(Graph.CpY + dy);
+}
+
+int16_t GetX()
+{
+    return static_cast<int16_t>(Graph.CpX);
+}
+
+int16_t GetY()
+{
+    return static_cast<int16_t>(Graph.CpY);
+}
+
+// --- Palette -------------------------------------------------------------------------
+
+void SetPalette(int16_t index, int16_t colour)
+{
+    if (IsMono()) {
+        // Only the CGA has a choice: the foreground among its 16 colours.
+        if (Graph.Info->Driver == CgaDriver && index == 1 && colour >= 0 && colour <= 15) {
+            Graph.Palette[1] = static_cast<int8_t>(colour);
+            RefreshColours();
+        } else if (index < 0 || index > 1 || colour < 0 || colour > 15) {
+            Fail(GrError);
+        }
+        return;
+    }
+    if (index < 0 || index > 15 || colour < 0 || colour > 63) {
+        Fail(GrError);
+        return;
+    }
+    Graph.Palette[index] = static_cast<int8_t>(colour);
+    RefreshColours();
+}
+
+void SetAllPalette(const PaletteType& palette)
+{
+    const int count = std::min<int>(palette.Size, 16);
+    for (int i = 0; i < count; ++i)
+        if (palette.Colors[i] >= 0)
+            SetPalette(static_cast<int16_t>(i), palette.Colors[i]);
+}
+
+void GetPalette(PaletteType* palette)
+{
+    palette->Size = static_cast<uint8_t>(Graph.Info->MaxColour + 1);
+    std::memcpy(palette->Colors, Graph.Palette, sizeof palette->Colors);
+}
+
+void GetDefaultPalette(PaletteType* palette)
+{
+    palette->Size = static_cast<uint8_t>(Graph.Info->MaxColour + 1);
+    if (IsMono()) {
+        std::memset(palette->Colors, 0, sizeof palette->Colors);
+        palette->Colors[1] = 15;
+    } else {
+        std::memcpy(palette->Colors, DefaultEgaPalette, sizeof palette->Colors);
+    }
+}
+
+void SetRGBPalette(int16_t reg, int16_t red, int16_t green, int16_t blue)
+{
+    if (Graph.Info->Driver != VgaDriver)
+        return;
+    if (reg < 0 || reg > 255) {
+        Fail(GrError);
+        return;
+    }
+    Graph.Dac[reg][0] = static_cast<uint8_t>(red & 63);
+    Graph.Dac[reg][1] = static_cast<uint8_t>(green & 63);
+    Graph.Dac[reg][2] = static_cast<uint8_t>(blue & 63);
+    RefreshColours();
+}
+
+// --- Drawing -------------------------------------------------------------------------
+
+void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+{
+    StyledLine(ClipBox(), AbsX(x1), AbsY(y1), AbsX(x2), AbsY(y2));
+}
+
+void LineTo(int16_t x, int16_t y)
+{
+    Line(static_cast<int16_t>(Graph.CpX), static_cast<int16_t>(Graph.CpY), x, y);
+    MoveTo(x, y);
+}
+
+void LineRel(int16_t dx, int16_t dy)
+{
+    LineTo(static_cast<int16_t>(Graph.CpX + dx), static_cast<int16_t>(Graph.CpY + dy));
+}
+
+void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+{
+    const Box clip = ClipBox();
+    int l = AbsX(std::min(x1, x2)), r = AbsX(std::max(x1, x2));
+    int t = AbsY(std::min(y1, y2)), b = AbsY(std::max(y1, y2));
+    // Sides drawn so that no pixel is drawn twice (exclusive-or leaves no holes).
+    const int grow = Graph.Thickness == ThickWidth ? 1 : 0;
+    StyledLine(clip, l - grow, t, r + grow, t);
+    if (b == t)
+        return;
+    StyledLine(clip, l - grow, b, r + grow, b);
+    const int inset = 1 + 2 * grow;
+    if (b - t >= 2 * inset) {
+        StyledLine(clip, l, t + inset, l, b - inset);
+        if (r != l)
+            StyledLine(clip, r, t + inset, r, b - inset);
+    }
+}
+
+void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+{
+    FillRect(ClipBox(), AbsX(x1), AbsY(y1), AbsX(x2), AbsY(y2));
+}
+
+void DrawPoly(int16_t count, const PointType* points)
+{
+    const Box clip = ClipBox();
+    const bool xorMode = Graph.WriteModeNow == XorPut;
+    const bool closed = count > 2 && points[0].X == points[count - 1].X && points[0].Y == points[count - 1].Y;
+    for (int i = 0; i + 1 < count; ++i)
+        StyledLine(clip, AbsX(points[i].X), AbsY(points[i].Y), AbsX(points[i + 1].X), AbsY(points[i + 1].Y),
+                   xorMode && i > 0, xorMode && closed && i + 2 == count);
+}
+
+void FillPoly(int16_t count, const PointType* points)
+{
+    if (count < 2)
+        return;
+    const Box clip = ClipBox();
+    int top = points[0].Y, bottom = points[0].Y;
+    for (int i = 1; i < count; ++i) {
+        top = std::min<int>(top, points[i].Y);
+        bottom = std::max<int>(bottom, points[i].Y);
+    }
+    std::vector<double> crossings;
+    for (int y = top; y <= bottom; ++y) {
+        crossings.clear();
+        for (int i = 0; i < count; ++i) {
+            const PointType& a = points[i];
+            const PointType& b = points[(i + 1) % count];
+            if (a.Y == b.Y)
+                continue;
+            const int lo = std::min(a.Y, b.Y), hi = std::max(a.Y, b.Y);
+            if (y < lo || y >= hi)
+                continue;
+            crossings.push_back(a.X + double(y - a.Y) * (b.X - a.X) / (b.Y - a.Y));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (size_t k = 0; k + 1 < crossings.size(); k += 2)
+            FillSpan(clip, AbsY(y), AbsX(int(std::floor(crossings[k] + 0.5))),
+                     AbsX(int(std::floor(crossings[k + 1] + 0.5))));
+    }
+    // The outline, closed, in the current colour and line style; always copied.
+    const int16_t mode = Graph.WriteModeNow;
+    Graph.WriteModeNow = CopyPut;
+    for (int i = 0; i < count; ++i) {
+        const PointType& a = points[i];
+        const PointType& b = points[(i + 1) % count];
+        if (i + 1 == count && a.X == b.X && a.Y == b.Y)
+            break;
+        StyledLine(clip, AbsX(a.X), AbsY(a.Y), AbsX(b.X), AbsY(b.Y));
+    }
+    Graph.WriteModeNow = mode;
+}
+
+void Circle(int16_t x, int16_t y, uint16_t radius)
+{
+    const int ry = ScaleRound(radius, Graph.Info->XAspect, 10000);
+    ThickEllipse(x, y, radius, ry, false, 0, 0);
+}
+
+void Ellipse(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16_t xRadius, uint16_t yRadius)
+{
+    const int span = endAngle - startAngle;
+    if (span >= 360 || span <= -360) {
+        ThickEllipse(x, y, xRadius, yRadius, false, 0, 0);
+        return;
+    }
+    const double start = ((startAngle % 360) + 360) % 360;
+    const double end = start + (((span % 360) + 360) % 360);
+    ThickEllipse(x, y, xRadius, yRadius, true, start, end);
+}
+
+void FillEllipse(int16_t x, int16_t y, uint16_t xRadius, uint16_t yRadius)
+{
+    const Box clip = ClipBox();
+    const int cx = AbsX(x), cy = AbsY(y);
+    std::vector<PointType> quadrant;
+    QuadrantPoints(xRadius, yRadius, quadrant);
+    // Each row is filled between the outline points of that row.
+    std::vector<int> half(static_cast<size_t>(yRadius) + 1, -1);
+    for (const PointType& q : quadrant)
+        half[q.Y] = std::max<int>(half[q.Y], q.X);
+    for (int dy = 0; dy <= yRadius; ++dy) {
+        FillSpan(clip, cy + dy, cx - half[dy], cx + half[dy]);
+        if (dy)
+            FillSpan(clip, cy - dy, cx - half[dy], cx + half[dy]);
+    }
+    ThickEllipse(x, y, xRadius, yRadius, false, 0, 0);
+}
+
+void PutPixel(int16_t x, int16_t y, int16_t colour)
+{
+    const int ax = x + Graph.View.X1, ay = y + Graph.View.Y1;
+    if (Graph.View.Clip) {
+        if (ax > Graph.View.X2 || ay > Graph.View.Y2 || x < 0 || y < 0)
+            return;
+    }
+    if (unsigned(ax) >= unsigned(Graph.Info->Width) || unsigned(ay) >= unsigned(Graph.Info->Height))
+        return;
+    *PixelAt(ax, ay) = MaskColour(colour);
+}
+
+uint16_t GetPixel(int16_t x, int16_t y)
+{
+    const int ax = AbsX(x), ay = AbsY(y);
+    if (!Inside(ScreenBox(), ax, ay))
+        return 0;
+    return *PixelAt(ax, ay);
+}
+
+// --- Images --------------------------------------------------------------------------
+
+uint32_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+{
+    const uint32_t w = static_cast<uint32_t>(std::abs(x2 - x1) + 1);
+    const uint32_t h = static_cast<uint32_t>(std::abs(y2 - y1) + 1);
+    return 4 + static_cast<uint32_t>(Planes()) * ((w + 7) / 8) * h;
+}
+
+void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* image)
+{
+    const int l = AbsX(std::min(x1, x2)), t = AbsY(std::min(y1, y2));
+    const int w = std::abs(x2 - x1) + 1, h = std::abs(y2 - y1) + 1;
+    const int planes = Planes(), rowBytes = (w + 7) / 8;
+    uint8_t* out = static_cast<uint8_t*>(image);
+    out[0] = static_cast<uint8_t>(w - 1);
+    out[1] = static_cast<uint8_t>((w - 1) >> 8);
+    out[2] = static_cast<uint8_t>(h - 1);
+    out[3] = static_cast<uint8_t>((h - 1) >> 8);
+    out += 4;
+    const Box screen = ScreenBox();
+    std::memset(out, 0, static_cast<size_t>(planes) * rowBytes * h);
+    for (int r = 0; r < h; ++r) {
+        uint8_t* row = out + static_cast<size_t>(r) * planes * rowBytes;
+        for (int c = 0; c < w; ++c) {
+            if (!Inside(screen, l + c, t + r))
+                continue;
+            const uint8_t colour = *PixelAt(l + c, t + r);
+            const uint8_t bit = static_cast<uint8_t>(0x80 >> (c & 7));
+            for (int p = 0; p < planes; ++p)
+                if ((colour >> p) & 1)
+                    row[p * rowBytes + c / 8] |= bit;
+        }
+    }
+}
+
+void PutImage(int16_t x, int16_t y, const void* image, int16_t mode)
+{
+    if (mode < CopyPut || mode > NotPut) {
+        Fail(GrError);
+        return;
+    }
+    const uint8_t* in = static_cast<const uint8_t*>(image);
+    const int w = Word(in) + 1, h = Word(in + 2) + 1;
+    in += 4;
+    const int planes = Planes(), rowBytes = (w + 7) / 8;
+    const uint8_t mask = static_cast<uint8_t>(Graph.Info->MaxColour);
+    const Box clip = ClipBox();
+    const int l = AbsX(x), t = AbsY(y);
+    for (int r = 0; r < h; ++r) {
+        if (t + r < clip.Y1 || t + r > clip.Y2)
+            continue;
+        const uint8_t* row = in + static_cast<size_t>(r) * planes * rowBytes;
+        const int c1 = std::max(0, clip.X1 - l), c2 = std::min(w - 1, clip.X2 - l);
+        uint8_t* dst = PixelAt(0, t + r) + l;
+        for (int c = c1; c <= c2; ++c) {
+            uint8_t src = 0;
+            for (int p = 0; p < planes; ++p)
+                src |= static_cast<uint8_t>(((row[p * rowBytes + c / 8] >> (7 - (c & 7))) & 1) << p);
+            uint8_t& d = dst[c];
+            switch (mode) {
+            case CopyPut: d = src; break;
+            case XorPut: d ^= src; break;
+            case OrPut: d |= src; break;
+            case AndPut: d &= src; break;
+            case NotPut: d = static_cast<uint8_t>(~src & mask); break;
+            }
+        }
+    }
+}
+
+// --- Text ----------------------------------------------------------------------------
+
+bool RegisterStrokedFontData(int16_t font, const uint8_t* data, uint32_t size)
+{
+    if (font != TriplexFont && font != SmallFont)
+        return false;
+    StrokedFont parsed;
+    if (!ParseStrokedFont(data, size, parsed)) {
+        Graph.Fonts[font] = StrokedFont{};
+        return false;
+    }
+    Graph.Fonts[font] = parsed;
+    return true;
+}
+
+bool RegisterStrokedFonts()
+{
+    const bool triplex = RegisterStrokedFontData(TriplexFont, TriplexFontFile, TriplexFontFileSize);
+    const bool small = RegisterStrokedFontData(SmallFont, SmallFontFile, SmallFontFileSize);
+    return triplex && small;
+}
+
+void SetTextStyle(int16_t font, int16_t direction, int16_t charSize)
+{
+    if (font < DefaultFont || font > SmallFont) {
+        Fail(GrInvalidFontNum);
+        font = DefaultFont;
+    } else if (font != DefaultFont && !Graph.Fonts[font].Registered) {
+        Fail(GrFontNotFound);
+        font = DefaultFont;
+    }
+    Graph.Text.Font = font;
+    Graph.Text.Direction = direction == VertDir ? VertDir : HorizDir;
+    Graph.Text.CharSize = std::clamp<int16_t>(charSize, 0, 10);
+}
+
+void SetUserCharSize(int16_t multX, int16_t divX, int16_t multY, int16_t divY)
+{
+    if (multX <= 0 || divX <= 0 || multY <= 0 || divY <= 0) {
+        Fail(GrError);
+        return;
+    }
+    Graph.MultX = multX;
+    Graph.DivX = divX;
+    Graph.MultY = multY;
+    Graph.DivY = divY;
+    // The user size takes effect at once on a stroked font.
+    if (Graph.Text.Font != DefaultFont)
+        Graph.Text.CharSize = 0;
+}
+
+void SetTextJustify(int16_t horiz, int16_t vert)
+{
+    if (horiz < LeftText || horiz > RightText || vert < BottomText || vert > TopText) {
+        Fail(GrError);
+        return;
+    }
+    Graph.Text.Horiz = horiz;
+    Graph.Text.Vert = vert;
+}
+
+void GetTextSettings(TextSettingsType* settings)
+{
+    *settings = Graph.Text;
+}
+
+void OutText(std::string_view text)
+{
+    DrawText(static_cast<int16_t>(Graph.CpX), static_cast<int16_t>(Graph.CpY), text);
+    if (Graph.Text.Direction == HorizDir && Graph.Text.Horiz == LeftText)
+        Graph.CpX += TextWidth(text);
+}
+
+void OutTextXY(int16_t x, int16_t y, std::string_view text)
+{
+    DrawText(x, y, text);
+}
+
+int16_t TextWidth(std::string_view text)
+{
+    const StrokedFont* font = CurrentStrokedFont();
+    if (font == nullptr)
+        return static_cast<int16_t>(8 * DefaultScale() * static_cast<int>(text.size()));
+    int16_t mx, dx, my, dy;
+    StrokeScale(&mx, &dx, &my, &dy);
+    int width = 0;
+    for (char c : text)
+        width += StrokedCharWidth(*font, static_cast<uint8_t>(c), mx, dx);
+    return static_cast<int16_t>(width);
+}
+
+int16_t TextHeight(std::string_view)
+{
+    const StrokedFont* font = CurrentStrokedFont();
+    if (font == nullptr)
+        return static_cast<int16_t>(8 * DefaultScale());
+    int16_t mx, dx, my, dy;
+    StrokeScale(&mx, &dx, &my, &dy);
+    return static_cast<int16_t>(ScaleRound(font->Capital - font->Baseline, my, dy));
+}
+
+void ResetGraph()
+{
+    Graph = GraphState{};
+    std::memset(Graph.Palette, 0, sizeof Graph.Palette);
+    Video.GraphicsMode = false;
+}
