@@ -1,0 +1,325 @@
+#include "shell/startup.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "platform/dos.h"
+#include "platform/host.h"
+#include "platform/textscreen.h"
+#include "store/directory.h"
+#include "store/messages.h"
+#include "store/sections.h"
+#include "toolkit/graph.h"
+#include "toolkit/screen.h"
+#include "toolkit/widgets.h"
+
+std::string ProgramDir;
+std::string StartDir;
+std::string NotesDir;
+uint16_t DelaySeconds = 300;
+bool SettingsLoaded = false;
+bool SoundEnabled = true;
+bool QuitRequested = false;
+uint8_t SavedTextAttr = 7;
+uint8_t SavedTextMode = 3;
+int16_t SavedCursorRow = 1;
+std::string SearchText;
+int16_t HistoryDepth = 1;
+int SharedFile = -1;
+
+namespace {
+
+constexpr uint16_t DefaultDelay = 300;
+constexpr int ParameterLength = 80;
+constexpr int TextScreenBytes = 4000;
+
+// The program's own texts (code page 437); everything else the reader says comes from the
+// issue's catalogue.
+const char DosVersionLine[] = "Este programa no funciona con una versi\xA2n del DOS menor o igual a 2";
+const char ErrorWord[] = "Error ";
+const char ErrorLines[3][80] = {
+    "El programa ha terminado por un error de ejecuci\xA2n.",
+    "Compruebe que los ficheros del n\xA3mero est\xA0n completos y sin da\xA4os",
+    "y que el ordenador tiene memoria libre suficiente.",
+};
+
+uint8_t SavedTextScreen[TextScreenBytes];
+bool TextScreenSaved = false;
+
+std::string StartRetryPrompt(const std::string& name)
+{
+    return "No puedo abrir el fichero " + name + ". \xA8Lo intento de nuevo (S/N)?";
+}
+
+std::string Hex4(unsigned v)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", v & 0xFFFF);
+    return text;
+}
+
+std::string Upper(const std::string& s)
+{
+    std::string u = s;
+    for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+// A signed 16-bit decimal number; false when the text is not one.
+bool ReadInteger(const std::string& text, int16_t& value)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i == text.size()) return false;
+    long v = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        v = v * 10 + (text[i] - '0');
+        if (v > 32768) return false;
+    }
+    if (negative) v = -v;
+    if (v < -32768 || v > 32767) return false;
+    value = int16_t(v);
+    return true;
+}
+
+// The last 2000 bytes of the archive, read with checking.
+void ReadDirectoryBlock()
+{
+    OpenWithRetry("20.cpz");
+    uint16_t error = 0;
+    const int32_t size = DosFileSize(SharedFile, &error);
+    if (error) RunTimeError(error, PlaceArchiveSeek);
+    if (size < DirectoryBlockSize) RunTimeError(ErrDiskRead, PlaceArchiveSeek);
+    DosSeek(SharedFile, size - DirectoryBlockSize, 0, &error);
+    if (error) RunTimeError(error, PlaceArchiveSeek);
+    uint8_t block[DirectoryBlockSize];
+    const int got = DosRead(SharedFile, block, DirectoryBlockSize, &error);
+    if (error) RunTimeError(error, PlaceArchiveRead);
+    DosClose(SharedFile, &error);
+    SharedFile = -1;
+    if (error) RunTimeError(error, PlaceArchiveRead);
+    ReadDirectory(block, got);
+}
+
+void WriteClosingLines()
+{
+    const std::string m28 = GetMessage(28), m29 = GetMessage(29), m1 = GetMessage(1), m77 = GetMessage(77);
+    auto column = [](int c) { return c < 1 ? 1 : c; };
+    if (SavedTextMode == 0 || SavedTextMode == 1) {
+        GotoXY(column(20 - int(m28.size()) / 2), 1);
+        WriteLine(m28);
+        GotoXY(1, 2);
+        ClrEol();
+        GotoXY(column(20 - int((m29 + m1 + m77 + " ").size()) / 2), 2);
+        WriteText(m29);
+        WriteText(m1 + m77);
+        WriteLine("!");
+    } else {
+        GotoXY(column(40 - int((m28 + m29 + m1 + m77 + " ").size()) / 2), 1);
+        WriteText(m28);
+        WriteText(" ");
+        WriteText(m29 + m1 + m77);
+        WriteLine("!");
+    }
+    WriteLine("");
+}
+
+// What the reader can show until the title screen and the main loop are wired in: the
+// issue's title text on a cleared page screen.
+void ShowIssueGreeting()
+{
+    const ScreenMetricsType& m = ScreenMetrics;
+    SetColor(ColourScheme.Ink);
+    SetTextJustify(CenterText, CenterText);
+    SetTextStyle(DefaultFont, HorizDir, 1);
+    OutTextXY(m.CentreX, m.CentreY, GetMessage(2));
+    SetTextJustify(LeftText, TopText);
+    PresentScreen();
+}
+
+} // namespace
+
+void SaveTextScreen()
+{
+    ReadTextScreen(SavedTextScreen);
+    TextScreenSaved = true;
+}
+
+void RestoreTextScreen()
+{
+    if (TextScreenSaved) WriteTextScreen(SavedTextScreen);
+}
+
+void ClockMarker(int16_t x, int16_t y)
+{
+    const int16_t colour = GetColor();
+    LineSettingsType line;
+    GetLineSettings(&line);
+    SetWriteMode(XorPut);
+    SetColor(ScreenMetrics.MaxColour);
+    SetLineStyle(SolidLine, 0, NormWidth);
+    Rectangle(x, y, int16_t(x + 16), int16_t(y + 16));
+    Line(int16_t(x + 4), int16_t(y + 8), int16_t(x + 8), int16_t(y + 8));
+    Line(int16_t(x + 8), int16_t(y + 3), int16_t(x + 8), int16_t(y + 8));
+    SetWriteMode(CopyPut);
+    SetLineStyle(line.LineStyle, line.Pattern, line.Thickness);
+    SetColor(colour);
+}
+
+void OpenWithRetry(const std::string& name)
+{
+    for (;;) {
+        uint16_t error = 0;
+        SharedFile = DosOpen(ProgramDir + name, DosAccess::Read, &error);
+        if (SharedFile >= 0 && error == 0) return;
+        SharedFile = -1;
+        const ScreenMetricsType& m = ScreenMetrics;
+        ClockMarker(int16_t(m.CentreX - 8), int16_t(m.CentreY - 8));
+        if (std::toupper(MessageBox(StartRetryPrompt(name))) == 'S') continue;
+        RestoreCrtMode();
+        TextBackground(0);
+        TextColor(7);
+        ClrScr();
+        Halt(10);
+    }
+}
+
+void ExitHandler()
+{
+    const uint32_t address = ErrorAddress();
+    if (address != 0) {
+        RestoreCrtMode();
+        SetTextAttr(SavedTextAttr);
+        ClrScr();
+        for (int i = 0; i < 5; ++i) WriteLine("");
+        WriteLine(ErrorWord + std::to_string(ExitCode()) + " en " + Hex4(address >> 16) + ":" + Hex4(address));
+        if (ExitCode() == ErrHeapExhausted) {
+            WriteLine("");
+            WriteLine(GetMessage(78));
+        }
+        WriteLine("");
+        WriteLine(ErrorLines[0]);
+        WriteLine("");
+        WriteLine(ErrorLines[1]);
+        WriteLine(ErrorLines[2]);
+        WriteLine("");
+        ClearErrorAddress();
+    } else if (ExitCode() != 0) {
+        RestoreCrtMode();
+        if (SavedTextMode != CurrentTextMode()) TextMode(SavedTextMode);
+        RestoreTextScreen();
+        SetTextAttr(SavedTextAttr);
+        GotoXY(1, SavedCursorRow - 1 < 1 ? 1 : SavedCursorRow - 1);
+    }
+    CloseGraph();
+}
+
+void ParseCommandLine(const std::vector<std::string>& args)
+{
+    ScreenMetricsType& m = ScreenMetrics;
+    if (args.empty()) {
+        m.UsedMode = m.Driver == VgaDriver ? int16_t(VgaMed) : m.DetectedMode;
+        return;
+    }
+    bool highMode = false;
+    for (const std::string& arg : args) {
+        const std::string p = Upper(arg.substr(0, ParameterLength));
+        if (p == "/V") highMode = true;
+        if (p.compare(0, 7, "/DELAY=") == 0) {
+            int16_t v = 0;
+            DelaySeconds = ReadInteger(p.substr(7), v) && v >= 10 ? uint16_t(v) : DefaultDelay;
+        }
+        if (p.compare(0, 7, "/NOTAS=") == 0) {
+            NotesDir = p.substr(7, ParameterLength);
+            if (NotesDir.empty() || NotesDir.back() != '\\') NotesDir += '\\';
+        }
+        if (p == "/O") {
+            // TODO(settings): LoadSettings("20") of the settings file, then SettingsLoaded := true.
+        }
+        if (p.compare(0, 6, "/NOSON") == 0) SoundEnabled = false;
+    }
+    if (m.Driver == VgaDriver) m.UsedMode = highMode ? m.DetectedMode : int16_t(VgaMed);
+}
+
+int Main(const std::vector<std::string>& args)
+{
+    if (DosMajorVersion <= 2) {
+        std::printf("%s\n", DosVersionLine);
+        Halt(100);
+    }
+    Randomize();
+    if (!RegisterStrokedFonts()) return 0;
+    SetCtrlBreakCheck(false);
+    SearchText.clear();
+    HistoryDepth = 1;
+    SetExitHandler(ExitHandler);
+    // The program's directory is the current directory of the virtual PC, so names
+    // relative to it need no prefix.
+    ProgramDir.clear();
+    StartDir = DosCurrentDir();
+
+    SavedTextAttr = TextAttr();
+    SavedCursorRow = int16_t(WhereY());
+    SavedTextMode = uint8_t(CurrentTextMode());
+    GotoXY(1, SavedCursorRow > 1 ? SavedCursorRow - 1 : 1);
+    ClrEol();
+    SaveTextScreen();
+    if (CurrentTextMode() != 3 && CurrentTextMode() != 7) TextMode(3);
+
+    ScreenMetricsType& m = ScreenMetrics;
+    int16_t driver = Detect, mode = 0;
+    InitGraph(&driver, &mode, "");
+    m.Driver = driver;
+    m.DetectedMode = mode;
+    NotesDir.clear();
+    ParseCommandLine(args);
+    if (m.Driver != VgaDriver) m.UsedMode = m.DetectedMode;
+    if (NotesDir.empty()) NotesDir = ProgramDir;
+    SetScreenMode(m.UsedMode);
+    SetBarHeight();
+
+    ReadDirectoryBlock();
+    InitInkAndPaper(SettingsLoaded);
+    LoadMessageCatalogue();
+    // TODO(sound): the title-music check and the sound set-up menu.
+    // TODO(mouse): reset the mouse driver; when present, mark it and allocate CursorBackground.
+    // TODO(notes): QuitRequested := true; load the notes index NotesDir + "n" + IssueCode + ".idx"; QuitRequested := false.
+    // TODO(title): title screen, park the mouse, empty the keyboard buffer; on Esc QuitRequested
+    //              and Bookmark := ReadBookmark, otherwise CurrentPage := StartPage.
+    // TODO(mainloop): the main loop until QuitRequested.
+    ShowIssueGreeting();
+
+    // TODO(settings): SaveSettings.
+    // TODO(notes): save the notes index (QuitRequested still true).
+    RestoreCrtMode();
+    if (SavedTextMode != CurrentTextMode()) TextMode(SavedTextMode);
+    RestoreTextScreen();
+    TextBackground(3);
+    TextColor(15);
+    GotoXY(1, 1);
+    ClrEol();
+    WriteClosingLines();
+    SetTextAttr(SavedTextAttr);
+    GotoXY(1, SavedCursorRow - 2 < 1 ? 1 : SavedCursorRow - 2);
+    return 0;
+}
+
+void ResetStartup()
+{
+    ProgramDir.clear();
+    StartDir.clear();
+    NotesDir.clear();
+    DelaySeconds = DefaultDelay;
+    SettingsLoaded = false;
+    SoundEnabled = true;
+    QuitRequested = false;
+    SavedTextAttr = 7;
+    SavedTextMode = 3;
+    SavedCursorRow = 1;
+    SearchText.clear();
+    HistoryDepth = 1;
+    SharedFile = -1;
+    TextScreenSaved = false;
+}

@@ -1,0 +1,134 @@
+#include "store/messages.h"
+
+#include <bitset>
+
+#include "platform/dos.h"
+#include "shell/startup.h"
+#include "store/directory.h"
+#include "store/sections.h"
+
+int16_t FixedMessageCount = 0;
+int16_t ListFirst = 0, ListLast = 0;
+uint8_t MessageBuffer[MessageBufferSize + 2];
+uint16_t MessageStart[MessageTableSize + 2];
+
+namespace {
+
+constexpr size_t MaxText = 255;
+
+void Append(std::string& text, const std::string& more)
+{
+    if (text.size() < MaxText) text += more.substr(0, MaxText - text.size());
+}
+
+// Reads an include's number; false when the text is not a decimal number.
+bool ParseNumber(const std::string& digits, int16_t& value)
+{
+    if (digits.empty()) return false;
+    long v = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+        if (v > 32767) return false;
+    }
+    value = int16_t(v);
+    return true;
+}
+
+using Expanding = std::bitset<MessageTableSize + 2>;
+
+std::string SectionString(int16_t k)
+{
+    std::string text;
+    if (StringTableStart == 0 || k - FixedMessageCount > SectionStringCount) return text;
+    for (uint32_t i = MessageStart[k + 1]; i < SectionLength && text.size() < MaxText; ++i) {
+        const uint8_t c = SectionByte(uint16_t(i));
+        if (c == 13 || c == 26) break;
+        text += char(c);
+    }
+    return text;
+}
+
+std::string Expand(int16_t k, Expanding& expanding)
+{
+    if (k <= 0) return "";
+    if (k > FixedMessageCount) return SectionString(k);
+    expanding.set(size_t(k));
+    std::string text;
+    int i = MessageStart[k];
+    while (i <= MessageBufferSize) {
+        const uint8_t c = MessageBuffer[i];
+        if (c == 13 || c == 0 || c == 10 || c == 26) break;   // a line without CR ends at its LF
+        if (c != 2) {
+            if (text.size() < MaxText) text += char(c);
+            ++i;
+            continue;
+        }
+        // Include: 2, a decimal number, a full stop.
+        ++i;
+        std::string digits;
+        while (i <= MessageBufferSize) {
+            digits += char(MessageBuffer[i++]);
+            if (i > MessageBufferSize || MessageBuffer[i] == '.') break;
+            if (MessageBuffer[i] == 13 || MessageBuffer[i] == 0) break;
+        }
+        if (i <= MessageBufferSize && MessageBuffer[i] == '.') ++i;
+        int16_t v = 0;
+        if (!ParseNumber(digits, v)) continue;      // not a number: nothing
+        if (v == k) {
+            text.clear();                             // a message that includes itself
+            break;
+        }
+        if (v <= MessageTableSize && expanding.test(size_t(v))) continue;   // a cycle ends here
+        Append(text, Expand(v, expanding));
+    }
+    expanding.reset(size_t(k));
+    return text;
+}
+
+} // namespace
+
+bool IndexCatalogue(const uint8_t* decoded, int count)
+{
+    for (int i = 1; i <= MessageBufferSize + 1; ++i)
+        MessageBuffer[i] = i <= count ? decoded[i - 1] : 0;
+    MessageBuffer[0] = 0;
+    ListFirst = ListLast = 0;
+    MessageStart[1] = 1;
+    int k = 2;
+    for (int i = 1; i <= MessageBufferSize && MessageBuffer[i] != 26; ++i) {
+        if (MessageBuffer[i] != 10) continue;
+        if (k > MessageTableSize) {
+            FixedMessageCount = 0;
+            return false;
+        }
+        MessageStart[k] = uint16_t(i + 1);
+        if (MessageBuffer[i + 1] == 0xD0) ListFirst = int16_t(k + 1);
+        if (MessageBuffer[i + 1] == 0xD1) ListLast = int16_t(k - 1);
+        ++k;
+    }
+    FixedMessageCount = int16_t(k - 1);
+    return true;
+}
+
+void LoadMessageCatalogue()
+{
+    LoadPage(MessageChunkPage);
+    uint8_t decoded[MessageBufferSize];
+    for (int i = 0; i < MessageBufferSize; ++i) decoded[i] = uint8_t(SectionBuffer[i] + IssueDirectory.SectionKey[0]);
+    if (!IndexCatalogue(decoded, MessageBufferSize)) RunTimeError(ErrDiskRead, PlaceCatalogue);
+}
+
+std::string GetMessage(int16_t k)
+{
+    Expanding expanding;
+    return Expand(k, expanding);
+}
+
+void ResetMessages()
+{
+    FixedMessageCount = 0;
+    ListFirst = ListLast = 0;
+    for (uint8_t& b : MessageBuffer) b = 0;
+    for (uint16_t& s : MessageStart) s = 0;
+}
