@@ -22,7 +22,9 @@ const std::string& DosRoot();
 // component that exists is found whatever the case of its letters. Relative names are
 // taken from DosRoot.
 std::string MapDosName(const std::string& dosName);
-// The virtual current directory as DOS shows it ("C:\...").
+// The virtual current directory as DOS shows it: the host path of DosRoot on drive C
+// ("C:\home\ana\revista"), so MapDosName of it gives DosRoot back. A name starting with
+// "\" (after any drive) is taken from the host's root.
 std::string DosCurrentDir();
 
 // File handles. Each call sets *error to 0 or a DOS error number.
@@ -45,11 +47,17 @@ struct DosFindResult {
     bool Directory = false;
 };
 // Find first: the first entry matching a pattern with "*" and "?" (DOS 8.3 matching).
+// As a search for normal files does, it reports files only (Directory stays false); of
+// several matches it gives the first in name order, so runs are repeatable.
 bool DosFindFirst(const std::string& dosPattern, DosFindResult* found);
+// The DOS wildcard test of one name: "*" ends a part (name or extension), "?" is any one
+// character or none at the part's end; letters match whatever their case.
+bool DosWildcardMatch(const std::string& pattern, const std::string& name);
 // Free bytes on the drive of the root (capped to what a 32-bit DOS call can report).
 int64_t DosDiskFree();
 
-// The DOS clock: the host's time plus an offset in a window; virtual when headless.
+// The DOS clock: the host's local time plus an offset in a window; headless it starts at
+// 10:00:00 on 15 November 1993 and moves with VirtualSeconds.
 struct DosTime { int Hour, Minute, Second, Hundredths; };
 struct DosDate { int Year, Month, Day, DayOfWeek; };
 DosTime DosGetTime();        // a clock read: charges its cost
@@ -63,6 +71,8 @@ DosTime RealTimeClock();
 double VirtualSeconds();              // seconds since the virtual PC started
 void ChargeTime(double seconds);      // let time pass (cost of an operation, or a wait)
 void PacingLoop(uint32_t turns);      // an empty counting loop (1/50 of a clock read a turn)
+// The clock starts again at 0 (the host does this when it starts).
+void ResetDosClock();
 constexpr double ClockReadCost = 0.0005;
 constexpr double IdlePollCost = 0.0005;
 
@@ -81,10 +91,17 @@ double RandomReal();   // 0 <= r < 1
 
 // The exit chain: the handler runs on every way out (normal or run-time error).
 // A run-time error sets the error address to the place's identifier.
+// Halt runs the handler after clearing it; a handler that wants the one before it called
+// too puts it back with SetExitHandler (CurrentExitHandler tells it which one that was).
 using ExitProc = void (*)();
 void SetExitHandler(ExitProc handler);
+ExitProc CurrentExitHandler();
 [[noreturn]] void Halt(int exitCode);
 [[noreturn]] void RunTimeError(uint16_t number, uint32_t place);
 int ExitCode();
 uint32_t ErrorAddress();        // 0 when no run-time error is being reported
 void ClearErrorAddress();
+
+// Tests: closes every handle (dropping unfinished safe replacements), frees the memory
+// blocks, lifts the budget, sets the clock back to the start and reseeds the generator.
+void ResetDos();

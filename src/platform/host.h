@@ -26,21 +26,42 @@ extern PortOptions Port;
 // returned in order. A malformed port option is reported on stderr and gives false.
 bool TakePortOptions(int argc, char** argv, std::vector<std::string>& dosArgs, std::string& error);
 
-// Opens the window (or prepares the headless host) and the script, if any. False with
-// a message when no display is available or the script cannot be read.
+// Opens the window (or prepares the headless host) and the script, if any: the whole
+// script is parsed here, so a bad line stops the run before anything happens. Sets the
+// DOS root to --issue when given, resets the text screen for the adapter, starts the
+// clock and the sound hardware. False with a message when there is no display, the
+// script cannot be read or has a bad line, or --issue names no directory; the program
+// then ends with HostStartFailedExit. A headless run without --script has an empty
+// script. A script also works in a window (in real time).
 bool StartHost(std::string& error);
+// Closes the sound hardware and the window. Halt calls it after the exit handler, so
+// closing the window (which ends the program through Halt(0)) and every other way out
+// leave the host tidy.
 void StopHost();
+// True while a window is open: time is then real (charges sleep); otherwise virtual.
+bool HostHasWindow();
 
 // One idle poll: pumps host events, hands over the next script input, runs pending
 // shots and state dumps, and charges the virtual PC's cost of a poll (0.5 ms).
 // Called by KeyWaiting and the mouse poll; the waiting loops of the reader use those.
 void IdlePoll();
 
-// Shows the current framebuffer (or text screen) in the window; headless: nothing.
+// Shows the current framebuffer (or text screen) in the window, at most 60 times a
+// second and only when the picture changed; headless: nothing.
 void PresentScreen();
+// In a window, takes the host's pending events (keys go into the BIOS buffer as the
+// keyboard interrupt would put them) and presents, at most every few milliseconds. The
+// key peeks and the time charges of work call it, so that keys are noticed and drawing is
+// seen while the reader works; headless it does nothing (the script feeds idle polls only).
+void PumpHostEvents();
 
-// Writes the framebuffer, seen through the current palette, as a PNG file.
+// Writes the framebuffer, seen through the current palette, as an RGB PNG file (in
+// text mode the 640 x 400 picture of the text screen). F12 in the window writes
+// screenshot-NNN.png in the start directory with the first free number.
 bool SaveScreenshot(const std::string& path);
+// The process's current directory when it started (relative paths of the port's
+// options and of script evidence are taken from it).
+const std::string& HostStartDirectory();
 
 // The reader's state as a JSON object, written by the shell for the "state" script
 // command. Defined by the program that links the platform (the reader, or a test).
@@ -48,3 +69,5 @@ std::string DescribeReaderState();
 
 // Exit code of a headless run whose script ran out while the reader waited for input.
 constexpr int ScriptExhaustedExit = 125;
+// Exit code when the port's options or StartHost fail, or script evidence cannot be written.
+constexpr int HostStartFailedExit = 2;

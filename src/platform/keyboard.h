@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct KeyStroke {
     uint8_t Char;   // character (code page 437), 0 for an extended key
@@ -23,6 +24,8 @@ constexpr int KeyBufferSize = 15;
 void PushKey(KeyStroke key);
 void ClearKeyBuffer();
 int KeysInBuffer();
+// The 0 of an extended key has been read and its scan code is still to come.
+bool KeyReadPending();
 
 // Text library: is a key waiting? This is an idle poll (see IdlePoll).
 bool KeyWaiting();
@@ -42,3 +45,16 @@ bool BiosPeekKey(KeyStroke& key);
 uint8_t UnicodeToCp437(uint32_t codePoint);
 // Unicode code point of a code page 437 byte.
 uint32_t Cp437ToUnicode(uint8_t c);
+
+// One character of UTF-8 text at text[at], advancing at; false (and at past the bad
+// bytes) when the text is not well-formed there or at its end.
+bool DecodeUtf8(const std::string& text, size_t& at, uint32_t& codePoint);
+
+// The key that types a character: printable ASCII with its US-keyboard scan code, any
+// other code page 437 character with scan code 0 (as the BIOS gives Alt+keypad input).
+KeyStroke KeyOfCharacter(uint8_t c);
+// The key of a script key name: Esc, Enter, Backspace, Tab, Space, Up, Down, Left,
+// Right, PgUp, PgDn, Home, End, Ins, Del, F1..F12 or one printable character (UTF-8),
+// optionally after "Shift+", "Ctrl+" or "Alt+" (on characters: letters, and Alt+digits).
+// Names are matched whatever their case. False for a name the BIOS has no key for.
+bool KeyFromName(const std::string& name, KeyStroke& key);

@@ -24,5 +24,10 @@ void HostMouseMove(int x, int y);
 void HostMouseButtons(uint16_t buttons);
 // A click from a script: the press is seen by exactly one poll, the release after it.
 void HostMouseClick(int x, int y, uint16_t buttons);
+// A press the driver has not yet reported to a poll (a click, or a quick press and
+// release between two polls of a person's hand).
+bool MouseClickPending();
 // Whether the virtual PC has a mouse (on by default).
 extern bool MouseInstalled;
+// Tests: a mouse at (320, 100), no buttons, the ranges of a 640 x 200 screen.
+void ResetMouse();

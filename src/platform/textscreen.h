@@ -23,12 +23,17 @@ void WriteLine(std::string_view cp437);   // WriteText then end the line
 void Delay(int milliseconds);             // waits as asked (virtual time when headless)
 void Sound(int hertz);                    // speaker tone on
 void NoSound();
-void SetCtrlBreakCheck(bool on);
+void SetCtrlBreakCheck(bool on);          // the host has no Ctrl-Break: nothing to switch
 bool SnowCheckNeeded();                   // the adapter needs retrace waits (CGA)
 
-// Video BIOS function 0x1001: the border (overscan) colour.
+// Video BIOS function 0x1001: the border (overscan) colour, a colour index that the
+// window shows through the current colours (Video.BorderColour).
 void SetBorderColourRegister(int colour);
 
 // The 4000 bytes of the text screen as the PC keeps them: character, attribute pairs.
 void ReadTextScreen(uint8_t* out4000);
 void WriteTextScreen(const uint8_t* in4000);
+
+// Tests and start-up: the screen DOS leaves when it starts the program (mode 3, or 7 on
+// the monochrome adapters; blank in attribute 7; cursor at column 1 of row 2).
+void ResetTextScreen();

@@ -15,6 +15,9 @@ struct VideoSurface {
     uint8_t Pixels[FrameMaxWidth * FrameMaxHeight] = {};  // colour index per pixel, row-major, stride Width
     uint32_t Colours[16] = {};        // 0x00RRGGBB that each colour index shows now
     uint32_t BorderRgb = 0;           // overscan colour, drawn as the window's border
+    // Overscan register (video BIOS 0x1001): a colour index; the host shows it through
+    // Colours in graphics modes and sets BorderRgb from it when it presents a picture.
+    uint8_t BorderColour = 0;
     uint16_t TextCells[80 * 25] = {}; // character | attribute << 8
     int TextCursorX = 0, TextCursorY = 0;  // 0-based
     uint8_t TextMode = 3;             // BIOS text mode number (3 colour, 7 monochrome)

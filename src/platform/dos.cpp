@@ -1,0 +1,671 @@
+// DOS services of the virtual PC over the host's files, clock and memory.
+#include "platform/dos.h"
+
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/ports.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::string Root = ".";
+
+// ---- Names --------------------------------------------------------------------------
+
+std::string Cp437ToUtf8(const std::string& cp437)
+{
+    std::string out;
+    for (unsigned char c : cp437) {
+        uint32_t u = c < 0x80 ? c : Cp437ToUnicode(c);
+        if (u < 0x80) {
+            out += char(u);
+        } else if (u < 0x800) {
+            out += char(0xC0 | (u >> 6));
+            out += char(0x80 | (u & 0x3F));
+        } else {
+            out += char(0xE0 | (u >> 12));
+            out += char(0x80 | ((u >> 6) & 0x3F));
+            out += char(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool SameLetters(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x -= 32;
+        if (y >= 'a' && y <= 'z') y -= 32;
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool PathExists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The entry of dir whose name equals component whatever the case; the component itself
+// when there is none. Exact matches win, then the first in name order (stable results).
+std::string FindComponent(const std::string& dir, const std::string& component)
+{
+    if (component == "." || component == "..") return component;
+    if (PathExists(dir + "/" + component)) return component;
+    DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
+    if (!d) return component;
+    std::string best;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (SameLetters(name, component) && (best.empty() || name < best)) best = name;
+    }
+    closedir(d);
+    return best.empty() ? component : best;
+}
+
+// ---- Files --------------------------------------------------------------------------
+
+struct OpenFile {
+    int Fd = -1;
+    std::string FinalPath;   // replaceSafely: renamed onto on close
+    std::string TempPath;
+    bool WriteFailed = false;
+};
+std::map<int, OpenFile> Files;
+constexpr int FirstHandle = 5;   // 0..4 are the standard devices
+
+uint16_t ErrorOfErrno(int err, const std::string& path, uint16_t otherwise)
+{
+    switch (err) {
+    case ENOENT: {
+        size_t slash = path.rfind('/');
+        std::string parent = slash == std::string::npos ? "." : path.substr(0, slash);
+        if (slash == 0) parent = "/";
+        return IsDirectory(parent) ? ErrFileNotFound : ErrPathNotFound;
+    }
+    case ENOTDIR: case ENAMETOOLONG: return ErrPathNotFound;
+    case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: return ErrAccessDenied;
+    case EMFILE: case ENFILE: return 4;   // too many open files
+    default: return otherwise;
+    }
+}
+
+int NewHandle(OpenFile file)
+{
+    int h = FirstHandle;
+    while (Files.count(h)) ++h;
+    Files[h] = std::move(file);
+    return h;
+}
+
+OpenFile* FindHandle(int handle, uint16_t* error)
+{
+    auto it = Files.find(handle);
+    if (it == Files.end()) {
+        *error = ErrFileNotOpen;
+        return nullptr;
+    }
+    *error = 0;
+    return &it->second;
+}
+
+// ---- Clock --------------------------------------------------------------------------
+
+using SteadyClock = std::chrono::steady_clock;
+double VirtualNow = 0;                      // headless: seconds since the start
+SteadyClock::time_point RealStart = SteadyClock::now();
+SteadyClock::time_point SleepDeadline = RealStart;
+double ClockOffset = 0;                     // seconds added to the DOS clock by DosSetTime
+// Headless runs begin at a fixed moment, so that every run sees the same clock.
+constexpr int VirtualStartYear = 1993, VirtualStartMonth = 11, VirtualStartDay = 15;
+constexpr double VirtualStartSeconds = 10 * 3600.0;
+
+// Seconds since the epoch of the PC's clock (local time, as DOS keeps it) without offset.
+double HostClockSeconds()
+{
+    if (!HostHasWindow()) {
+        std::tm t = {};
+        t.tm_year = VirtualStartYear - 1900;
+        t.tm_mon = VirtualStartMonth - 1;
+        t.tm_mday = VirtualStartDay;
+        return double(timegm(&t)) + VirtualStartSeconds + VirtualNow;
+    }
+    auto now = std::chrono::system_clock::now();
+    std::time_t secs = std::chrono::system_clock::to_time_t(now);
+    std::tm local;
+    localtime_r(&secs, &local);
+    double fraction = std::chrono::duration<double>(now.time_since_epoch()).count() - double(secs);
+    return double(timegm(&local)) + fraction;
+}
+
+void SplitClock(double seconds, DosTime* time, DosDate* date)
+{
+    double whole = std::floor(seconds);
+    std::time_t secs = std::time_t(whole);
+    std::tm t;
+    gmtime_r(&secs, &t);
+    if (time) {
+        time->Hour = t.tm_hour;
+        time->Minute = t.tm_min;
+        time->Second = t.tm_sec;
+        time->Hundredths = std::min(99, int((seconds - whole) * 100));
+    }
+    if (date) {
+        date->Year = t.tm_year + 1900;
+        date->Month = t.tm_mon + 1;
+        date->Day = t.tm_mday;
+        date->DayOfWeek = t.tm_wday;
+    }
+}
+
+// ---- Memory, random numbers, exit ---------------------------------------------------
+
+std::map<void*, uint32_t> Blocks;    // block -> paragraphs
+int64_t MemoryBudget = -1;
+constexpr uint32_t MaxBlockParagraphs = 0x10000;   // 1 MB, the real-mode address space
+int64_t ParagraphsInUse = 0;
+
+uint64_t RandomState = 0x853C49E6748FEA9BULL;
+constexpr uint32_t DefaultHeadlessSeed = 20;
+
+ExitProc CurrentExitProc = nullptr;
+int CurrentExitCode = 0;
+uint32_t CurrentErrorAddress = 0;
+bool Halting = false;
+
+}  // namespace
+
+// ---- Names --------------------------------------------------------------------------
+
+void SetDosRoot(const std::string& hostDir)
+{
+    char* real = realpath(hostDir.c_str(), nullptr);
+    Root = real ? real : hostDir;
+    std::free(real);
+    while (Root.size() > 1 && Root.back() == '/') Root.pop_back();
+}
+
+const std::string& DosRoot() { return Root; }
+
+std::string MapDosName(const std::string& dosName)
+{
+    std::string name = Cp437ToUtf8(dosName);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+        name.erase(0, 2);
+    bool absolute = !name.empty() && name[0] == '/';
+    std::string path = absolute ? "" : Root;
+    bool exists = true;
+    size_t pos = 0;
+    while (pos <= name.size()) {
+        size_t next = name.find('/', pos);
+        if (next == std::string::npos) next = name.size();
+        std::string component = name.substr(pos, next - pos);
+        pos = next + 1;
+        if (component.empty()) continue;
+        if (exists) {
+            component = FindComponent(path.empty() ? "/" : path, component);
+            exists = PathExists(path + "/" + component);
+        }
+        path += "/" + component;
+    }
+    if (path.empty()) path = absolute ? "/" : Root;
+    return path;
+}
+
+std::string DosCurrentDir()
+{
+    std::string dos = "C:" + Root;
+    std::replace(dos.begin(), dos.end(), '/', '\\');
+    if (dos == "C:") dos = "C:\\";
+    return dos;
+}
+
+// ---- Files --------------------------------------------------------------------------
+
+int DosOpen(const std::string& dosName, DosAccess access, uint16_t* error)
+{
+    std::string path = MapDosName(dosName);
+    int flags = access == DosAccess::Read ? O_RDONLY : access == DosAccess::Write ? O_WRONLY : O_RDWR;
+    int fd = open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) {
+        *error = ErrorOfErrno(errno, path, ErrAccessDenied);
+        return -1;
+    }
+    if (IsDirectory(path)) {
+        close(fd);
+        *error = ErrAccessDenied;
+        return -1;
+    }
+    *error = 0;
+    OpenFile file;
+    file.Fd = fd;
+    return NewHandle(file);
+}
+
+int DosCreate(const std::string& dosName, bool replaceSafely, uint16_t* error)
+{
+    std::string path = MapDosName(dosName);
+    if (IsDirectory(path)) {
+        *error = ErrAccessDenied;
+        return -1;
+    }
+    OpenFile file;
+    std::string target = path;
+    if (replaceSafely) {
+        file.FinalPath = path;
+        file.TempPath = path + ".$$$";
+        target = file.TempPath;
+    }
+    int fd = open(target.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *error = ErrorOfErrno(errno, target, ErrAccessDenied);
+        return -1;
+    }
+    *error = 0;
+    file.Fd = fd;
+    return NewHandle(file);
+}
+
+int DosRead(int handle, void* buffer, int count, uint16_t* error)
+{
+    OpenFile* file = FindHandle(handle, error);
+    if (!file) return 0;
+    int done = 0;
+    while (done < count) {
+        ssize_t n = read(file->Fd, static_cast<char*>(buffer) + done, size_t(count - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *error = ErrDiskRead;
+            break;
+        }
+        if (n == 0) break;
+        done += int(n);
+    }
+    return done;
+}
+
+int DosWrite(int handle, const void* buffer, int count, uint16_t* error)
+{
+    OpenFile* file = FindHandle(handle, error);
+    if (!file) return 0;
+    int done = 0;
+    while (done < count) {
+        ssize_t n = write(file->Fd, static_cast<const char*>(buffer) + done, size_t(count - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            *error = ErrorOfErrno(errno, "", ErrDiskWrite) == ErrAccessDenied ? ErrAccessDenied
+                                                                               : ErrDiskWrite;
+            file->WriteFailed = true;
+            break;
+        }
+        done += int(n);
+    }
+    return done;
+}
+
+int32_t DosSeek(int handle, int32_t offset, int whence, uint16_t* error)
+{
+    OpenFile* file = FindHandle(handle, error);
+    if (!file) return -1;
+    int how = whence == 1 ? SEEK_CUR : whence == 2 ? SEEK_END : SEEK_SET;
+    off_t at = lseek(file->Fd, offset, how);
+    if (at < 0) {
+        *error = ErrDiskRead;
+        return -1;
+    }
+    return int32_t(at);
+}
+
+int32_t DosFileSize(int handle, uint16_t* error)
+{
+    OpenFile* file = FindHandle(handle, error);
+    if (!file) return -1;
+    struct stat st;
+    if (fstat(file->Fd, &st) != 0) {
+        *error = ErrDiskRead;
+        return -1;
+    }
+    return int32_t(std::min<off_t>(st.st_size, INT32_MAX));
+}
+
+void DosClose(int handle, uint16_t* error)
+{
+    OpenFile* file = FindHandle(handle, error);
+    if (!file) return;
+    OpenFile f = *file;
+    Files.erase(handle);
+    bool flushed = f.TempPath.empty() || fsync(f.Fd) == 0;
+    if (close(f.Fd) != 0) flushed = false;
+    if (f.TempPath.empty()) return;
+    // The new data replace the old file only when all of them reached the disk.
+    if (f.WriteFailed || !flushed || rename(f.TempPath.c_str(), f.FinalPath.c_str()) != 0) {
+        unlink(f.TempPath.c_str());
+        *error = ErrDiskWrite;
+    }
+}
+
+void DosErase(const std::string& dosName, uint16_t* error)
+{
+    std::string path = MapDosName(dosName);
+    if (IsDirectory(path)) {
+        *error = ErrAccessDenied;
+        return;
+    }
+    *error = unlink(path.c_str()) == 0 ? 0 : ErrorOfErrno(errno, path, ErrAccessDenied);
+}
+
+bool DosFileExists(const std::string& dosName)
+{
+    std::string path = MapDosName(dosName);
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// ---- Directory search ---------------------------------------------------------------
+
+// DOS wildcard matching on one part of a name: "*" takes the rest of the part, "?" one
+// character or nothing at the part's end.
+static bool MatchPart(const std::string& pattern, const std::string& part)
+{
+    size_t i = 0;
+    for (size_t p = 0; p < pattern.size(); ++p) {
+        char c = pattern[p];
+        if (c == '*') return true;
+        if (c == '?') {
+            if (i < part.size()) ++i;
+            continue;
+        }
+        if (i >= part.size() || !SameLetters(std::string(1, c), std::string(1, part[i]))) return false;
+        ++i;
+    }
+    return i == part.size();
+}
+
+static void SplitExtension(const std::string& name, std::string* base, std::string* ext)
+{
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) {
+        *base = name;
+        ext->clear();
+    } else {
+        *base = name.substr(0, dot);
+        *ext = name.substr(dot + 1);
+    }
+}
+
+bool DosWildcardMatch(const std::string& pattern, const std::string& name)
+{
+    std::string pb, pe, nb, ne;
+    SplitExtension(pattern, &pb, &pe);
+    SplitExtension(name, &nb, &ne);
+    if (pattern.find('.') == std::string::npos) pe = "";
+    return MatchPart(pb, nb) && MatchPart(pe, ne);
+}
+
+bool DosFindFirst(const std::string& dosPattern, DosFindResult* found)
+{
+    std::string pattern = dosPattern;
+    std::replace(pattern.begin(), pattern.end(), '/', '\\');
+    size_t cut = pattern.find_last_of("\\:");
+    std::string dirPart = cut == std::string::npos ? "" : pattern.substr(0, cut + 1);
+    std::string namePart = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
+    std::string dir = MapDosName(dirPart.empty() ? "." : dirPart);
+    namePart = Cp437ToUtf8(namePart);
+    DIR* d = opendir(dir.c_str());
+    if (!d) return false;
+    std::string best;
+    struct stat bestStat = {};
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == ".." || !DosWildcardMatch(namePart, name)) continue;
+        struct stat st;
+        if (stat((dir + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (best.empty() || name < best) {
+            best = name;
+            bestStat = st;
+        }
+    }
+    closedir(d);
+    if (best.empty()) return false;
+    found->Name = best;
+    found->Size = int32_t(std::min<off_t>(bestStat.st_size, INT32_MAX));
+    found->Directory = false;
+    return true;
+}
+
+int64_t DosDiskFree()
+{
+    struct statvfs vfs;
+    if (statvfs(Root.c_str(), &vfs) != 0) return 0;
+    int64_t bytes = int64_t(vfs.f_bavail) * int64_t(vfs.f_frsize);
+    return std::min<int64_t>(bytes, 0x7FFFFFFF);
+}
+
+// ---- Clock --------------------------------------------------------------------------
+
+DosTime DosGetTime()
+{
+    ChargeTime(ClockReadCost);
+    DosTime t;
+    SplitClock(HostClockSeconds() + ClockOffset, &t, nullptr);
+    return t;
+}
+
+DosDate DosGetDate()
+{
+    DosDate d;
+    SplitClock(HostClockSeconds() + ClockOffset, nullptr, &d);
+    return d;
+}
+
+void DosSetTime(DosTime time)
+{
+    double now = HostClockSeconds() + ClockOffset;
+    double midnight = std::floor(now / 86400) * 86400;
+    double wanted = midnight + time.Hour * 3600.0 + time.Minute * 60.0 + time.Second
+                    + time.Hundredths / 100.0;
+    ClockOffset += wanted - now;
+}
+
+DosTime RealTimeClock()
+{
+    DosTime t;
+    SplitClock(HostClockSeconds(), &t, nullptr);
+    t.Hundredths = 0;
+    return t;
+}
+
+// ---- Speed model --------------------------------------------------------------------
+
+double VirtualSeconds()
+{
+    if (!HostHasWindow()) return VirtualNow;
+    return std::chrono::duration<double>(SteadyClock::now() - RealStart).count();
+}
+
+void ChargeTime(double seconds)
+{
+    if (seconds <= 0) return;
+    if (!HostHasWindow()) {
+        VirtualNow += seconds;
+        AdvanceSoundHardware(seconds);
+        return;
+    }
+    // Charges become real time; time spent working counts towards them, so only waiting
+    // sleeps, and small charges are gathered until they make a sleep worth taking.
+    PumpHostEvents();
+    auto now = SteadyClock::now();
+    if (SleepDeadline < now) SleepDeadline = now;
+    SleepDeadline += std::chrono::duration_cast<SteadyClock::duration>(
+        std::chrono::duration<double>(seconds));
+    if (SleepDeadline - now > std::chrono::milliseconds(1))
+        std::this_thread::sleep_until(SleepDeadline);
+}
+
+void PacingLoop(uint32_t turns)
+{
+    ChargeTime(turns * (ClockReadCost / 50));
+}
+
+void ResetDosClock()
+{
+    VirtualNow = 0;
+    ClockOffset = 0;
+    RealStart = SteadyClock::now();
+    SleepDeadline = RealStart;
+}
+
+// ---- Memory -------------------------------------------------------------------------
+
+void* DosAllocate(uint32_t paragraphs)
+{
+    if (MemoryBudget >= 0 && ParagraphsInUse + paragraphs > MemoryBudget) return nullptr;
+    if (paragraphs > MaxBlockParagraphs) return nullptr;
+    // Every block reserves the most a DOS block can hold, so that it can grow in place;
+    // the host maps the untouched part lazily.
+    void* block = std::calloc(MaxBlockParagraphs, 16);
+    if (!block) return nullptr;
+    Blocks[block] = paragraphs;
+    ParagraphsInUse += paragraphs;
+    return block;
+}
+
+bool DosResize(void* block, uint32_t paragraphs)
+{
+    auto it = Blocks.find(block);
+    if (it == Blocks.end()) return false;
+    // A DOS block stays where it is: it shrinks always and grows within the budget.
+    if (paragraphs > MaxBlockParagraphs) return false;
+    if (paragraphs > it->second && MemoryBudget >= 0
+        && ParagraphsInUse + (paragraphs - it->second) > MemoryBudget)
+        return false;
+    ParagraphsInUse += int64_t(paragraphs) - int64_t(it->second);
+    it->second = paragraphs;
+    return true;
+}
+
+void DosFree(void* block)
+{
+    auto it = Blocks.find(block);
+    if (it == Blocks.end()) return;
+    ParagraphsInUse -= it->second;
+    Blocks.erase(it);
+    std::free(block);
+}
+
+void SetDosMemoryBudget(int64_t paragraphs) { MemoryBudget = paragraphs; }
+
+// ---- Random numbers -----------------------------------------------------------------
+
+static void SeedRandom(uint64_t seed)
+{
+    // splitmix64 spreads small seeds over the whole state
+    uint64_t z = seed + 0x9E3779B97F4A7C15ULL;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    RandomState = (z ^ (z >> 31)) | 1;
+}
+
+static uint32_t NextRandom()
+{
+    // xorshift64*
+    RandomState ^= RandomState >> 12;
+    RandomState ^= RandomState << 25;
+    RandomState ^= RandomState >> 27;
+    return uint32_t((RandomState * 0x2545F4914F6CDD1DULL) >> 32);
+}
+
+void Randomize()
+{
+    if (Port.SeedGiven)
+        SeedRandom(Port.Seed);
+    else if (!HostHasWindow())
+        SeedRandom(DefaultHeadlessSeed);
+    else
+        SeedRandom(uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
+}
+
+uint16_t Random(uint16_t n)
+{
+    return uint16_t((uint64_t(NextRandom()) * n) >> 32);
+}
+
+double RandomReal()
+{
+    return NextRandom() / 4294967296.0;
+}
+
+// ---- Exit chain ---------------------------------------------------------------------
+
+void SetExitHandler(ExitProc handler) { CurrentExitProc = handler; }
+ExitProc CurrentExitHandler() { return CurrentExitProc; }
+
+void Halt(int exitCode)
+{
+    CurrentExitCode = exitCode;
+    if (!Halting) {
+        Halting = true;
+        // Each handler may put back the one before it, as the DOS run-time's chain does.
+        while (ExitProc handler = CurrentExitProc) {
+            CurrentExitProc = nullptr;
+            handler();
+        }
+        StopHost();
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(CurrentExitCode & 0xFF);
+}
+
+void RunTimeError(uint16_t number, uint32_t place)
+{
+    CurrentErrorAddress = place;
+    Halt(number);
+}
+
+int ExitCode() { return CurrentExitCode; }
+uint32_t ErrorAddress() { return CurrentErrorAddress; }
+void ClearErrorAddress() { CurrentErrorAddress = 0; }
+
+void ResetDos()
+{
+    for (auto& [handle, file] : Files) {
+        close(file.Fd);
+        if (!file.TempPath.empty()) unlink(file.TempPath.c_str());
+    }
+    Files.clear();
+    for (auto& [block, size] : Blocks) std::free(block);
+    Blocks.clear();
+    ParagraphsInUse = 0;
+    MemoryBudget = -1;
+    ResetDosClock();
+    SeedRandom(DefaultHeadlessSeed);
+    CurrentExitProc = nullptr;
+    CurrentExitCode = 0;
+    CurrentErrorAddress = 0;
+    Halting = false;
+}

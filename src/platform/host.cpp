@@ -1,0 +1,504 @@
+// The host of the virtual PC: the port's options, the window (SDL2) or a headless run,
+// the idle poll, screenshots and the script.
+#include "platform/host.h"
+
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/ports.h"
+#include "platform/script.h"
+#include "platform/textscreen.h"
+#include "platform/video.h"
+
+#include <SDL.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+PortOptions Port;
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+std::string StartDirectory;        // the process's directory when it started
+SDL_Window* Window = nullptr;
+SDL_Renderer* Renderer = nullptr;
+SDL_Texture* Texture = nullptr;
+bool HostStarted = false;
+
+constexpr int TextPictureWidth = 640, TextPictureHeight = 400;
+uint32_t Picture[FrameMaxWidth * FrameMaxHeight];   // the current picture, 0x00RRGGBB
+uint32_t ShownPicture[FrameMaxWidth * FrameMaxHeight];
+int ShownWidth = 0, ShownHeight = 0;
+uint32_t ShownBorder = 0xFFFFFFFF;
+bool WindowDirty = true;           // resized, exposed, or full screen toggled
+SteadyClock::time_point LastPresent, LastPump;
+constexpr auto PresentInterval = std::chrono::microseconds(16667);
+constexpr auto PumpInterval = std::chrono::milliseconds(4);
+int ScreenshotCounter = 0;
+bool SuppressTextInput = false;    // a key event already gave the key of this text
+
+void RecordStartDirectory()
+{
+    if (!StartDirectory.empty()) return;
+    char buffer[4096];
+    StartDirectory = getcwd(buffer, sizeof buffer) ? buffer : ".";
+}
+
+bool ParseAdapter(const std::string& value, AdapterKind& adapter)
+{
+    static const struct { const char* Name; AdapterKind Kind; } names[] = {
+        {"vga", AdapterKind::Vga}, {"ega", AdapterKind::Ega}, {"cga", AdapterKind::Cga},
+        {"hercules", AdapterKind::Hercules}, {"pc3270", AdapterKind::Pc3270},
+    };
+    for (const auto& n : names)
+        if (value == n.Name) {
+            adapter = n.Kind;
+            return true;
+        }
+    return false;
+}
+
+// The picture the screen shows now: the framebuffer through the colours, or the text
+// screen. Returns its size.
+void BuildPicture(int& width, int& height)
+{
+    if (Video.GraphicsMode) {
+        width = Video.Width;
+        height = Video.Height;
+        ConvertFrame(Video, Picture);
+    } else {
+        width = TextPictureWidth;
+        height = TextPictureHeight;
+        ConvertTextScreen(Video, Picture);
+    }
+}
+
+uint32_t CurrentBorder()
+{
+    return Video.GraphicsMode ? Video.Colours[Video.BorderColour & 15] : 0;
+}
+
+// The 4:3 rectangle of the picture inside an output of w x h pixels.
+SDL_Rect PictureRect(int w, int h)
+{
+    SDL_Rect r;
+    if (w * 3 > h * 4) {
+        r.h = h;
+        r.w = h * 4 / 3;
+    } else {
+        r.w = w;
+        r.h = w * 3 / 4;
+    }
+    r.x = (w - r.w) / 2;
+    r.y = (h - r.h) / 2;
+    return r;
+}
+
+void MapPointer(int windowX, int windowY)
+{
+    int ww, wh;
+    SDL_GetWindowSize(Window, &ww, &wh);
+    SDL_Rect r = PictureRect(ww, wh);
+    int pw = Video.GraphicsMode ? Video.Width : TextPictureWidth;
+    int ph = Video.GraphicsMode ? Video.Height : TextPictureHeight;
+    if (r.w <= 0 || r.h <= 0) return;
+    int x = (windowX - r.x) * pw / r.w;
+    int y = (windowY - r.y) * ph / r.h;
+    HostMouseMove(std::clamp(x, 0, pw - 1), std::clamp(y, 0, ph - 1));
+}
+
+std::string NextScreenshotName()
+{
+    for (;;) {
+        char name[64];
+        std::snprintf(name, sizeof name, "screenshot-%03d.png", ++ScreenshotCounter);
+        std::string path = StartDirectory + "/" + name;
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0) return path;
+    }
+}
+
+void ToggleFullScreen()
+{
+    bool full = SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    WindowDirty = true;
+}
+
+// The name KeyFromName knows for an SDL key, or null.
+const char* NameOfKey(SDL_Keycode sym, uint16_t mod)
+{
+    bool numLock = mod & KMOD_NUM;
+    switch (sym) {
+    case SDLK_ESCAPE: return "Esc";
+    case SDLK_RETURN: case SDLK_KP_ENTER: return "Enter";
+    case SDLK_BACKSPACE: return "Backspace";
+    case SDLK_TAB: return "Tab";
+    case SDLK_UP: return "Up";
+    case SDLK_DOWN: return "Down";
+    case SDLK_LEFT: return "Left";
+    case SDLK_RIGHT: return "Right";
+    case SDLK_PAGEUP: return "PgUp";
+    case SDLK_PAGEDOWN: return "PgDn";
+    case SDLK_HOME: return "Home";
+    case SDLK_END: return "End";
+    case SDLK_INSERT: return "Ins";
+    case SDLK_DELETE: return "Del";
+    case SDLK_F1: return "F1";
+    case SDLK_F2: return "F2";
+    case SDLK_F3: return "F3";
+    case SDLK_F4: return "F4";
+    case SDLK_F5: return "F5";
+    case SDLK_F6: return "F6";
+    case SDLK_F7: return "F7";
+    case SDLK_F8: return "F8";
+    case SDLK_F9: return "F9";
+    case SDLK_F10: return "F10";
+    case SDLK_F11: return "F11";
+    default: break;
+    }
+    if (numLock) return nullptr;   // the keypad types digits through text input
+    switch (sym) {
+    case SDLK_KP_8: return "Up";
+    case SDLK_KP_2: return "Down";
+    case SDLK_KP_4: return "Left";
+    case SDLK_KP_6: return "Right";
+    case SDLK_KP_9: return "PgUp";
+    case SDLK_KP_3: return "PgDn";
+    case SDLK_KP_7: return "Home";
+    case SDLK_KP_1: return "End";
+    case SDLK_KP_0: return "Ins";
+    case SDLK_KP_PERIOD: return "Del";
+    default: return nullptr;
+    }
+}
+
+void HandleKeyDown(const SDL_KeyboardEvent& e)
+{
+    const SDL_Keycode sym = e.keysym.sym;
+    const uint16_t mod = e.keysym.mod;
+    const bool alt = mod & KMOD_LALT, ctrl = mod & KMOD_CTRL, shift = mod & KMOD_SHIFT;
+    SuppressTextInput = false;
+    if (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) {
+        ToggleFullScreen();
+        return;
+    }
+    if (sym == SDLK_F12) {
+        SaveScreenshot(NextScreenshotName());
+        return;
+    }
+    const char* prefix = alt && !ctrl ? "Alt+" : ctrl && !alt ? "Ctrl+" : shift ? "Shift+" : "";
+    std::string name;
+    if (const char* named = NameOfKey(sym, mod)) {
+        name = named;
+    } else if ((alt != ctrl) && sym < 128 && (std::isalnum(int(sym)) || sym == ' ')) {
+        // Ctrl and Alt with a letter, digit or space give no text; the BIOS codes come from here.
+        name = sym == ' ' ? std::string("Space") : std::string(1, char(sym));
+        SuppressTextInput = true;
+    } else {
+        return;
+    }
+    KeyStroke key;
+    if (KeyFromName(prefix + name, key) || KeyFromName(name, key)) PushKey(key);
+}
+
+void HandleTextInput(const char* text)
+{
+    if (SuppressTextInput) {
+        SuppressTextInput = false;
+        return;
+    }
+    std::string s = text;
+    for (size_t at = 0; at < s.size();) {
+        uint32_t u;
+        if (!DecodeUtf8(s, at, u)) continue;
+        uint8_t c = UnicodeToCp437(u);
+        if (c >= 0x20 && c != 0x7F) PushKey(KeyOfCharacter(c));
+    }
+}
+
+void HandleEvent(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_QUIT:
+        Halt(0);
+    case SDL_KEYDOWN:
+        HandleKeyDown(e.key);
+        break;
+    case SDL_TEXTINPUT:
+        HandleTextInput(e.text.text);
+        break;
+    case SDL_MOUSEMOTION:
+        MapPointer(e.motion.x, e.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        MapPointer(e.button.x, e.button.y);
+        uint32_t state = SDL_GetMouseState(nullptr, nullptr);
+        uint16_t buttons = (state & SDL_BUTTON_LMASK ? 1 : 0) | (state & SDL_BUTTON_RMASK ? 2 : 0);
+        HostMouseButtons(buttons);
+        break;
+    }
+    case SDL_MOUSEWHEEL:
+        PushKey({0, e.wheel.y > 0 ? ScanPgUp : ScanPgDn});
+        break;
+    case SDL_WINDOWEVENT:
+        WindowDirty = true;
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+bool TakePortOptions(int argc, char** argv, std::vector<std::string>& dosArgs, std::string& error)
+{
+    RecordStartDirectory();
+    dosArgs.clear();
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg.rfind("--", 0) != 0) {
+            dosArgs.push_back(arg);
+            continue;
+        }
+        size_t eq = arg.find('=');
+        std::string name = arg.substr(0, eq);
+        std::string value = eq == std::string::npos ? "" : arg.substr(eq + 1);
+        bool hasValue = eq != std::string::npos;
+        auto needValue = [&]() {
+            if (hasValue && !value.empty()) return true;
+            error = "option " + name + " needs a value (" + name + "=...)";
+            return false;
+        };
+        if (name == "--headless") {
+            if (hasValue) {
+                error = "option --headless takes no value";
+                return false;
+            }
+            Port.Headless = true;
+        } else if (name == "--adapter") {
+            if (!needValue()) return false;
+            if (!ParseAdapter(value, Port.Adapter)) {
+                error = "unknown adapter '" + value + "' (vga, ega, cga, hercules or pc3270)";
+                return false;
+            }
+        } else if (name == "--script") {
+            if (!needValue()) return false;
+            Port.ScriptFile = value;
+        } else if (name == "--issue") {
+            if (!needValue()) return false;
+            Port.IssueDir = value;
+        } else if (name == "--audio-out") {
+            if (!needValue()) return false;
+            Port.AudioOut = value;
+        } else if (name == "--printer") {
+            if (!needValue()) return false;
+            Port.PrinterFile = value;
+        } else if (name == "--seed") {
+            if (!needValue()) return false;
+            char* end;
+            errno = 0;
+            unsigned long long seed = std::strtoull(value.c_str(), &end, 10);
+            if (*end || errno || value[0] == '-' || seed > 0xFFFFFFFFull) {
+                error = "option --seed takes a number from 0 to 4294967295, not '" + value + "'";
+                return false;
+            }
+            Port.Seed = uint32_t(seed);
+            Port.SeedGiven = true;
+        } else {
+            error = "unknown option " + name
+                    + " (the reader's options are --adapter=, --headless, --script=, --issue=,"
+                      " --audio-out=, --printer=, --seed=, and its DOS options such as /V)";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool StartHost(std::string& error)
+{
+    RecordStartDirectory();
+    if (!Port.IssueDir.empty()) {
+        struct stat st;
+        if (stat(Port.IssueDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            error = "--issue=" + Port.IssueDir + ": no such directory";
+            return false;
+        }
+        SetDosRoot(Port.IssueDir);
+    }
+    if (!Port.ScriptFile.empty() || Port.Headless) {
+        std::vector<ScriptCommand> commands;
+        if (!Port.ScriptFile.empty()) {
+            std::ifstream in(Port.ScriptFile, std::ios::binary);
+            if (!in) {
+                error = "cannot read the script " + Port.ScriptFile;
+                return false;
+            }
+            std::stringstream text;
+            text << in.rdbuf();
+            if (!ParseScript(text.str(), Port.ScriptFile, commands, error)) return false;
+        }
+        StartScript(std::move(commands), StartDirectory);
+    }
+    ResetTextScreen();
+    if (!Port.Headless) {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            error = std::string("no display for the reader's window (") + SDL_GetError()
+                    + "); run it with --headless and a --script to use it without one";
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        Window = SDL_CreateWindow("Reader", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (Window) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (Window && !Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+        if (Renderer)
+            Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                        FrameMaxWidth, FrameMaxHeight);
+        if (!Texture) {
+            error = std::string("cannot open the reader's window: ") + SDL_GetError();
+            StopHost();
+            return false;
+        }
+        SDL_ShowCursor(SDL_DISABLE);
+        SDL_StartTextInput();
+        WindowDirty = true;
+        ShownWidth = 0;
+    }
+    ResetDosClock();
+    HostStarted = true;
+    StartSoundHardware();
+    return true;
+}
+
+void StopHost()
+{
+    if (HostStarted) StopSoundHardware();
+    HostStarted = false;
+    StopScript();
+    if (Texture) SDL_DestroyTexture(Texture);
+    if (Renderer) SDL_DestroyRenderer(Renderer);
+    if (Window) SDL_DestroyWindow(Window);
+    if (Window || Renderer || Texture) SDL_Quit();
+    Texture = nullptr;
+    Renderer = nullptr;
+    Window = nullptr;
+}
+
+bool HostHasWindow() { return Window != nullptr; }
+
+void PumpHostEvents()
+{
+    if (!Window) return;
+    auto now = SteadyClock::now();
+    if (now - LastPump < PumpInterval) return;
+    LastPump = now;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+    PresentScreen();
+}
+
+void IdlePoll()
+{
+    if (Window) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) HandleEvent(e);
+        LastPump = SteadyClock::now();
+    }
+    ChargeTime(IdlePollCost);
+    RunScriptStep();
+    PresentScreen();
+}
+
+void PresentScreen()
+{
+    if (!Window) return;
+    auto now = SteadyClock::now();
+    if (now - LastPresent < PresentInterval) return;
+    LastPresent = now;
+    int w, h;
+    BuildPicture(w, h);
+    const uint32_t border = CurrentBorder();
+    Video.BorderRgb = border;
+    const bool same = w == ShownWidth && h == ShownHeight && border == ShownBorder
+                      && std::memcmp(Picture, ShownPicture, sizeof(uint32_t) * size_t(w * h)) == 0;
+    if (same && !WindowDirty) return;
+    if (!same) {
+        std::memcpy(ShownPicture, Picture, sizeof(uint32_t) * size_t(w * h));
+        ShownWidth = w;
+        ShownHeight = h;
+        ShownBorder = border;
+        SDL_Rect area = {0, 0, w, h};
+        SDL_UpdateTexture(Texture, &area, Picture, w * int(sizeof(uint32_t)));
+    }
+    WindowDirty = false;
+    int ow, oh;
+    SDL_GetRendererOutputSize(Renderer, &ow, &oh);
+    SDL_SetRenderDrawColor(Renderer, uint8_t(border >> 16), uint8_t(border >> 8), uint8_t(border), 255);
+    SDL_RenderClear(Renderer);
+    SDL_Rect source = {0, 0, w, h};
+    SDL_Rect target = PictureRect(ow, oh);
+    SDL_RenderCopy(Renderer, Texture, &source, &target);
+    SDL_RenderPresent(Renderer);
+}
+
+// Writes w x h pixels of 0x00RRGGBB as an RGB PNG; false on any libpng failure.
+static bool WritePng(std::FILE* f, const uint32_t* pixels, const int w, const int h)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    std::vector<uint8_t> row(size_t(w) * 3);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = pixels[y * w + x];
+            row[size_t(x) * 3] = uint8_t(p >> 16);
+            row[size_t(x) * 3 + 1] = uint8_t(p >> 8);
+            row[size_t(x) * 3 + 2] = uint8_t(p);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool SaveScreenshot(const std::string& path)
+{
+    int w, h;
+    BuildPicture(w, h);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = WritePng(f, Picture, w, h);
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) std::remove(path.c_str());
+    return ok;
+}
+
+const std::string& HostStartDirectory()
+{
+    RecordStartDirectory();
+    return StartDirectory;
+}
