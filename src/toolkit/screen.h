@@ -45,6 +45,9 @@ struct ColourSchemeType {
 };
 extern ColourSchemeType ColourScheme;
 
+// Clock readings per second of this machine, measured once by the title screen; the
+// page transitions are paced by it.
+extern uint16_t SpeedIndex;
 // Font number last selected by SelectFont (0..99 the program's numbering; 1 and 2 the
 // stroked fonts, the others drawn by the rich-text renderer).
 extern int16_t CurrentFont;

@@ -1,0 +1,915 @@
+#include "toolkit/richtext.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "layout/flags.h"
+#include "layout/interpreter.h"
+#include "shell/input.h"
+#include "toolkit/glyphdata.h"
+#include "toolkit/graph.h"
+#include "toolkit/screen.h"
+#include "toolkit/widgets.h"
+
+LinkTableType LinkTable;
+int16_t LinkCount = 1;
+
+const int16_t ColourCodeTable[2][8] = {
+    {14, 10, 11, 9, 12, 13, 15, 7},
+    {6, 2, 3, 1, 4, 5, 0, 8},
+};
+
+namespace {
+
+// Advance and height of 0 stand for TextWidth("a") and TextHeight("T") of the font in use.
+struct FontTableEntry {
+    int16_t Advance, Height;
+    int16_t Offset[4];   // high centred, high other, low centred, low other
+};
+const FontTableEntry FontTable[14] = {
+    {8, 8, {-1, 9, -1, 2}},
+    {0, 8, {0, -2, 0, -1}},
+    {8, 0, {0, 1, 0, -1}},
+    {8, 8, {-1, 9, -1, 2}},
+    {0, 8, {-1, 6, -1, 2}},
+    {6, 8, {-1, 9, -1, 2}},
+    {8, 8, {-1, 9, -1, 2}},
+    {8, 14, {-3, 5, -3, -2}},
+    {16, 14, {-4, 5, -4, 2}},
+    {0, 14, {-4, 4, -4, -3}},
+    {8, 10, {-2, 8, -2, 1}},
+    {8, 13, {-3, 5, -3, -2}},
+    {8, 18, {-6, 1, -6, -6}},
+    {6, 6, {0, 0, 0, 0}},
+};
+
+bool HighRes()
+{
+    return ScreenMetrics.MaxY > 200;
+}
+bool LowLines()
+{
+    return ScreenMetrics.MaxY < 200;
+}
+bool Monochrome()
+{
+    return ScreenMetrics.MaxColour == 1;
+}
+bool StrokedFont(int16_t font)
+{
+    return font == 1 || font == 2 || font == 4;
+}
+
+// Rows of the row-wise designs: table, rows per glyph, last character present.
+struct RowDesign {
+    const uint8_t* Table;
+    int Rows;
+    int Last;
+};
+bool RowDesignOf(int16_t font, RowDesign& d)
+{
+    switch (font) {
+    case 0: d = {Glyphs8x8, 8, 255}; return true;
+    case 3: d = {Glyphs8x8Second, 8, 175}; return true;
+    case 7: d = {Glyphs8x14, 14, 236}; return true;
+    case 10: d = {Glyphs8x10, 10, 175}; return true;
+    case 11: d = {Glyphs8x13, 13, 175}; return true;
+    case 12: d = {Glyphs8x18, 18, 174}; return true;
+    default: return false;
+    }
+}
+
+// One set bit of a glyph by the style rule.
+void PlotStyled(int16_t x, int16_t y, int c, int r, int16_t style, int16_t colour)
+{
+    if (style == 0) {
+        PutPixel(x + c, y + r, colour);
+    } else if (style == 1) {
+        PutPixel(x + c - r / 2 + 4, y + r, colour);
+    } else if (style >= 16 && style <= 23) {
+        if (Monochrome()) {
+            PutPixel(x + c, y + r, colour);
+            return;
+        }
+        const int dx = (style == 18 || style == 19 || style == 22 || style == 23) ? 1 : -1;
+        const int dy = style >= 20 ? 1 : -1;
+        const int16_t shade = ColourScheme.HighlightFill;
+        if (style & 1) {
+            const int16_t sx = x + c + 2 * dx, sy = y + r + 2 * dy;
+            if (GetPixel(sx, sy) != static_cast<uint16_t>(colour))
+                PutPixel(sx, sy, shade);
+        }
+        const int16_t sx = x + c + dx, sy = y + r + dy;
+        if (GetPixel(sx, sy) != static_cast<uint16_t>(colour))
+            PutPixel(sx, sy, shade);
+        PutPixel(x + c, y + r, colour);
+    }
+}
+
+// The visible bytes of a run: what RichTextWidth measures.
+std::string VisibleBytes(std::string_view text)
+{
+    std::string out;
+    const size_t n = text.size();
+    for (size_t k = 0; k < n; ++k) {
+        const uint8_t b = text[k];
+        switch (b) {
+        case 5: case 6: case 14: case 15: case 16: case 17: case 18: case 19: case 20:
+        case 21: case 22: case 23: case 24: case 25: case 26: case 30: case 31:
+        case 202: case 203: case 204: case 206: case 207: case 221: case 225:
+        case 242: case 243: case 244:
+            break;
+        case 27: case 28: case 158: case 218: case 224:
+            ++k;
+            break;
+        case 2: case 29:
+            while (k + 1 < n && text[k + 1] != '.')
+                ++k;
+            ++k;
+            break;
+        default:
+            out.push_back(static_cast<char>(b));
+        }
+    }
+    return out;
+}
+
+// Everything the walk over one run needs.
+struct RunState {
+    std::string Run;
+    int16_t X0 = 0;
+    int16_t Font = 0;
+    int16_t Advance = 0, Offset = 0, Height = 0;
+    int16_t Style = 0;
+    int16_t Extra = 0;
+    bool Bold = false, Underline = false, SecondSet = false, LinkOpen = false;
+    int16_t SavedColour = 0;
+    int16_t RememberedFont = 0;
+    int16_t Width = 0;   // justification width (cells)
+};
+
+void ReadMetrics(RunState& s)
+{
+    const FontMetricsType m = FontMetrics(s.Font);
+    s.Advance = m.Advance;
+    s.Offset = m.Offset;
+    s.Height = m.Height;
+}
+
+// Triplex enlarged and, with a width, narrowed until the run fits width cells.
+void SetFittedTriplex(RunState& s)
+{
+    s.Advance = 17;
+    s.Offset = 0;
+    s.Height = 30;
+    const int16_t multY = HighRes() ? 100 : 50;
+    int16_t multX = 100;
+    SetUserCharSize(multX, 100, multY, 100);
+    SelectFont(1, HorizDir, 0);
+    if (s.Width > 0) {
+        const int32_t limit = int32_t(TextWidth("a")) * s.Width;
+        while (multX > 1 && RichTextWidth(s.Run) > limit) {
+            --multX;
+            SetUserCharSize(multX, 100, multY, 100);
+        }
+    }
+}
+
+bool ZoomedPage()
+{
+    return ZoomView && PageZoomable;
+}
+
+void SelectRunFont(RunState& s, int16_t font)
+{
+    s.Font = (font == 1 && LowLines()) ? 0 : font;
+    SelectFont(font, HorizDir, font == 1 ? 1 : 0);
+}
+
+void FontCode(RunState& s, uint8_t p)
+{
+    if (ZoomedPage())
+        return;
+    if ((p >= '0' && p <= '8') || (p >= 'a' && p <= 'f') || p == 'E') {
+        int16_t f = p == 'E' ? 11 : HexValue(p);
+        s.RememberedFont = s.Font;
+        if (LowLines() && (f == 7 || f == 11 || f == 12))
+            f = 0;
+        SelectRunFont(s, f);
+    } else if (p == '9') {
+        s.RememberedFont = s.Font;
+        SelectRunFont(s, HighRes() ? 7 : 0);
+    } else if (p == 'n' || p == 'F') {
+        SelectRunFont(s, BodyFont);
+    } else if (p == 'x') {
+        SelectRunFont(s, s.RememberedFont);
+    } else if (p == 'g' || p == 'w') {
+        if (Monochrome())
+            SetColor(p == 'g' ? 0 : 1);
+    } else if (p >= 16 && p <= 30) {
+        s.Style = p;
+    } else if (p == 31) {
+        s.Style = 0;
+    } else if (p >= 178 && p <= 239) {
+        DrawBoxChar(GetX(), GetY() + s.Offset, p);
+    }
+    ReadMetrics(s);
+}
+
+// A horizontal line from x1 to x2 at y, in the current colour.
+void Row(int x1, int x2, int y)
+{
+    Line(x1, y, x2, y);
+}
+
+void DrawSquareBullet()
+{
+    const int cx = GetX() + 2;
+    const int base = GetY() + ScreenMetrics.LineHeight - 7;
+    if (HighRes()) {
+        for (int i = 1; i <= 7; ++i)
+            Row(cx - 3, cx + 3, base + i);
+    } else {
+        for (int i = 0; i <= 3; ++i)
+            Row(cx - 3, cx + 3, base + i);
+    }
+}
+
+void DrawTree()
+{
+    const int cx = GetX() + 2;
+    const int y1 = GetY() + ScreenMetrics.LineHeight - 8;
+    if (HighRes()) {
+        static const int Half[9] = {3, 0, 0, 4, 0, 0, 5, 0, 0};
+        for (int i = 0; i <= 8; ++i)
+            Row(cx - Half[i], cx + Half[i], y1 + i);
+        PutPixel(cx, y1 + 9, GetColor());
+    } else {
+        static const int Half[5] = {0, 1, 2, 1, 0};
+        for (int i = 0; i <= 4; ++i)
+            Row(cx - Half[i], cx + Half[i], y1 + i);
+    }
+}
+
+void DrawDoubleTriangle(int16_t offset)
+{
+    const int cx = GetX() + 2;
+    const int y1 = GetY() + offset;
+    if (HighRes()) {
+        static const int Rows[6] = {0, 1, 2, 5, 6, 7}, Half[6] = {0, 1, 2, 2, 1, 0};
+        for (int i = 0; i < 6; ++i)
+            Row(cx - Half[i], cx + Half[i], y1 + Rows[i]);
+    } else {
+        static const int Rows[4] = {0, 1, 3, 4}, Half[4] = {1, 0, 1, 0};
+        for (int i = 0; i < 4; ++i)
+            Row(cx - Half[i], cx + Half[i], y1 + Rows[i]);
+    }
+}
+
+// Code 14: opens a link at the pen and reads its target from the digits after it.
+void OpenLink(RunState& s, size_t k)
+{
+    const int16_t row = LinkCount;
+    LinkTable.Left[row] = GetX();
+    LinkTable.Top[row] = GetY() + s.Offset + ((s.Font == 2 || s.Font == 12) ? 2 : 0);
+    LinkTable.Bottom[row] = GetY() + ScreenMetrics.LineHeight + 2;
+    s.LinkOpen = true;
+    std::string& run = s.Run;
+    size_t d = k + 1;
+    bool negative = false;
+    if (d < run.size() && run[d] == '-') {
+        negative = true;
+        run[d] = ' ';
+        ++d;
+    }
+    if (d < run.size() && run[d] >= '1' && run[d] <= '9') {
+        int32_t number = 0;
+        for (size_t i = d; i < run.size() && i < d + 8 && run[i] >= '0' && run[i] <= '9'; ++i)
+            number = number * 10 + (run[i] - '0');
+        LinkTable.Target[row] = static_cast<int16_t>(negative ? -number : number);
+        if (negative)
+            run[d] = ' ';
+    }
+}
+
+void CloseLink(RunState& s)
+{
+    if (!s.LinkOpen)
+        return;
+    LinkTable.Right[LinkCount] = GetX();
+    if (LinkCount < LinkRows)
+        ++LinkCount;
+    s.LinkOpen = false;
+}
+
+int16_t ParamOr(const std::string& run, size_t i, int16_t above, int16_t fallback)
+{
+    if (i >= run.size())
+        return fallback;
+    const int16_t v = HexValue(static_cast<uint8_t>(run[i]));
+    return (v < 0 || v > above) ? fallback : v;
+}
+
+// Code 218: the large initial; k is the position of the code.
+void LargeInitial(RunState& s, size_t k)
+{
+    std::string& run = s.Run;
+    const ScreenMetricsType& m = ScreenMetrics;
+    const int16_t ink = ColourScheme.Ink;
+    const int16_t kind = ParamOr(run, k + 2, 9, 1);
+    const int16_t colour = ParamOr(run, k + 3, 15, ink);
+    const int16_t outline = ParamOr(run, k + 4, 4, 4);
+    const int16_t dx = ParamOr(run, k + 5, 9, 1);
+    const int16_t dy = ParamOr(run, k + 6, 9, 1);
+    const int16_t cells = ParamOr(run, k + 7, 20, 6);
+    const std::string letter = k + 1 < run.size() ? std::string(1, run[k + 1]) : std::string();
+    for (size_t i = k + 2; i <= k + 7 && i < run.size(); ++i)
+        run[i] = static_cast<char>(219);
+
+    const int16_t x1 = GetX() + 2;
+    const int16_t y0 = GetY();
+    int16_t w = cells * RichTextWidth("a");
+    if (w > 80)
+        w = 80;
+    int16_t lineHeight = m.LineHeight;
+    if (ZoomedPage() && ColumnPixels == 256)
+        lineHeight *= 2;
+    int16_t down = 2 * lineHeight;
+    while (!(y0 + down + 1 < m.MaxY - m.BarHeight))
+        --down;
+    int16_t up = 0;
+    if (kind == 1 || kind == 2 || kind == 5)
+        up = lineHeight;
+    else if (kind == 3 || kind == 4 || kind == 6)
+        up = lineHeight / 2;
+    while (y0 - up < m.BarHeight)
+        --up;
+
+    const int16_t before = GetColor();
+    if ((kind == 5 || kind == 6) && (colour != ink || Monochrome())) {
+        if (Monochrome())
+            SetColor(ink);
+        for (int i : {-2, 2})
+            for (int j : {-1, 0, 1})
+                DrawFittedText(letter, 2, 1, x1 + i, x1 + w + i, y0 + j - up, y0 + down + j);
+        SetColor(Monochrome() ? ColourScheme.Paper : colour);
+    }
+    DrawFittedText(letter, outline, 1, x1, x1 + w, y0 - up, y0 + down);
+    if ((kind == 2 || kind == 4) && m.MaxColour > 1 && colour != GetColor()) {
+        SetColor(colour);
+        DrawFittedText(letter, outline, 1, x1 - dx, x1 + w - dx, y0 - up - dy, y0 + down - dy);
+    }
+    SetColor(before);
+    if (s.Font == 1)
+        SetFittedTriplex(s);
+}
+
+// Code 199: the boxed headline across the column; ends the run.
+void BoxedHeadline(RunState& s)
+{
+    const ScreenMetricsType& m = ScreenMetrics;
+    const ColourSchemeType& c = ColourScheme;
+    const std::string& run = s.Run;
+    size_t start = 0;
+    while (start < run.size() && uint8_t(run[start]) != 204 && uint8_t(run[start]) != 199)
+        ++start;
+    std::string headline = run.substr(start + 1, 80);
+    const int16_t shadow = (!headline.empty() && uint8_t(headline[0]) > 32) ? 1 : 2;
+    const int16_t x0 = s.X0, y0 = GetY();
+    const int16_t h = static_cast<int16_t>(std::lround(m.LineHeight * 2.5));
+    const int16_t right = m.MaxX - x0;
+
+    SetColor(0);
+    SetFillStyle(SolidFill, 0);
+    if (m.MaxColour > 1) {
+        SetFillStyle(SolidFill, c.PanelFill);
+        Frame(x0 - 4, y0 - 4, right + 4, y0 + 56, c.FrameLight, c.FrameDark, 3);
+        SetColor(0);
+        DrawFittedText(headline, shadow, 1, x0, right, y0, y0 + h);
+        SetFillStyle(SolidFill, c.HighlightFill);
+        SetColor(c.HighlightFill);
+    } else {
+        SetColor(c.Ink);
+        SetFillStyle(SolidFill, c.Ink);
+        LineSettingsType oldLine;
+        GetLineSettings(&oldLine);
+        SetLineStyle(UserBitLine, 0x8888, NormWidth);
+        const long last = std::lround(20 * m.YScale);
+        for (long i = -3; i <= last; ++i)
+            Line(x0 - 5, y0 + 11 + 2 * i, right + 3, y0 + 11 + 2 * i);
+        SetLineStyle(oldLine.LineStyle, oldLine.Pattern, oldLine.Thickness);
+    }
+    DrawFittedText(headline, 1, 1, x0 + 1, right + 1, y0 + 1, y0 + h + 1);
+    DrawFittedText(headline, 1, 1, x0 + 1, right + 1, y0 + 2, y0 + h + 2);
+    SetColor(s.SavedColour);
+    SetFillStyle(SolidFill, c.PanelFill);
+}
+
+// Codes 224, 226, 228, 232: the box behind a run of text up to code 225.
+void BoxedRun(RunState& s, size_t k)
+{
+    const std::string& run = s.Run;
+    const uint8_t code = run[k];
+    const int16_t fillColour = k + 1 < run.size() ? HexValue(uint8_t(run[k + 1])) : -1;
+    size_t end = k + 2;
+    while (end < run.size() && uint8_t(run[end]) != 225)
+        ++end;
+    const int16_t w = k + 2 < run.size() ? RichTextWidth(std::string_view(run).substr(k + 2, end - k - 2)) : 0;
+    const int16_t x1 = GetX(), x2 = GetX() + w;
+    const int16_t y1 = GetY() + s.Offset - s.Height / 4;
+    const int16_t y2 = GetY() + s.Offset + s.Height + s.Height / 4;
+    const bool colour = ScreenMetrics.MaxColour > 1;
+    if (colour && code != 226 && !ZoomedPage() && fillColour >= 0 && fillColour <= 15) {
+        SetFillStyle(SolidFill, fillColour);
+        Bar(x1, y1, x2, y2);
+    }
+    if (!colour && code == 228) {
+        SetFillStyle(SolidFill, ColourScheme.Paper);
+        Bar(x1, y1, x2, y2);
+    }
+    if ((code == 226 || code == 232) && !ZoomView)
+        Rectangle(x1, y1, x2, y2);
+    SetFillStyle(SolidFill, ColourScheme.PanelFill);
+}
+
+// Draws one character at the pen and moves the pen past it.
+void DrawCharacter(RunState& s, uint8_t ch)
+{
+    const int16_t px = GetX(), py = GetY();
+    const char text[1] = {static_cast<char>(ch)};
+    const std::string_view glyph(text, 1);
+    if (s.Bold) {
+        if (s.Font == 2 || s.Font == 4) {
+            if (HighRes())
+                OutTextXY(px, py + s.Offset - 1, glyph);
+            else
+                OutTextXY(px - 1, py + s.Offset, glyph);
+        } else if (s.Font == 1) {
+            if (HighRes())
+                OutTextXY(px, py + s.Offset - 1, glyph);
+            OutTextXY(px - 2, py + s.Offset, glyph);
+        } else {
+            DrawGlyph(px - 1, py + s.Offset, ch, s.Font, s.Style);
+        }
+    }
+    if (StrokedFont(s.Font)) {
+        MoveTo(px, py + s.Offset);
+        OutText(glyph);
+        const int16_t nx = GetX(), ny = GetY();
+        if (s.Underline) {
+            const int16_t uy = (ZoomView && s.Font == 1) ? ny + ScaleY(36)
+                                                         : ny + ScreenMetrics.LineHeight + s.Offset + 2;
+            Line(nx - s.Advance, uy, nx, uy);
+        }
+        MoveTo(nx, ny - s.Offset);
+        return;
+    }
+    DrawGlyph(px, py + s.Offset, ch, s.Font, s.Style);
+    const int16_t nx = px + s.Advance;
+    MoveTo(nx, py);
+    if (s.Underline) {
+        if (s.Font == 5)
+            Line(nx - 1, py + 7, nx - s.Advance, py + 7);
+        else if (s.Font == 13)
+            Line(nx - 1, py + 5, nx - s.Advance, py + 5);
+        else
+            Line(nx, py + ScreenMetrics.LineHeight + 2, nx - s.Advance, py + ScreenMetrics.LineHeight + 2);
+    }
+}
+
+// Spreads the pixels a line is short of its target over its spaces.
+void Justify(RunState& s, int16_t font, int16_t width)
+{
+    std::string& run = s.Run;
+    const int32_t target = int32_t(width) * s.Advance;
+    // Every space of a run fits the table (a run has at most 255 bytes).
+    size_t spaces[255];
+    int n = 0;
+    for (size_t i = 0; i < run.size(); ++i)
+        if (run[i] == ' ')
+            spaces[n++] = i;
+    const int32_t measured = RichTextWidth(run);
+    SelectFont(font, HorizDir, 0);
+    const uint8_t last = run.empty() ? 0 : uint8_t(run.back());
+    if (n > 0 && last != 255 && last != 249)
+        s.Extra = static_cast<int16_t>((target - measured) / n);
+    if (n > 0) {
+        int32_t r = (target - measured) % n;
+        int front = 0, back = n - 1;
+        while (r > 0) {
+            run[spaces[front++]] = 1;
+            --r;
+            if (r > 0) {
+                run[spaces[back--]] = 1;
+                --r;
+            }
+        }
+    }
+    const size_t len = run.size();
+    if ((len >= 1 && uint8_t(run[len - 1]) == 249) || (len >= 2 && uint8_t(run[len - 2]) == 249))
+        s.Extra = 0;
+}
+
+}  // namespace
+
+FontMetricsType FontMetrics(int16_t font)
+{
+    if (font < 0 || font > 13)
+        return {0, 0, 0};
+    const FontTableEntry& e = FontTable[font];
+    TextSettingsType t;
+    GetTextSettings(&t);
+    const int column = (HighRes() ? 0 : 2) + (t.Vert == CenterText ? 0 : 1);
+    return {e.Advance ? e.Advance : TextWidth("a"), e.Offset[column], e.Height ? e.Height : TextHeight("T")};
+}
+
+void DrawRichText(int16_t x, int16_t y, std::string_view text, int16_t font, int16_t width, int16_t style)
+{
+    RunState s;
+    s.Run = std::string(text.substr(0, 255));
+    s.X0 = x;
+    s.Style = style;
+    s.Width = width;
+    s.RememberedFont = font;
+    std::string& run = s.Run;
+    const ScreenMetricsType& m = ScreenMetrics;
+    const ColourSchemeType& c = ColourScheme;
+
+    const bool cursorShown = CursorState == CursorStates::Shown;
+    HideCursor();
+    if (font == FittedTriplex) {
+        s.Font = 1;
+        SetFittedTriplex(s);
+    } else {
+        s.Font = font;
+        ReadMetrics(s);
+    }
+    MoveTo(x, y);
+    s.SavedColour = GetColor();
+
+    if (run.size() >= 2 && uint8_t(run[0]) == 28 && !ZoomView) {
+        int16_t f = HexValue(uint8_t(run[1]));
+        if (f >= 0 && f <= 12) {
+            if (LowLines() && (f == 7 || f == 11 || f == 12))
+                f = 0;
+            SelectFont(f, HorizDir, f == 1 ? 1 : 0);
+        }
+    }
+    if (width > 0 && width <= 500)
+        Justify(s, s.Font, width);
+
+    for (size_t k = 0; k < run.size(); ++k) {
+        uint8_t b = run[k];
+        switch (b) {
+        case 1:
+            MoveRel(1, 0);
+            b = ' ';
+            break;
+        case 3:
+            if (k + 1 < run.size()) {
+                if (m.MaxColour == 1) {
+                    run[k + 1] = static_cast<char>(219);
+                } else {
+                    const uint8_t selector = run[++k];
+                    const int16_t px = GetX(), py = GetY();
+                    FlagPictogram(selector, px, py + s.Offset + (selector == 'i' ? 0 : 1), 20);
+                    SetFillStyle(SolidFill, 3);
+                    SetColor(c.Ink);
+                    MoveTo(px + 20, py);
+                }
+            }
+            b = 0;
+            break;
+        case 6:
+            MoveTo(s.X0, PageTop);
+            b = 0;
+            break;
+        case 7:
+        case 8:
+            MoveRel(0, b == 7 ? -1 : 1);
+            b = 0;
+            break;
+        case 14:
+            OpenLink(s, k);
+            b = 0;
+            break;
+        case 15:
+            if (m.MaxColour == 1)
+                s.Bold = true;
+            b = 0;
+            break;
+        case 16:
+            if (s.Font == 1 || s.Font == 2)
+                s.Bold = true;
+            else
+                s.Style = 1;
+            b = 0;
+            break;
+        case 17:
+            s.Bold = false;
+            s.SecondSet = false;
+            s.Style = 0;
+            SetColor(c.Ink);
+            CloseLink(s);
+            b = 0;
+            break;
+        case 18: case 19: case 20: case 21: case 22: case 23: case 24: case 25:
+            if (m.MaxColour > 1)
+                SetColor(ColourCodeTable[s.SecondSet ? 1 : 0][b - 18]);
+            b = 0;
+            break;
+        case 27:
+        case 28:
+            if (k + 1 < run.size())
+                FontCode(s, uint8_t(run[++k]));
+            b = 0;
+            break;
+        case 30:
+            s.SecondSet = true;
+            b = 0;
+            break;
+        case 95: {
+            const int16_t ry = GetY() + s.Offset + m.LineHeight / 2;
+            Line(s.X0, ry, s.X0 + ColumnPixels, ry);
+            b = 0;
+            break;
+        }
+        case 127:
+            DrawTree();
+            b = ' ';
+            break;
+        case 157:
+            DrawDoubleTriangle(s.Offset);
+            b = ' ';
+            break;
+        case 158:
+            if (run.size() > 1) {
+                if (k + 1 < run.size())
+                    ColourScheme.HighlightFill = HexValue(uint8_t(run[++k]));
+                b = 0;
+            }
+            break;
+        case 195:
+            if (ZoomedPage()) {
+                b = 'T';
+            } else {
+                DrawGlyph(GetX(), GetY() + s.Offset, 195, 0, 0);
+                b = ' ';
+            }
+            break;
+        case 199:
+            BoxedHeadline(s);
+            k = run.size();
+            b = 0;
+            break;
+        case 202:
+        case 203:
+            if (HighRes())
+                MoveRel(0, b == 202 ? -3 : 3);
+            b = 0;
+            break;
+        case 204:
+            if (m.MaxColour == 1) {
+                s.Underline = true;
+            } else {
+                s.SavedColour = GetColor();
+                SetColor(14);
+            }
+            b = 0;
+            break;
+        case 205: {
+            const int16_t half = m.LineHeight / 2;
+            const int16_t y1 = GetY() + half + m.LineHeight / 8 + 1;
+            const int16_t y2 = GetY() + half + m.LineHeight / 4 + 1;
+            Line(s.X0, y1, s.X0 + ColumnPixels, y1);
+            Line(s.X0, y2, s.X0 + ColumnPixels, y2);
+            b = 0;
+            break;
+        }
+        case 206:
+            s.Underline = true;
+            b = 0;
+            break;
+        case 207:
+            s.Underline = false;
+            if (m.MaxColour > 1)
+                SetColor(s.SavedColour);
+            b = 0;
+            break;
+        case 218:
+            LargeInitial(s, k);
+            if (k + 1 < run.size())
+                ++k;
+            b = 0;
+            break;
+        case 224: case 226: case 228: case 232:
+            BoxedRun(s, k);
+            if (k + 1 < run.size())
+                ++k;
+            b = 0;
+            break;
+        case 225:
+            b = 0;
+            break;
+        case 242:
+        case 243:
+            if (LowLines())
+                MoveRel(0, b == 242 ? -2 : 2);
+            b = 0;
+            break;
+        case 249:
+            b = '.';
+            break;
+        case 254:
+            DrawSquareBullet();
+            b = ' ';
+            break;
+        default:
+            break;
+        }
+        if (b == ' ')
+            MoveRel(s.Advance + s.Extra, 0);
+        else if (b > 32)
+            DrawCharacter(s, b);
+    }
+    if (s.Font == 1)
+        SetUserCharSize(m.FontMultX, m.FontDivX, m.FontMultY, m.FontDivY);
+    if (cursorShown)
+        ShowCursor();
+}
+
+int16_t RichTextWidth(std::string_view text)
+{
+    const std::string visible = VisibleBytes(text);
+    const int32_t n = static_cast<int32_t>(visible.size());
+    switch (CurrentFont) {
+    case 0: case 3: case 6: case 7: case 10: case 11: case 12:
+        return static_cast<int16_t>(8 * n);
+    case 5: case 13:
+        return static_cast<int16_t>(6 * n);
+    case 8:
+        return static_cast<int16_t>(16 * n);
+    case 2: {
+        TextSettingsType t;
+        GetTextSettings(&t);
+        if (t.CharSize == 0)
+            return static_cast<int16_t>(uint32_t(uint16_t(TextWidth(visible))) * 95 / 100);
+        return TextWidth(visible);
+    }
+    default:
+        return TextWidth(visible);
+    }
+}
+
+void DrawGlyph(int16_t x, int16_t y, uint8_t ch, int16_t font, int16_t style)
+{
+    if (ch == 255 || ch == 219 || ch < 32)
+        return;
+    const int16_t colour = GetColor();
+    const int g = ch - 32;
+    RowDesign d;
+    if (RowDesignOf(font, d)) {
+        if (ch == 196 && (font == 3 || font == 10 || font == 11 || font == 12)) {
+            const int k = font == 3 ? 3 : font == 10 ? 4 : font == 11 ? 7 : 10;
+            Line(x, y + k, x + 8, y + k);
+            return;
+        }
+        if (ch > d.Last)
+            return;
+        const uint8_t* rows = d.Table + g * d.Rows;
+        for (int r = 0; r < d.Rows; ++r)
+            for (int c = 0; c < 8; ++c)
+                if (rows[r] & (0x80 >> c))
+                    PlotStyled(x, y, c, r, style, colour);
+        return;
+    }
+    if (font == 5 || font == 6 || font == 13) {
+        if (font == 6 && ch == 196) {
+            Line(x, y + 3, x + 7, y + 3);
+            return;
+        }
+        if (ch > 201)
+            return;
+        const uint8_t* columns = Glyphs5x8 + g * 5;
+        for (int c = 0; c < 5; ++c)
+            for (int r = 0; r < 8; ++r) {
+                if (!(columns[c] & (0x80 >> r)))
+                    continue;
+                if (font == 13)
+                    PutPixel(x + c, y + r - (r == 0 ? 0 : r <= 3 ? 1 : 2), colour);
+                else
+                    PlotStyled(x, y, c, r, style, colour);
+            }
+        return;
+    }
+    if (font == 8) {
+        const bool high = HighRes();
+        if (ch > (high ? 236 : 255))
+            return;
+        const uint8_t* rows = high ? Glyphs8x14 + g * 14 : Glyphs8x8 + g * 8;
+        const int first = high ? 1 : 0, last = high ? 13 : 7;
+        for (int r = first; r <= last; ++r)
+            for (int c = 0; c < 8; ++c) {
+                if (!(rows[r] & (0x80 >> c)))
+                    continue;
+                const int px = style == 0 ? x + 2 * c : x + 2 * c + 8 - r / 2;
+                const int py = y + r - first;
+                PutPixel(px, py, colour);
+                PutPixel(px + 1, py, colour);
+            }
+    }
+}
+
+void DrawFittedText(std::string_view text, int16_t outline, int16_t font, int16_t x1, int16_t x2,
+                    int16_t y1, int16_t y2)
+{
+    const ScreenMetricsType& m = ScreenMetrics;
+    const int16_t remembered = CurrentFont;
+    SelectFont(font, HorizDir, 0);
+    int16_t multX = 50;
+    SetUserCharSize(multX, 100, 100, 100);
+    while (TextWidth(text) < x2 - x1 && multX < 1300)
+        SetUserCharSize(++multX, 100, 100, 100);
+    int16_t multY = 50;
+    SetUserCharSize(multX, 100, multY, 100);
+    while (TextHeight("T") < y2 - y1 && multY < 1300)
+        SetUserCharSize(multX, 100, ++multY, 100);
+    int iFrom = 0, iTo = 0, jFrom = 0, jTo = 0;
+    switch (outline) {
+    case 1: iFrom = -1; break;
+    case 2: iFrom = -1; iTo = 1; break;
+    case 3: iFrom = -2; iTo = 2; break;
+    case 4: iFrom = -1; iTo = 1; jFrom = -1; jTo = 1; break;
+    default: break;
+    }
+    for (int i = iFrom; i <= iTo; ++i)
+        for (int j = jFrom; j <= jTo; ++j)
+            OutTextXY(x1 + i, y1 + j, text);
+    SetUserCharSize(m.FontMultX, m.FontDivX, m.FontMultY, m.FontDivY);
+    SelectFont(remembered, HorizDir, 0);
+}
+
+void DrawCentredText(std::string_view text, int16_t line, int16_t y, int16_t centreX)
+{
+    TextSettingsType before;
+    GetTextSettings(&before);
+    const int16_t font = CurrentFont;
+    if (text.size() >= 2 && uint8_t(text[0]) == 27) {
+        const uint8_t p = text[1];
+        if ((p >= '0' && p <= '9') || (p >= 'a' && p <= 'f'))
+            SelectFont(HexValue(p), HorizDir, 0);
+    }
+    const int16_t w = RichTextWidth(text);
+    DrawRichText(centreX - w / 2, y + line * ScreenMetrics.LineHeight, text, CurrentFont, 0, 0);
+    CurrentFont = font;
+    SetTextStyle(before.Font, before.Direction, before.CharSize);
+}
+
+void DrawBoxChar(int16_t x, int16_t y, uint8_t ch)
+{
+    const int m = x + 3, r = x + 8, H = ScreenMetrics.LineHeight, h = H / 2;
+    switch (ch) {
+    case 178: {
+        LineSettingsType old;
+        GetLineSettings(&old);
+        SetLineStyle(DottedLine, 0, NormWidth);
+        for (int i = 0; i <= H; ++i)
+            Row(x, r, y + i);
+        SetLineStyle(old.LineStyle, old.Pattern, old.Thickness);
+        break;
+    }
+    case 179: Line(m, y, m, y + H); break;
+    case 180: Line(m, y, m, y + H); Row(x, m, y + h); break;
+    case 190:
+        for (int i = 0; i <= H; ++i)
+            Row(x, r, y + i);
+        break;
+    case 191: Row(x, m, y + h); Line(m, y + h, m, y + H); break;
+    case 192: Row(m, r, y + h); Line(m, y, m, y + h); break;
+    case 193: Row(x, r, y + h); Line(m, y, m, y + h); break;
+    case 194: Row(x, r, y + h); Line(m, y + h, m, y + H); break;
+    case 195: Line(m, y, m, y + H); Row(m, r, y + h); break;
+    case 196: Row(x, r, y + h); break;
+    case 197: Line(m, y, m, y + H); Row(x, r, y + h); break;
+    case 217: Row(x, m, y + h); Line(m, y, m, y + h); break;
+    case 218: Row(m, r, y + h); Line(m, y + h, m, y + H); break;
+    case 220:
+        for (int i = 0; i <= 7; ++i)
+            Row(x, r, y + h + i);
+        break;
+    case 223:
+        for (int i = 0; i <= 7; ++i)
+            Row(x, r, y + i);
+        break;
+    case 248: Circle(x, y + 2, 2); break;
+    default: break;
+    }
+    MoveRel(8, 0);
+}
+
+void ResetRichText()
+{
+    LinkTable = LinkTableType();
+    LinkCount = 1;
+}
