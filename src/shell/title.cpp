@@ -1,0 +1,144 @@
+#include "shell/title.h"
+
+#include <cctype>
+
+#include "layout/interpreter.h"
+#include "layout/placement.h"
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/textscreen.h"
+#include "shell/input.h"
+#include "shell/mainloop.h"
+#include "shell/startup.h"
+#include "sound/player.h"
+#include "store/directory.h"
+#include "store/messages.h"
+#include "toolkit/graph.h"
+#include "toolkit/screen.h"
+#include "toolkit/widgets.h"
+
+uint16_t SpeedIndex = 0;
+
+static void MeasureSpeed()
+{
+    const ScreenMetricsType& s = ScreenMetrics;
+    ClockMarker(int16_t(s.CentreX - 8), int16_t(s.CentreY - 8));
+    DosTime t = DosGetTime();
+    DosSetTime({t.Hour, t.Minute, 0, 0});
+    do {
+        t = DosGetTime();
+        SpeedIndex++;
+    } while (t.Second != 1);
+}
+
+uint8_t TitleScreen()
+{
+    const ScreenMetricsType& s = ScreenMetrics;
+    KeyBarShown = 0;
+    if (SpeedIndex == 0)
+        MeasureSpeed();
+    MouseButtons = 0;
+    SetScreenMode(s.UsedMode);
+    StandardPalette();
+    ApplyDialogTint();
+    if (CurrentMusic > 0)
+        FadeOutMusic(1);
+    SetRGBPalette(63, 55, 63, 63);
+    // The cover picture with message 2, and its animation on colour screens, come with
+    // the page elements; until then the title screen shows the cleared screen.
+    PlayMusic(130);
+    PollMouse();
+    for (int i = 0; i < 100; i++) {
+        if (!KeyWaiting() && MouseButtons == 0) {
+            Delay(100);
+            PollMouse();
+        }
+    }
+    while (!KeyWaiting() && MouseButtons == 0)
+        PollMouse();
+    bool key = KeyWaiting();
+    if (key && DeviceNumber != 255)
+        FadeOutMusic(1);
+    uint8_t result = key ? ReadKey() : uint8_t(' ');
+    SetScreenMode(s.UsedMode);
+    return result;
+}
+
+int16_t ReadBookmark()
+{
+    uint16_t error = 0;
+    int handle = DosOpen(ProgramDir + GetMessage(79), DosAccess::Read, &error);
+    if (error != 0 || handle < 0)
+        return NoBookmark;
+    uint8_t word[2];
+    int got = DosRead(handle, word, 2, &error);
+    uint16_t closeError = 0;
+    DosClose(handle, &closeError);
+    if (error != 0 || got != 2)
+        return NoBookmark;
+    return int16_t(word[0] | word[1] << 8);
+}
+
+int16_t StartPage()
+{
+    int16_t b = ReadBookmark();
+    Bookmark = NoBookmark;
+    if (b >= 1 && uint16_t(b) <= IssueDirectory.LastPage) {
+        Bookmark = b;
+        uint8_t answer = MessageBox(GetMessage(19));
+        if (std::toupper(answer) == 'S')
+            return b;
+    }
+    return -1;
+}
+
+void HelpPage()
+{
+    int16_t savedFont = CurrentFont;
+    SelectFont(2, 0, 0);
+    FlushKeys();
+    int16_t savedPage = CurrentPage;
+    CurrentPage = -2;
+    DrawPage(IssueDirectory.PageLayout[0]);
+    do
+        PollMouse();
+    while (!KeyWaiting() && MouseButtons == 0);
+    CurrentPage = savedPage;
+    SelectFont(savedFont, 0, 0);
+}
+
+uint8_t SuspendPrompt()
+{
+    KeyBarShown = 0;
+    RestoreCrtMode();
+    PageScreenReady = false;
+    if (SavedTextMode != CurrentTextMode())
+        TextMode(SavedTextMode);
+    RestoreTextScreen();
+    SetTextAttr(SavedTextAttr);
+    GotoXY(1, SavedCursorRow - 1 < 1 ? 1 : SavedCursorRow - 1);
+    WriteText(StartDir + ">");
+    return WaitKey();
+}
+
+void Suspend()
+{
+    if (DeviceNumber != 255)
+        StopPlayer();
+    CurrentMusic = 0;
+    uint8_t key = SuspendPrompt();
+    if (key == ' ') {
+        if (!PageScreenReady)
+            SetScreenMode(ScreenMetrics.UsedMode);
+        ParkMouse();
+        return;
+    }
+    // Leaving from the prompt saves what the normal shutdown saves (settings and notes
+    // index, once those parts exist) and ends without the closing lines.
+    Halt(0);
+}
+
+void ResetTitle()
+{
+    SpeedIndex = 0;
+}

@@ -1,0 +1,21 @@
+// The screens around the reading: the title screen (and the one-time speed measurement),
+// the resume question, the help page and the suspend prompt.
+#pragma once
+
+#include <cstdint>
+
+// Clock readings per second on this machine, measured by the first title screen.
+extern uint16_t SpeedIndex;
+
+// The key that ended the title screen, or a space for a mouse button.
+uint8_t TitleScreen();
+int16_t ReadBookmark();
+int16_t StartPage();
+void HelpPage();
+// The DOS prompt of the start directory on the text screen; the key pressed (0 for an
+// extended key).
+uint8_t SuspendPrompt();
+// Space in the main loop: the prompt, then back to the page or out of the program.
+void Suspend();
+
+void ResetTitle();
