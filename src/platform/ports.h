@@ -35,6 +35,20 @@ void AdvanceSoundHardware(double seconds);
 void StartSoundHardware();
 void StopSoundHardware();
 
+// Timer interrupts the system clock's handler has taken (ChainSystemTimer calls).
+uint32_t SystemTimerTicks();
+
+// What each virtual device is putting out now: the converters on LPT1 and LPT2 (80h is
+// silence), the Sound Blaster's direct-output level and whether its speaker is on, and the
+// last count the speaker's pulse timer (channel 2, mode 0) was given.
+struct DeviceLevels {
+    uint8_t Lpt1 = 0x80, Lpt2 = 0x80;
+    uint8_t Blaster = 0x80;
+    bool BlasterSpeaker = false;
+    uint8_t SpeakerCount = 32;
+};
+DeviceLevels CurrentDeviceLevels();
+
 // Tests: every port write in order, while recording is on.
 struct PortWrite { uint16_t Port; uint8_t Value; };
 void RecordPortWrites(bool on);

@@ -1,0 +1,334 @@
+// The host side of the virtual sound hardware: runs the installed timer routine once per
+// timer-0 period and turns what the virtual devices put out into the host's audio, either
+// through an SDL2 audio device (a window) or into the --audio-out file (headless).
+#include "platform/soundhw.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/host.h"
+
+namespace {
+
+constexpr int ToneRate = 44100;          // host rate for speaker tones and headless output
+constexpr int HostBufferFrames = 512;    // about 20 ms at 22 kHz: not noticed
+constexpr double LowestMusicRate = 4000;
+constexpr float DeviceGain = 0.5f;
+
+SDL_AudioDeviceID Device = 0;
+int DeviceRate = 0;
+bool HostAudioStarted = false;
+bool RetunePending = false;
+thread_local bool InAudioThread = false;
+int LockDepth = 0;
+SDL_AudioDeviceID LockedDevice = 0;
+
+// Renderer state.
+double PitClocks = 0;            // timer clocks not yet turned into routine calls
+float HeldLeft = 0, HeldRight = 0;
+double TonePhase = 0;
+float FilterInLeft = 0, FilterInRight = 0, FilterOutLeft = 0, FilterOutRight = 0;
+
+// Headless output.
+FILE* Wav = nullptr;
+bool WavTried = false;
+uint32_t WavFrames = 0;
+uint32_t FramesSincePatch = 0;
+double HeadlessFrames = 0;
+
+TimerRoutine ActiveRoutine()
+{
+    const VirtualSoundHardware& h = SoundHardware;
+    return (h.PicMask & 1) ? nullptr : h.Routine;
+}
+
+float Level(uint8_t unsignedSample)
+{
+    return (unsignedSample - 128) / 128.0f * DeviceGain;
+}
+
+// What the devices put out at this moment; the speaker tone is added by the caller.
+void DeviceOutput(float& left, float& right)
+{
+    const VirtualSoundHardware& h = SoundHardware;
+    left = right = 0;
+    if ((h.Port61 & 3) == 3 && h.Pit[2].Mode == 0) {
+        // The pulse starts with each count and lasts that many timer clocks of the period.
+        double period = TimerChannel0Count();
+        double duty = std::min<double>(h.SpeakerCount, period) / period;
+        left = right = static_cast<float>((1 - 2 * duty) * DeviceGain);
+    }
+    if (h.LptPlayed[0] && h.LptPlayed[1]) {
+        left += Level(h.LptData[0]);
+        right += Level(h.LptData[1]);
+    } else {
+        for (int i = 0; i < 2; ++i) {
+            if (!h.LptPlayed[i]) continue;
+            left += Level(h.LptData[i]);
+            right += Level(h.LptData[i]);
+        }
+    }
+    if (h.DspPlayed && h.DspSpeakerOn) {
+        left += Level(h.DspLevel);
+        right += Level(h.DspLevel);
+    }
+}
+
+float ToneOutput(int hostRate)
+{
+    const VirtualSoundHardware& h = SoundHardware;
+    if ((h.Port61 & 3) != 3 || h.Pit[2].Mode == 0) return 0;
+    double count = h.Pit[2].Count == 0 ? 65536.0 : h.Pit[2].Count;
+    TonePhase += PitClockHz / count / hostRate;
+    TonePhase -= std::floor(TonePhase);
+    return (TonePhase < 0.5 ? 1.0f : -1.0f) * DeviceGain * 0.5f;
+}
+
+int16_t ToPcm(float x)
+{
+    return static_cast<int16_t>(std::clamp(x, -1.0f, 1.0f) * 32767.0f);
+}
+
+// Renders interleaved stereo frames. With onePerSample the host runs at the timer's own
+// rate and each frame is one call of the routine.
+void RenderFrames(int16_t* out, int frames, int hostRate, bool onePerSample)
+{
+    const float keep = static_cast<float>(std::exp(-2 * M_PI * 20.0 / hostRate));
+    for (int i = 0; i < frames; ++i) {
+        float left = 0, right = 0;
+        TimerRoutine routine = ActiveRoutine();
+        if (routine && onePerSample) {
+            routine();
+            DeviceOutput(left, right);
+        } else if (routine) {
+            PitClocks += double(PitClockHz) / hostRate;
+            double period = TimerChannel0Count();
+            int calls = 0;
+            float sumLeft = 0, sumRight = 0;
+            while (PitClocks >= period) {
+                PitClocks -= period;
+                routine();
+                float l, r;
+                DeviceOutput(l, r);
+                sumLeft += l;
+                sumRight += r;
+                ++calls;
+            }
+            if (calls > 0) {
+                HeldLeft = sumLeft / calls;
+                HeldRight = sumRight / calls;
+            }
+            left = HeldLeft;
+            right = HeldRight;
+        } else {
+            DeviceOutput(left, right);
+            float tone = ToneOutput(hostRate);
+            left += tone;
+            right += tone;
+        }
+        // A blocking capacitor: steady levels (a converter at rest, the pulse's mean) are silent.
+        FilterOutLeft = left - FilterInLeft + keep * FilterOutLeft;
+        FilterOutRight = right - FilterInRight + keep * FilterOutRight;
+        FilterInLeft = left;
+        FilterInRight = right;
+        out[2 * i] = ToPcm(FilterOutLeft);
+        out[2 * i + 1] = ToPcm(FilterOutRight);
+    }
+}
+
+void AudioCallback(void*, Uint8* stream, int bytes)
+{
+    InAudioThread = true;
+    int frames = bytes / 4;
+    TimerRoutine routine = ActiveRoutine();
+    bool onePerSample = routine && std::lround(double(PitClockHz) / TimerChannel0Count()) == DeviceRate;
+    RenderFrames(reinterpret_cast<int16_t*>(stream), frames, DeviceRate, onePerSample);
+}
+
+void CloseHostAudio()
+{
+    if (Device != 0) SDL_CloseAudioDevice(Device);
+    Device = 0;
+    DeviceRate = 0;
+}
+
+void OpenHostAudio(int rate)
+{
+    CloseHostAudio();
+    SDL_AudioSpec want{}, have{};
+    want.freq = rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = HostBufferFrames;
+    want.callback = AudioCallback;
+    Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (Device == 0) return;   // no audio on this host: the music runs unheard
+    DeviceRate = rate;
+    PitClocks = 0;
+    SDL_PauseAudioDevice(Device, 0);
+}
+
+// The rate the host stream should run at: the timer's while a routine is installed.
+int WantedRate()
+{
+    if (!SoundHardware.Routine) return DeviceRate != 0 ? DeviceRate : ToneRate;
+    double rate = double(PitClockHz) / TimerChannel0Count();
+    if (rate < LowestMusicRate) return DeviceRate != 0 ? DeviceRate : ToneRate;
+    return static_cast<int>(std::lround(rate));
+}
+
+void Retune()
+{
+    RetunePending = false;
+    if (!HostAudioStarted) return;
+    int rate = WantedRate();
+    if (Device == 0 || rate != DeviceRate) OpenHostAudio(rate);
+}
+
+void WriteWavHeader(uint32_t frames)
+{
+    auto word32 = [](uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); };
+    uint8_t header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                          16, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 16, 0,
+                          'd', 'a', 't', 'a', 0, 0, 0, 0};
+    word32(header + 4, 36 + frames * 4);
+    word32(header + 24, ToneRate);
+    word32(header + 28, ToneRate * 4);
+    word32(header + 40, frames * 4);
+    std::fseek(Wav, 0, SEEK_SET);
+    std::fwrite(header, 1, sizeof header, Wav);
+    std::fseek(Wav, 0, SEEK_END);
+}
+
+void OpenWav()
+{
+    WavTried = true;
+    if (Port.AudioOut.empty()) return;
+    Wav = std::fopen(Port.AudioOut.c_str(), "wb");
+    if (!Wav) {
+        std::fprintf(stderr, "cannot write %s\n", Port.AudioOut.c_str());
+        return;
+    }
+    WavFrames = 0;
+    WriteWavHeader(0);
+}
+
+void CloseWav()
+{
+    if (!Wav) return;
+    WriteWavHeader(WavFrames);
+    std::fclose(Wav);
+    Wav = nullptr;
+}
+
+}  // namespace
+
+void LockSoundHardware()
+{
+    if (InAudioThread) return;
+    if (LockDepth++ == 0) {
+        LockedDevice = Device;
+        if (LockedDevice != 0) SDL_LockAudioDevice(LockedDevice);
+    }
+}
+
+void UnlockSoundHardware()
+{
+    if (InAudioThread || LockDepth == 0) return;
+    if (--LockDepth == 0) {
+        if (LockedDevice != 0) SDL_UnlockAudioDevice(LockedDevice);
+        LockedDevice = 0;
+        if (RetunePending) Retune();
+    }
+}
+
+void SoundHardwareChanged()
+{
+    if (InAudioThread || !HostAudioStarted) return;
+    if (LockDepth > 0)
+        RetunePending = true;
+    else
+        Retune();
+}
+
+void SetTimerRoutine(TimerRoutine routine)
+{
+    LockSoundHardware();
+    SoundHardware.Routine = routine;
+    if (routine) {
+        SoundHardware.LptPlayed[0] = SoundHardware.LptPlayed[1] = false;
+        SoundHardware.DspPlayed = false;
+        PitClocks = 0;
+    }
+    UnlockSoundHardware();
+    SoundHardwareChanged();
+}
+
+TimerRoutine CurrentTimerRoutine()
+{
+    return SoundHardware.Routine;
+}
+
+void ChainSystemTimer()
+{
+    ++SoundHardware.SystemTicks;
+    ++SoundHardware.EndOfInterrupts;   // the system handler acknowledges the interrupt
+}
+
+void DisableInterrupts()
+{
+    LockSoundHardware();
+}
+
+void EnableInterrupts()
+{
+    UnlockSoundHardware();
+}
+
+void StartSoundHardware()
+{
+    if (Port.Headless) {
+        if (!WavTried) OpenWav();
+        return;
+    }
+    if (HostAudioStarted) return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    HostAudioStarted = true;
+    Retune();
+}
+
+void StopSoundHardware()
+{
+    if (HostAudioStarted) {
+        CloseHostAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        HostAudioStarted = false;
+    }
+    CloseWav();
+    WavTried = false;
+}
+
+void AdvanceSoundHardware(double seconds)
+{
+    if (Device != 0 || seconds <= 0) return;   // the host audio thread keeps its own time
+    if (!WavTried) OpenWav();
+    if (!Wav && !SoundHardware.Routine) return;
+    HeadlessFrames += seconds * ToneRate;
+    int16_t buffer[2 * 1024];
+    while (HeadlessFrames >= 1) {
+        int frames = static_cast<int>(std::min(HeadlessFrames, 1024.0));
+        HeadlessFrames -= frames;
+        RenderFrames(buffer, frames, ToneRate, false);
+        if (!Wav) continue;
+        std::fwrite(buffer, 4, static_cast<size_t>(frames), Wav);
+        WavFrames += static_cast<uint32_t>(frames);
+        FramesSincePatch += static_cast<uint32_t>(frames);
+        if (FramesSincePatch >= ToneRate) {
+            FramesSincePatch = 0;
+            WriteWavHeader(WavFrames);
+        }
+    }
+}

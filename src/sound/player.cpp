@@ -1,0 +1,331 @@
+#include "sound/player.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dos.h"
+#include "platform/ports.h"
+#include "platform/textscreen.h"
+#include "sound/devices.h"
+#include "sound/sequencer.h"
+#include "store/messages.h"
+
+MixVoice MixVoices[4];
+ModulePlayerState ModulePlayer;
+uint16_t CurrentMusic = 0;
+uint16_t MixRate = 13000;
+uint16_t DeviceNumber = NoSoundDevice;
+
+namespace {
+
+constexpr int MaxFileName = 52;
+constexpr int SongLengthOffset = 950;
+constexpr int OrderTableOffset = 952;
+constexpr uint32_t HeaderParagraphs = ModuleHeaderBytes / 16 + 1;
+constexpr uint32_t MarginParagraphs = SampleMargin / 16;
+constexpr uint32_t FirstWindowPatternBytes = 65536 - ModuleHeaderBytes;   // 64452
+constexpr uint16_t LowestRate = 4661;   // keeps the timer count within 8 bits
+
+uint16_t BigEndianWord(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}
+
+// A read is good when it delivers what was asked, or exactly 4 bytes less.
+bool ReadChunk(int handle, uint8_t* into, uint32_t count)
+{
+    uint16_t error = 0;
+    int got = DosRead(handle, into, static_cast<int>(count), &error);
+    return error == 0 && (uint32_t(got) == count || uint32_t(got) + 4 == count);
+}
+
+void FreeModuleBlocks()
+{
+    if (ModulePlayer.Header) DosFree(ModulePlayer.Header);
+    ModulePlayer.Header = nullptr;
+    for (int i = 0; i < SampledInstruments; ++i) {
+        if (ModulePlayer.Samples[i]) DosFree(ModulePlayer.Samples[i]);
+        ModulePlayer.Samples[i] = nullptr;
+        ModulePlayer.SampleBytes[i] = 0;
+    }
+}
+
+// Reads header, patterns and samples; the result code of the first failure.
+uint16_t ReadModule(int handle)
+{
+    ModulePlayerState& p = ModulePlayer;
+    p.Header = static_cast<uint8_t*>(DosAllocate(HeaderParagraphs));
+    if (!p.Header) return PlayerMemoryError;
+    std::memset(p.Header, 0, HeaderParagraphs * 16);
+    if (!ReadChunk(handle, p.Header, ModuleHeaderBytes)) return PlayerFileError;
+
+    uint8_t highest = *std::max_element(p.Header + OrderTableOffset, p.Header + OrderTableOffset + 128);
+    p.PatternCount = static_cast<uint16_t>(highest + 1);
+    uint32_t patternBytes = uint32_t(p.PatternCount) * PatternBytes;
+    uint32_t paragraphs = patternBytes / 16 + 1 + HeaderParagraphs;
+    if (!DosResize(p.Header, paragraphs)) return PlayerMemoryError;
+    std::memset(p.Header + ModuleHeaderBytes, 0, paragraphs * 16 - ModuleHeaderBytes);
+    uint8_t* patterns = p.Header + ModuleHeaderBytes;
+    if (ModuleHeaderBytes + patternBytes > 65535) {
+        if (!ReadChunk(handle, patterns, FirstWindowPatternBytes)) return PlayerFileError;
+        if (!ReadChunk(handle, patterns + FirstWindowPatternBytes, patternBytes - FirstWindowPatternBytes))
+            return PlayerFileError;
+    } else if (!ReadChunk(handle, patterns, patternBytes)) {
+        return PlayerFileError;
+    }
+
+    for (int i = 1; i <= SampledInstruments; ++i) {
+        uint32_t words = ReadInstrumentHeader(p.Header, i).Length;
+        if (words == 0) continue;
+        uint32_t blockParagraphs = (words / 16 + 1) * 2 + MarginParagraphs;
+        auto* block = static_cast<int8_t*>(DosAllocate(blockParagraphs));
+        if (!block) return PlayerMemoryError;
+        std::memset(block, 0, blockParagraphs * 16);
+        p.Samples[i - 1] = block;
+        p.SampleBytes[i - 1] = 2 * words;
+        auto* bytes = reinterpret_cast<uint8_t*>(block);
+        uint32_t count = 2 * words;
+        bool good;
+        if (count >= 65536)
+            good = ReadChunk(handle, bytes, 65535) && ReadChunk(handle, bytes + 65535, 1) &&
+                   ReadChunk(handle, bytes + 65536, count - 65536);
+        else
+            good = ReadChunk(handle, bytes, count);
+        if (!good) return PlayerFileError;
+    }
+    return PlayerOk;
+}
+
+template <uint8_t Type>
+void PerSampleRoutine()
+{
+    ModulePlayerState& p = ModulePlayer;
+    if constexpr (Type == OutputSoundBlaster) {
+        bool ready = SoundBlasterStartSample();
+        int8_t s = MixMono();
+        if (ready) SoundBlasterOutputSample(s);
+    } else if constexpr (Type == OutputStereoConverters || Type == OutputStereoOnOne) {
+        int8_t l, r;
+        MixStereo(l, r);
+        if constexpr (Type == OutputStereoConverters)
+            OutputStereoConvertersSample(l, r);
+        else
+            OutputStereoOnOneSample(l, r);
+    } else {
+        int8_t s = MixMono();
+        if constexpr (Type == OutputSpeaker) OutputSpeakerSample(s);
+        if constexpr (Type == OutputConverter) OutputConverterSample(s);
+        if constexpr (Type == OutputMonoConverters) OutputMonoConvertersSample(s);
+        if constexpr (Type == OutputDisney) OutputDisneySample(s);
+    }
+    if (--p.ClockCountdown == 0) {
+        p.ClockCountdown = p.SamplesPerClockTick;
+        if (p.SavedTimer)
+            p.SavedTimer();
+        else
+            ChainSystemTimer();
+        return;
+    }
+    OutPort(0x20, 0x20);
+    if (--p.TickCountdown != 0) return;
+    p.TickCountdown = p.SamplesPerTick;
+    RunTick();
+}
+
+void StartOutput()
+{
+    ModulePlayerState& p = ModulePlayer;
+    PrepareDevice(p.Device);
+    p.SavedTimer = CurrentTimerRoutine();
+    SampleRoutine routine = SampleRoutineFor(DeviceTable[p.Device].Output);
+    uint8_t mask = InPort(0x21);
+    OutPort(0x21, 0xFF);
+    SetTimerRoutine(routine);
+    p.HoldsTimer = true;
+    OutPort(0x43, 0x34);
+    OutPort(0x40, static_cast<uint8_t>(p.Divisor));
+    OutPort(0x40, 0);
+    OutPort(0x43, 0x90);
+    OutPort(0x61, InPort(0x61) | 0x03);
+    OutPort(0x21, mask);
+    p.Stopped = false;
+}
+
+void GiveTimerBack()
+{
+    ModulePlayerState& p = ModulePlayer;
+    uint8_t mask = InPort(0x21);
+    OutPort(0x21, 0xFF);
+    OutPort(0x61, InPort(0x61) & ~0x03);
+    OutPort(0x43, 0x34);
+    OutPort(0x40, 0);
+    OutPort(0x40, 0);
+    OutPort(0x43, 0xB6);
+    OutPort(0x42, 0x33);
+    OutPort(0x42, 0x05);
+    SetTimerRoutine(p.SavedTimer);
+    p.HoldsTimer = false;
+    OutPort(0x21, mask);
+    ReleaseDevice(p.Device);
+}
+
+}  // namespace
+
+InstrumentHeader ReadInstrumentHeader(const uint8_t* header, int instrument)
+{
+    const uint8_t* h = header + 20 + 30 * (instrument - 1);
+    return {BigEndianWord(h + 22), h[24], h[25], BigEndianWord(h + 26), BigEndianWord(h + 28)};
+}
+
+SampleRoutine SampleRoutineFor(uint8_t outputType)
+{
+    switch (outputType) {
+    case OutputSpeaker: return PerSampleRoutine<OutputSpeaker>;
+    case OutputSoundBlaster: return PerSampleRoutine<OutputSoundBlaster>;
+    case OutputConverter: return PerSampleRoutine<OutputConverter>;
+    case OutputStereoConverters: return PerSampleRoutine<OutputStereoConverters>;
+    case OutputMonoConverters: return PerSampleRoutine<OutputMonoConverters>;
+    case OutputStereoOnOne: return PerSampleRoutine<OutputStereoOnOne>;
+    case OutputDisney: return PerSampleRoutine<OutputDisney>;
+    default: return PerSampleRoutine<OutputNone>;
+    }
+}
+
+int8_t MixVoiceSample(MixVoice& v)
+{
+    if (!v.Sample) return 0;
+    if (v.Position > v.End) {
+        if (v.LoopEnd == 0) return 0;
+        v.Position = v.LoopStart;
+        v.End = v.LoopEnd;
+    }
+    unsigned fraction = v.Fraction + (v.Step & 0xFF);
+    v.Fraction = static_cast<uint8_t>(fraction);
+    v.Position += (v.Step >> 8) + (fraction >> 8);
+    return v.Sample[v.Position];
+}
+
+int8_t MixMono()
+{
+    int sum = 0;
+    for (MixVoice& v : MixVoices) sum += (MixVoiceSample(v) * v.EffectiveVolume) >> 8;
+    return static_cast<int8_t>(sum);
+}
+
+void MixStereo(int8_t& left, int8_t& right)
+{
+    int s[4];
+    for (int c = 0; c < 4; ++c) s[c] = (MixVoiceSample(MixVoices[c]) * MixVoices[c].EffectiveVolume * 2) >> 8;
+    left = static_cast<int8_t>(s[0] + s[3]);
+    right = static_cast<int8_t>(s[1] + s[2]);
+}
+
+void SetChannelVolumes(uint8_t v1, uint8_t v2, uint8_t v3, uint8_t v4)
+{
+    DisableInterrupts();
+    ModulePlayer.MasterVolume = 255;
+    Voices[0].ChannelVolume = v1;
+    Voices[1].ChannelVolume = v2;
+    Voices[2].ChannelVolume = v3;
+    Voices[3].ChannelVolume = v4;
+    EnableInterrupts();
+}
+
+uint16_t LoadAndPlay(const std::string& fileName, uint8_t playMode, uint8_t noVolumeSlide,
+                     uint16_t mixRate, uint16_t deviceNumber)
+{
+    ModulePlayerState& p = ModulePlayer;
+    if (p.Loaded) return PlayerBusy;
+    p.FileName = fileName.substr(0, MaxFileName);
+    p.NoVolumeSlide = noVolumeSlide;
+    p.Device = SelectDevice(deviceNumber);
+    p.Rate = std::max(mixRate, LowestRate);
+    p.PlayMode = playMode;
+    Sequencer.Speed = 6;
+    p.LastError = 0;
+
+    uint16_t error = 0;
+    int handle = DosOpen(p.FileName, DosAccess::Read, &error);
+    if (error != 0 || handle < 0) return p.LastError = PlayerFileError;
+    uint16_t result = ReadModule(handle);
+    DosClose(handle, &error);
+    if (result != PlayerOk) {
+        FreeModuleBlocks();
+        return p.LastError = result;
+    }
+
+    RestartSequencer();
+    for (MixVoice& v : MixVoices) v = MixVoice{};
+    p.SamplesPerClockTick = static_cast<uint16_t>(uint32_t(p.Rate) * 10 / 182);
+    p.SamplesPerTick = static_cast<uint16_t>(p.Rate / TickRate);
+    p.Divisor = static_cast<uint16_t>(TimerClock / p.Rate);
+    p.StepConstant = uint32_t(p.Divisor) * 768;
+    p.ClockCountdown = p.SamplesPerClockTick;
+    p.TickCountdown = p.SamplesPerTick;
+    for (VoiceState& v : Voices) v.ChannelVolume = p.MasterVolume;
+
+    StartOutput();
+    p.Loaded = true;
+    return PlayerOk;
+}
+
+void StopPlayer()
+{
+    ModulePlayerState& p = ModulePlayer;
+    if (!p.Loaded) return;
+    p.Stopped = true;
+    p.Loaded = false;
+    GiveTimerBack();
+    DosTime now = RealTimeClock();
+    DosSetTime({now.Hour, now.Minute, now.Second, 0});
+    FreeModuleBlocks();
+}
+
+bool SafeModuleName(const std::string& name)
+{
+    return !name.empty() && name.find_first_of("/\\:") == std::string::npos &&
+           name.find("..") == std::string::npos;
+}
+
+void PlayMusic(int16_t n)
+{
+    if (n == int16_t(CurrentMusic)) return;
+    if (DeviceNumber == NoSoundDevice) return;
+    std::string name = GetMessage(n);
+    if (!SafeModuleName(name)) return;
+    SetChannelVolumes(255, 255, 255, 255);
+    uint16_t r = LoadAndPlay(name, 4, 0, MixRate, DeviceNumber);
+    if (r == PlayerOk) {
+        CurrentMusic = static_cast<uint16_t>(n);
+    } else if (r == PlayerBusy) {
+        FadeOutMusic(1);
+        // A module that the reader did not start itself is not faded; stop it all the same.
+        StopPlayer();
+        PlayMusic(n);
+    } else if (r == PlayerMemoryError && n + 1 < 134) {
+        PlayMusic(static_cast<int16_t>(n + 1));
+    }
+}
+
+void FadeOutMusic(int16_t pause)
+{
+    if (CurrentMusic == 0) return;
+    for (int k = 15; k >= 0; --k) {
+        uint8_t v = static_cast<uint8_t>(15 * k);
+        SetChannelVolumes(v, v, v, v);
+        if (pause > 0) Delay(20);
+    }
+    StopPlayer();
+    CurrentMusic = 0;
+}
+
+void ResetModulePlayer()
+{
+    if (ModulePlayer.HoldsTimer) SetTimerRoutine(ModulePlayer.SavedTimer);
+    FreeModuleBlocks();
+    ModulePlayer = ModulePlayerState{};
+    for (MixVoice& v : MixVoices) v = MixVoice{};
+    CurrentMusic = 0;
+    MixRate = 13000;
+    DeviceNumber = NoSoundDevice;
+}
