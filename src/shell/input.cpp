@@ -147,6 +147,14 @@ void ShowCursor()
     CursorY = MouseY;
 }
 
+bool StartMouse()
+{
+    uint16_t buttons = 0;
+    MousePresent = MouseReset(&buttons) != 0;
+    CursorState = CursorStates::Reset;
+    return MousePresent;
+}
+
 void ReinitMouse()
 {
     if (!MousePresent)

@@ -19,6 +19,8 @@ extern const uint8_t CursorShapes[CursorShapeCount][2][10];
 constexpr int CursorBackgroundSize = 4 + 16 * 4 * 2;
 extern uint8_t CursorBackground[CursorBackgroundSize];
 
+// Start-up: resets the driver; true (and MousePresent) when a mouse answered.
+bool StartMouse();
 void HideCursor();
 void ShowCursor();
 void PollMouse();

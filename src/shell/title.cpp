@@ -17,8 +17,6 @@
 #include "toolkit/screen.h"
 #include "toolkit/widgets.h"
 
-uint16_t SpeedIndex = 0;
-
 static void MeasureSpeed()
 {
     const ScreenMetricsType& s = ScreenMetrics;
@@ -136,9 +134,4 @@ void Suspend()
     // Leaving from the prompt saves what the normal shutdown saves (settings and notes
     // index, once those parts exist) and ends without the closing lines.
     Halt(0);
-}
-
-void ResetTitle()
-{
-    SpeedIndex = 0;
 }

@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-// Clock readings per second on this machine, measured by the first title screen.
-extern uint16_t SpeedIndex;
+// The first title screen measures SpeedIndex (toolkit/screen.h): clock readings per second.
 
 // The key that ended the title screen, or a space for a mouse button.
 uint8_t TitleScreen();
@@ -17,5 +16,3 @@ void HelpPage();
 uint8_t SuspendPrompt();
 // Space in the main loop: the prompt, then back to the page or out of the program.
 void Suspend();
-
-void ResetTitle();
