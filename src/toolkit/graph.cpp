@@ -337,6 +337,23 @@ void QuadrantPoints(int rx, int ry, std::vector<PointType>& points)
                 points.push_back({static_cast<int16_t>(x), 0});
         return;
     }
+    if (rx == ry) {
+        // A circle: the octant by the midpoint circle method, mirrored on the diagonal so
+        // that the outline is exactly symmetric.
+        int x = 0, y = rx, d = 1 - rx;
+        while (x <= y) {
+            points.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
+            points.push_back({static_cast<int16_t>(y), static_cast<int16_t>(x)});
+            if (d < 0) {
+                d += 2 * x + 3;
+            } else {
+                d += 2 * (x - y) + 5;
+                --y;
+            }
+            ++x;
+        }
+        return;
+    }
     const int64_t a2 = int64_t(rx) * rx, b2 = int64_t(ry) * ry;
     int64_t x = 0, y = ry;
     int64_t px = 0, py = 2 * a2 * y;
@@ -371,8 +388,8 @@ void QuadrantPoints(int rx, int ry, std::vector<PointType>& points)
     }
 }
 
-// Plots each distinct mirrored point of the ellipse once (so that nothing is drawn
-// twice), only those whose parametric angle lies in [start, end] degrees when partial.
+// Plots the quadrant's points mirrored into all four quadrants (points on an axis only
+// once), when partial only those whose parametric angle lies in [start, end] degrees.
 void EllipseOutline(const Box& clip, int cx, int cy, int rx, int ry, bool partial, double start,
                     double end, uint8_t colour)
 {
