@@ -1,0 +1,61 @@
+// cpz: the issue toolchain. Builds an issue archive from a source tree, extracts any
+// readable archive back into a source tree, and shows what an archive holds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "store/pack.h"
+
+// Source text (UTF-8 with escapes) to the bytes of the issue (code page 437), and back.
+// A newline stands for CR LF; the file's last newline is not part of the text.
+bool DecodeSourceText(const std::string& source, const std::string& file, Bytes& out, std::string& error);
+std::string EncodeSourceText(const Bytes& bytes);
+
+// One text chunk of the source: a section (1 .. n) or the message catalogue.
+struct ChunkSource {
+    int Number = 0;              // section number; 0 for the catalogue
+    std::string File;            // text file, relative to the source tree
+    int16_t Start = 0;           // start page word
+    uint16_t KeyWord = 0;        // key table word (its low byte is the key in mode 1)
+    uint16_t PackedWord = 1;     // 1: packed in the archive
+    std::string Stream;          // packed bytes to keep, if they still give the text
+    bool PaddingGiven = false;
+    uint8_t Padding = 0;         // the undecoded last byte of a packed chunk
+    std::string RawChunk;        // the chunk's bytes in the archive as they are
+    std::string RawLoose;        // loose-file mode: the loose file as it is
+    int Line = 0;                // manifest line
+};
+
+struct IssueSource {
+    std::string Dir;             // the source tree
+    std::string Code = "20";
+    uint16_t CodeHigh[2] = {};
+    int16_t ArchiveMode = 1;
+    uint16_t FlagWord = 0, ReservedWord = 0;
+    ChunkSource Messages;
+    std::vector<ChunkSource> Sections;
+    std::vector<int16_t> Jumps;
+    std::vector<PageLayoutRecord> Layouts;
+    std::vector<std::string> Pictures;
+    int PictureSlots = -1;       // -1: pictures + 1, or 0 without pictures
+    std::string PictureGap, Lead, Tail;
+};
+
+bool ReadManifest(const std::string& dir, IssueSource& issue, std::string& error);
+std::string WriteManifest(const IssueSource& issue);
+
+bool ReadFileBytes(const std::string& path, Bytes& out);
+bool WriteFileBytes(const std::string& path, const Bytes& data);
+
+// The archive and, in loose-file mode, the loose files (name, bytes) of a source tree.
+bool BuildArchive(const IssueSource& issue, Bytes& archive, std::vector<std::pair<std::string, Bytes>>& loose,
+                  std::string& error, std::vector<std::string>& warnings);
+int BuildIssue(const std::string& srcDir, const std::string& outDir);
+int ExtractIssue(const std::string& issueDir, const std::string& srcDir);
+
+// The effective key of a chunk, as the reader decodes it.
+uint8_t EffectiveKey(const IssueSource& issue, const ChunkSource& chunk);
+// Name of a loose file in loose-file mode.
+std::string LooseName(const std::string& code, int section);

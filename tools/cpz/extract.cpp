@@ -1,0 +1,185 @@
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+#include "cpz.h"
+#include "store/sections.h"
+
+namespace {
+
+std::string Numbered(const char* stem, int k, const char* ext)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%02d.%s", stem, k, ext);
+    return name;
+}
+
+Bytes Slice(const Bytes& b, uint64_t from, uint64_t length)
+{
+    return Bytes(b.begin() + long(from), b.begin() + long(from + length));
+}
+
+int Fail(const std::string& text)
+{
+    std::fprintf(stderr, "cpz: %s\n", text.c_str());
+    return 1;
+}
+
+// A file of the issue directory, found whatever the case of its name (as DOS would).
+bool ReadIssueFile(const std::string& dir, const std::string& name, Bytes& out)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string found = entry.path().filename().string();
+        if (found.size() != name.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < name.size() && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(found[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+        if (same) return ReadFileBytes(entry.path().string(), out);
+    }
+    return false;
+}
+
+} // namespace
+
+int ExtractIssue(const std::string& issueDir, const std::string& srcDir)
+{
+    Bytes archive;
+    if (!ReadIssueFile(issueDir, "20.cpz", archive)) return Fail(issueDir + "/20.cpz: cannot be read");
+    if (archive.size() < size_t(DirectoryBlockSize)) return Fail("20.cpz: shorter than its 2000-byte directory block");
+    const uint64_t blockAt = archive.size() - DirectoryBlockSize;
+    IssueDirectoryRecord d;
+    DirectoryRawWords raw;
+    std::string problem;
+    if (!ParseDirectory(&archive[blockAt], DirectoryBlockSize, d, &problem, &raw))
+        return Fail("20.cpz: the reader refuses this directory: " + problem);
+    const uint64_t tables = blockAt + uint64_t(raw.TablesOffset);
+    const int n = d.SectionCount;
+    for (int k = 1; k <= n + 1; ++k)
+        if (ChunkOffset(d, k) + d.ChunkTable[k + 1] > tables)
+            return Fail("20.cpz: chunk " + std::to_string(k) + " reaches into the directory");
+    const uint64_t base = PictureAreaBase(d);
+    uint64_t pictureEnd = base + (d.PictureSlots > 0 ? d.PictureTable[1] : 0);
+    for (int i = 2; i <= d.PictureSlots; ++i) pictureEnd += d.PictureTable[i];
+    if (base > tables || pictureEnd > tables) return Fail("20.cpz: the pictures reach into the directory");
+    for (char c : d.IssueCode)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return Fail("20.cpz: the issue code is not two letters or digits");
+
+    std::error_code ec;
+    std::filesystem::create_directories(srcDir, ec);
+    auto write = [&](const std::string& name, const Bytes& data) { return WriteFileBytes(srcDir + "/" + name, data); };
+
+    IssueSource issue;
+    issue.Dir = srcDir;
+    issue.Code = d.IssueCode;
+    issue.CodeHigh[0] = raw.CodeWords[0] >> 8;
+    issue.CodeHigh[1] = raw.CodeWords[1] >> 8;
+    issue.ArchiveMode = d.ArchiveMode;
+    issue.FlagWord = raw.FlagWord;
+    issue.ReservedWord = raw.ReservedWord;
+    for (int i = 1; i <= d.JumpCount; ++i) issue.Jumps.push_back(d.JumpList[i]);
+    const int R = (raw.LayoutWordCount - 1) / 7;
+    for (int r = 0; r < R; ++r) {
+        const uint16_t* f = &raw.LayoutWords[7 * r];
+        issue.Layouts.push_back({f[0], int16_t(f[1]), int16_t(f[2]), int16_t(f[3]), int16_t(f[4]), int16_t(f[5]), f[6]});
+    }
+
+    bool ok = true;
+    const Bytes lead = Slice(archive, 0, d.ChunkTable[1]);
+    if (!lead.empty()) ok = ok && write(issue.Lead = "lead.bin", lead);
+    std::vector<Bytes> plains(size_t(n) + 2);
+    for (int k = 1; k <= n + 1; ++k) {
+        ChunkSource c;
+        c.Number = k <= n ? k : 0;
+        const std::string stem = k <= n ? Numbered("section", k, "") : "messages.";
+        c.File = stem + "txt";
+        c.KeyWord = raw.KeyWords[k <= n ? k : 0];
+        if (k <= n) {
+            c.Start = int16_t(raw.SectionStartWords[k - 1]);
+            c.PackedWord = raw.PackedWords[k - 1];
+        }
+        const bool packed = k > n || c.PackedWord == 1;
+        const Bytes stored = Slice(archive, ChunkOffset(d, k), d.ChunkTable[k + 1]);
+        Bytes plain;
+        if (packed) {
+            if (!UnpackChunk(stored, plain, SectionBufferSize))
+                return Fail("20.cpz: chunk " + std::to_string(k) + " unpacks to more than 34815 bytes");
+            if (!stored.empty() && stored.back() != 0) {
+                c.Padding = stored.back();
+                c.PaddingGiven = true;
+            }
+        } else {
+            plain = stored;
+        }
+        if (issue.ArchiveMode == 0) {
+            // The reader takes the text from the loose file; the archive's chunk is kept as it is
+            // unless building gives it back.
+            const std::string name = LooseName(issue.Code, c.Number);
+            Bytes file;
+            if (!ReadIssueFile(issueDir, name, file)) return Fail(issueDir + "/" + name + ": cannot be read");
+            Bytes text = file;
+            if (c.Number >= 11 && c.Number <= 13) {
+                const uint64_t at = ChunkOffset(d, 11), length = d.ChunkTable[12];
+                if (at + length > file.size()) return Fail(name + ": too short for the place of chunk 11");
+                text = Slice(file, at, length);
+                if (c.Number == 11) plains[11] = text;
+                Bytes expected(at, 0);
+                expected.insert(expected.end(), plains[11].begin(), plains[11].end());
+                if (file != expected) {
+                    c.RawLoose = stem + "loose";
+                    ok = ok && write(c.RawLoose, file);
+                }
+            }
+            const Bytes rebuilt = packed ? PackOptimal(text, c.Padding) : text;
+            if (rebuilt != stored) {
+                c.RawChunk = stem + "chunk";
+                ok = ok && write(c.RawChunk, stored);
+            }
+            plain = text;
+        } else if (packed && PackOptimal(plain, c.Padding) != stored) {
+            c.Stream = stem + "lzss";
+            ok = ok && write(c.Stream, stored);
+        }
+        const uint8_t key = EffectiveKey(issue, c);
+        Bytes text(plain.size());
+        for (size_t i = 0; i < plain.size(); ++i) text[i] = uint8_t(plain[i] + key);
+        const std::string encoded = EncodeSourceText(text);
+        ok = ok && write(c.File, Bytes(encoded.begin(), encoded.end()));
+        if (k <= n) issue.Sections.push_back(c);
+        else issue.Messages = c;
+    }
+
+    issue.PictureSlots = d.PictureSlots;
+    if (d.PictureSlots > 0) {
+        const Bytes gap = Slice(archive, base, d.PictureTable[1]);
+        if (!gap.empty()) ok = ok && write(issue.PictureGap = "picturegap.bin", gap);
+        uint64_t at = base + d.PictureTable[1];
+        for (int i = 2; i <= d.PictureSlots; ++i) {
+            const std::string name = Numbered("picture", i - 1, "bin");
+            ok = ok && write(name, Slice(archive, at, d.PictureTable[i]));
+            issue.Pictures.push_back(name);
+            at += d.PictureTable[i];
+        }
+    }
+    const Bytes tail = Slice(archive, pictureEnd, tables - pictureEnd);
+    if (!tail.empty()) ok = ok && write(issue.Tail = "tail.bin", tail);
+    const std::string manifest = WriteManifest(issue);
+    ok = ok && write("manifest.txt", Bytes(manifest.begin(), manifest.end()));
+    if (!ok) return Fail("cannot write into " + srcDir);
+
+    // Check the promise: building the tree gives the archive back.
+    IssueSource again;
+    std::string error;
+    std::vector<std::string> warnings;
+    Bytes rebuilt;
+    std::vector<std::pair<std::string, Bytes>> loose;
+    if (!ReadManifest(srcDir, again, error) || !BuildArchive(again, rebuilt, loose, error, warnings))
+        return Fail("the extracted tree does not build: " + error);
+    if (rebuilt != archive) return Fail("the extracted tree does not build the same archive");
+    for (const auto& [name, data] : loose) {
+        Bytes original;
+        if (!ReadIssueFile(issueDir, name, original) || original != data)
+            return Fail("the extracted tree does not build the same loose file " + name);
+    }
+    return 0;
+}

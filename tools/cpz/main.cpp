@@ -1,0 +1,142 @@
+// cpz build SRC OUT | extract ISSUEDIR SRC | info ISSUEDIR | text ISSUEDIR PAGE
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "cpz.h"
+#include "platform/dos.h"
+#include "store/directory.h"
+#include "store/messages.h"
+#include "store/sections.h"
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: cpz build SRC OUT       build 20.cpz (and loose files) from a source tree\n"
+                 "       cpz extract ISSUEDIR SRC write a source tree that builds the same archive\n"
+                 "       cpz info ISSUEDIR        directory, sections, pages and layouts\n"
+                 "       cpz text ISSUEDIR PAGE   a page's bytes as text with escapes\n");
+    return 2;
+}
+
+// Reads the directory of ISSUEDIR/20.cpz into IssueDirectory with the reader's own code.
+bool OpenIssue(const std::string& dir)
+{
+    SetDosRoot(dir);
+    uint16_t error = 0;
+    const int handle = DosOpen("20.cpz", DosAccess::Read, &error);
+    if (handle < 0 || error) {
+        std::fprintf(stderr, "cpz: %s/20.cpz: cannot be opened\n", dir.c_str());
+        return false;
+    }
+    const int32_t size = DosFileSize(handle, &error);
+    uint8_t block[DirectoryBlockSize];
+    int got = 0;
+    if (size >= DirectoryBlockSize) {
+        DosSeek(handle, size - DirectoryBlockSize, 0, &error);
+        got = DosRead(handle, block, DirectoryBlockSize, &error);
+    }
+    DosClose(handle, &error);
+    std::string problem = "the file is shorter than its directory block";
+    if (got != DirectoryBlockSize || !ParseDirectory(block, got, IssueDirectory, &problem)) {
+        std::fprintf(stderr, "cpz: %s/20.cpz: %s\n", dir.c_str(), problem.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string ChunkFile(int16_t section)
+{
+    const IssueDirectoryRecord& d = IssueDirectory;
+    if (d.ArchiveMode == 0) return section == 0 ? "tx" + d.IssueCode : d.IssueCode + "-" + std::to_string(section);
+    return d.IssueCode + ".cpz";
+}
+
+// The reader's loading of one section (the file is checked first, so that no prompt is asked).
+bool LoadForTool(int16_t section, int16_t page)
+{
+    if (!DosFileExists(ChunkFile(section))) {
+        std::fprintf(stderr, "cpz: %s: missing\n", ChunkFile(section).c_str());
+        return false;
+    }
+    LoadedSection = -1;
+    if (section == 0) LoadMessageCatalogue();
+    else LoadPage(page);
+    return true;
+}
+
+int Info(const std::string& dir)
+{
+    if (!OpenIssue(dir)) return 1;
+    const IssueDirectoryRecord& d = IssueDirectory;
+    std::printf("issue %s, archive mode %d, %d sections, last page %u\n", d.IssueCode.c_str(), d.ArchiveMode,
+                d.SectionCount, d.LastPage);
+    if (!LoadForTool(0, MessageChunkPage)) return 1;
+    std::printf("messages: chunk %d, %u bytes stored, %u unpacked, %d fixed messages, list %d..%d, key %u\n",
+                d.SectionCount + 1, d.ChunkTable[d.SectionCount + 2], SectionLength, FixedMessageCount, ListFirst,
+                ListLast, d.SectionKey[0]);
+    for (int16_t s = 1; s <= d.SectionCount; ++s) {
+        const int16_t first = s == 1 ? -2 : d.SectionStart[s];
+        std::printf("section %2d: pages %d..%d, key %3u, %s, chunk at %u, %u bytes", s, first, d.SectionStart[s + 1] - 1,
+                    d.SectionKey[s], d.SectionPacked[s] ? "packed" : "stored", ChunkOffset(d, s), d.ChunkTable[s + 1]);
+        if (s >= 11 && s <= 13) std::printf(" (read from chunk 11)");
+        if (!LoadForTool(s, first)) return 1;
+        std::printf(", %u bytes of text, %d pages, %d strings\n", SectionLength, IndexedPages, SectionStringCount);
+    }
+    if (d.JumpCount) {
+        std::printf("jump list:");
+        for (int i = 1; i <= d.JumpCount; ++i) std::printf(" %d", d.JumpList[i]);
+        std::printf("\n");
+    }
+    std::printf("pictures: %d, area at %u\n", d.PictureSlots > 0 ? d.PictureSlots - 1 : 0, PictureAreaBase(d));
+    uint32_t at = PictureAreaBase(d) + (d.PictureSlots > 0 ? d.PictureTable[1] : 0);
+    for (int i = 2; i <= d.PictureSlots; ++i) {
+        std::printf("  picture %d at %u, %u bytes\n", i - 1, at, d.PictureTable[i]);
+        at += d.PictureTable[i];
+    }
+    std::printf("layouts (first page, columns, title, tint, background, font, column chars):\n");
+    for (int r = 0; r < d.LayoutCount; ++r) {
+        const PageLayoutRecord& l = d.PageLayout[r];
+        std::printf("  %2d: %6d %3d %4d %3d %4d %4d %4u\n", r, int16_t(l.FirstPage), l.Columns, l.TitleMessage, l.Tint,
+                    l.Background, l.Font, l.ColumnChars);
+    }
+    return 0;
+}
+
+int Text(const std::string& dir, const std::string& pageText)
+{
+    char* end = nullptr;
+    const long page = std::strtol(pageText.c_str(), &end, 10);
+    if (*end || page < -32768 || page > 32767) return Usage();
+    if (!OpenIssue(dir)) return 1;
+    const int16_t s = SectionOfPage(int16_t(page));
+    if (s == 0) {
+        if (!LoadForTool(0, int16_t(page))) return 1;
+        Bytes text(MessageBuffer + 1, MessageBuffer + 1 + MessageBufferSize);
+        std::fputs(EncodeSourceText(text).c_str(), stdout);
+        return 0;
+    }
+    if (!LoadForTool(s, int16_t(page))) return 1;
+    const PageRange r = LoadPage(int16_t(page));
+    Bytes text;
+    for (uint16_t i = r.Start; i < r.End; ++i) text.push_back(SectionByte(i));
+    std::printf("# page %ld: section %d, page %d of the section, bytes %u..%u\n", page, s, PageInSection(int16_t(page)),
+                r.Start, r.End);
+    std::fputs(EncodeSourceText(text).c_str(), stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) return Usage();
+    const std::string command = argv[1];
+    if (command == "build" && argc == 4) return BuildIssue(argv[2], argv[3]);
+    if (command == "extract" && argc == 4) return ExtractIssue(argv[2], argv[3]);
+    if (command == "info" && argc == 3) return Info(argv[2]);
+    if (command == "text" && argc == 4) return Text(argv[2], argv[3]);
+    return Usage();
+}

@@ -1,0 +1,213 @@
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "cpz.h"
+
+namespace {
+
+bool ParseWord(const std::string& text, long low, long high, long& value)
+{
+    if (text.empty()) return false;
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, 0);
+    return *end == 0 && value >= low && value <= high;
+}
+
+} // namespace
+
+bool ReadFileBytes(const std::string& path, Bytes& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool WriteFileBytes(const std::string& path, const Bytes& data)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    return bool(out);
+}
+
+uint8_t EffectiveKey(const IssueSource& issue, const ChunkSource& chunk)
+{
+    return issue.ArchiveMode == 1 ? uint8_t(chunk.KeyWord & 0xFF) : 0;
+}
+
+std::string LooseName(const std::string& code, int section)
+{
+    return section == 0 ? "tx" + code : code + "-" + std::to_string(section);
+}
+
+bool ReadManifest(const std::string& dir, IssueSource& issue, std::string& error)
+{
+    const std::string file = "manifest.txt";
+    std::ifstream in(dir + "/" + file);
+    if (!in) {
+        error = dir + "/" + file + ": cannot be read";
+        return false;
+    }
+    issue = IssueSource();
+    issue.Dir = dir;
+    std::string text;
+    int line = 0;
+    bool messagesSeen = false;
+    auto fail = [&](const std::string& what) {
+        error = file + ":" + std::to_string(line) + ": " + what;
+        return false;
+    };
+    while (std::getline(in, text)) {
+        ++line;
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        const size_t hash = text.find('#');
+        if (hash != std::string::npos) text.erase(hash);
+        std::istringstream words(text);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.empty()) continue;
+        const std::string& what = w[0];
+        long v = 0;
+        auto number = [&](size_t i, long low, long high, const char* name) {
+            if (i >= w.size() || !ParseWord(w[i], low, high, v)) {
+                fail(std::string(what) + ": " + name + " must be a number from " + std::to_string(low) +
+                     " to " + std::to_string(high));
+                return false;
+            }
+            return true;
+        };
+        if (what == "code") {
+            if (w.size() != 2 || w[1].size() != 2) return fail("code: the issue code is two characters");
+            issue.Code = w[1];
+        } else if (what == "codehigh") {
+            if (!number(1, 0, 255, "high byte")) return false;
+            issue.CodeHigh[0] = uint16_t(v);
+            if (!number(2, 0, 255, "high byte")) return false;
+            issue.CodeHigh[1] = uint16_t(v);
+        } else if (what == "mode") {
+            if (!number(1, -32768, 32767, "the archive mode")) return false;
+            issue.ArchiveMode = int16_t(v);
+        } else if (what == "flags" || what == "reserved") {
+            if (!number(1, 0, 65535, "the word")) return false;
+            (what == "flags" ? issue.FlagWord : issue.ReservedWord) = uint16_t(v);
+        } else if (what == "messages" || what == "section") {
+            ChunkSource c;
+            c.Line = line;
+            size_t i = 1;
+            if (what == "section") {
+                if (!number(1, 1, 48, "the section number")) return false;
+                c.Number = int(v);
+                if (c.Number != int(issue.Sections.size()) + 1)
+                    return fail("section " + std::to_string(c.Number) + " out of order: expected section " +
+                                std::to_string(issue.Sections.size() + 1));
+                i = 2;
+            } else if (messagesSeen) {
+                return fail("messages given twice");
+            }
+            for (; i < w.size(); i += 2) {
+                if (i + 1 >= w.size()) return fail(what + ": " + w[i] + " needs a value");
+                const std::string& k = w[i];
+                if (k == "file") c.File = w[i + 1];
+                else if (k == "stream") c.Stream = w[i + 1];
+                else if (k == "chunk") c.RawChunk = w[i + 1];
+                else if (k == "loose") c.RawLoose = w[i + 1];
+                else if (k == "start") {
+                    if (!number(i + 1, -32768, 65535, "the start page")) return false;
+                    c.Start = int16_t(v);
+                } else if (k == "key") {
+                    if (!number(i + 1, 0, 65535, "the key")) return false;
+                    c.KeyWord = uint16_t(v);
+                } else if (k == "packed") {
+                    if (!number(i + 1, 0, 65535, "the packed word")) return false;
+                    c.PackedWord = uint16_t(v);
+                } else if (k == "pad") {
+                    if (!number(i + 1, 0, 255, "the padding byte")) return false;
+                    c.Padding = uint8_t(v);
+                    c.PaddingGiven = true;
+                } else {
+                    return fail(what + ": unknown field " + k);
+                }
+            }
+            if (c.File.empty()) return fail(what + ": the text file is missing (file NAME)");
+            if (what == "section") {
+                if (issue.Sections.size() >= 48) return fail("more than 48 sections");
+                issue.Sections.push_back(c);
+            } else {
+                issue.Messages = c;
+                messagesSeen = true;
+            }
+        } else if (what == "jump") {
+            for (size_t i = 1; i < w.size(); ++i) {
+                if (!number(i, -32768, 32767, "a jump page")) return false;
+                issue.Jumps.push_back(int16_t(v));
+            }
+        } else if (what == "layout") {
+            if (w.size() != 8) return fail("layout: seven numbers: first page, columns, title message, tint, background, font, column chars");
+            long f[7];
+            for (int i = 0; i < 7; ++i) {
+                if (!number(size_t(i + 1), -32768, 65535, "each field")) return false;
+                f[i] = v;
+            }
+            issue.Layouts.push_back({uint16_t(f[0]), int16_t(f[1]), int16_t(f[2]), int16_t(f[3]),
+                                     int16_t(f[4]), int16_t(f[5]), uint16_t(f[6])});
+        } else if (what == "picture") {
+            if (w.size() != 2) return fail("picture: one file name");
+            issue.Pictures.push_back(w[1]);
+        } else if (what == "pictureslots") {
+            if (!number(1, 0, 50, "the picture slot count")) return false;
+            issue.PictureSlots = int(v);
+        } else if (what == "picturegap" || what == "lead" || what == "tail") {
+            if (w.size() != 2) return fail(what + ": one file name");
+            (what == "picturegap" ? issue.PictureGap : what == "lead" ? issue.Lead : issue.Tail) = w[1];
+        } else {
+            return fail("unknown line \"" + what + "\"");
+        }
+    }
+    line = 0;
+    if (!messagesSeen) return fail("the message catalogue is missing (messages file NAME)");
+    if (issue.Sections.empty()) return fail("no sections");
+    return true;
+}
+
+std::string WriteManifest(const IssueSource& issue)
+{
+    std::ostringstream out;
+    auto chunk = [&](const ChunkSource& c) {
+        out << " file " << c.File;
+        if (c.KeyWord) out << " key " << c.KeyWord;
+        if (c.Number > 0) out << " packed " << c.PackedWord;
+        if (!c.Stream.empty()) out << " stream " << c.Stream;
+        if (c.PaddingGiven) out << " pad " << int(c.Padding);
+        if (!c.RawChunk.empty()) out << " chunk " << c.RawChunk;
+        if (!c.RawLoose.empty()) out << " loose " << c.RawLoose;
+        out << "\n";
+    };
+    out << "# Issue source tree (see docs/issue-format.md).\n";
+    out << "code " << issue.Code << "\n";
+    if (issue.CodeHigh[0] || issue.CodeHigh[1]) out << "codehigh " << issue.CodeHigh[0] << " " << issue.CodeHigh[1] << "\n";
+    out << "mode " << issue.ArchiveMode << "\n";
+    if (issue.FlagWord) out << "flags " << issue.FlagWord << "\n";
+    if (issue.ReservedWord) out << "reserved " << issue.ReservedWord << "\n";
+    out << "messages";
+    chunk(issue.Messages);
+    for (const ChunkSource& c : issue.Sections) {
+        out << "section " << c.Number << " start " << c.Start;
+        chunk(c);
+    }
+    if (!issue.Jumps.empty()) {
+        out << "jump";
+        for (int16_t j : issue.Jumps) out << " " << j;
+        out << "\n";
+    }
+    out << "# layout: first page, columns, title message, tint, background, font, column chars\n";
+    for (const PageLayoutRecord& r : issue.Layouts)
+        out << "layout " << int16_t(r.FirstPage) << " " << r.Columns << " " << r.TitleMessage << " " << r.Tint << " "
+            << r.Background << " " << r.Font << " " << r.ColumnChars << "\n";
+    if (issue.PictureSlots >= 0) out << "pictureslots " << issue.PictureSlots << "\n";
+    if (!issue.PictureGap.empty()) out << "picturegap " << issue.PictureGap << "\n";
+    for (const std::string& p : issue.Pictures) out << "picture " << p << "\n";
+    if (!issue.Lead.empty()) out << "lead " << issue.Lead << "\n";
+    if (!issue.Tail.empty()) out << "tail " << issue.Tail << "\n";
+    return out.str();
+}
