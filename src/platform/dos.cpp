@@ -135,7 +135,8 @@ OpenFile* FindHandle(int handle, uint16_t* error)
 // ---- Clock --------------------------------------------------------------------------
 
 using SteadyClock = std::chrono::steady_clock;
-double VirtualNow = 0;                      // headless: seconds since the start
+// Headless: nanoseconds since the start, a whole number so that sums of charges are exact.
+int64_t VirtualNanoseconds = 0;
 SteadyClock::time_point RealStart = SteadyClock::now();
 SteadyClock::time_point SleepDeadline = RealStart;
 double ClockOffset = 0;                     // seconds added to the DOS clock by DosSetTime
@@ -151,7 +152,7 @@ double HostClockSeconds()
         t.tm_year = VirtualStartYear - 1900;
         t.tm_mon = VirtualStartMonth - 1;
         t.tm_mday = VirtualStartDay;
-        return double(timegm(&t)) + VirtualStartSeconds + VirtualNow;
+        return double(timegm(&t)) + VirtualStartSeconds + VirtualNanoseconds / 1e9;
     }
     auto now = std::chrono::system_clock::now();
     std::time_t secs = std::chrono::system_clock::to_time_t(now);
@@ -503,7 +504,7 @@ DosTime RealTimeClock()
 
 double VirtualSeconds()
 {
-    if (!HostHasWindow()) return VirtualNow;
+    if (!HostHasWindow()) return VirtualNanoseconds / 1e9;
     return std::chrono::duration<double>(SteadyClock::now() - RealStart).count();
 }
 
@@ -511,7 +512,7 @@ void ChargeTime(double seconds)
 {
     if (seconds <= 0) return;
     if (!HostHasWindow()) {
-        VirtualNow += seconds;
+        VirtualNanoseconds += std::llround(seconds * 1e9);
         AdvanceSoundHardware(seconds);
         return;
     }
@@ -533,7 +534,7 @@ void PacingLoop(uint32_t turns)
 
 void ResetDosClock()
 {
-    VirtualNow = 0;
+    VirtualNanoseconds = 0;
     ClockOffset = 0;
     RealStart = SteadyClock::now();
     SleepDeadline = RealStart;
