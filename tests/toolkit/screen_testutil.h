@@ -1,0 +1,88 @@
+// Set-up shared by the screen, rich-text and widget tests: a fresh virtual screen on a
+// chosen adapter with the toolkit's records in their start-up state, and a message
+// catalogue made from a list of texts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "layout/interpreter.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+#include "shell/input.h"
+#include "shell/mainloop.h"
+#include "store/directory.h"
+#include "store/messages.h"
+#include "toolkit/graph.h"
+#include "toolkit/richtext.h"
+#include "toolkit/screen.h"
+#include "toolkit/widgets.h"
+
+// Enters the mode the reader uses on the adapter (or the mode given) as start-up does.
+inline void StartScreen(AdapterKind adapter, int mode = -1)
+{
+    ResetGraph();
+    ResetScreen();
+    ResetRichText();
+    ResetWidgets();
+    ResetLayout();
+    ResetReaderState();
+    ResetInput();
+    ResetMessages();
+    ClearKeyBuffer();
+    Port.Adapter = adapter;
+    int16_t driver = Detect, detected = 0;
+    InitGraph(&driver, &detected, "");
+    RegisterStrokedFonts();
+    ScreenMetrics.Driver = driver;
+    ScreenMetrics.DetectedMode = detected;
+    // The reader runs VGA at 640 x 350 unless asked for its detected mode.
+    if (mode < 0)
+        mode = driver == VgaDriver ? VgaMed : detected;
+    ScreenMetrics.UsedMode = static_cast<int16_t>(mode);
+    SetScreenMode(ScreenMetrics.UsedMode);
+    SetBarHeight();
+    InitInkAndPaper(false);
+    PageScreenReady = true;
+}
+
+inline void StopScreen()
+{
+    ResetGraph();
+    ResetScreen();
+    ResetMessages();
+    ClearKeyBuffer();
+    Port.Adapter = AdapterKind::Vga;
+}
+
+// Message k is texts[k - 1].
+inline void UseMessages(const std::vector<std::string>& texts)
+{
+    std::string chunk;
+    for (const std::string& t : texts)
+        chunk += t + "\r\n";
+    chunk += '\x1a';
+    IndexCatalogue(reinterpret_cast<const uint8_t*>(chunk.data()), static_cast<int>(chunk.size()));
+}
+
+inline int Pixel(int x, int y)
+{
+    return Video.Pixels[y * Video.Width + x];
+}
+
+// Pixels of colour c inside the rectangle (screen coordinates, inclusive).
+inline int CountColour(int x1, int y1, int x2, int y2, int c)
+{
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            n += Pixel(x, y) == c;
+    return n;
+}
+
+inline void TypeKeys(const std::string& chars)
+{
+    for (char c : chars)
+        PushKey({static_cast<uint8_t>(c), 0});
+}
