@@ -16,6 +16,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "reader: %s\n", error.c_str());
         return 2;
     }
+    // Without --issue: the current directory if it holds the archive, else the sample issue
+    // installed beside the program.
+    if (Port.IssueDir.empty() && !DosFileExists("20.cpz")) {
+        const std::string self = argv[0];
+        const size_t slash = self.find_last_of('/');
+        Port.IssueDir = (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/issue";
+    }
     if (!StartHost(error)) {
         std::fprintf(stderr, "reader: %s\n", error.c_str());
         return 2;

@@ -5,7 +5,11 @@
 
 #include "platform/dos.h"
 #include "platform/host.h"
+#include "platform/keyboard.h"
 #include "platform/textscreen.h"
+#include "shell/input.h"
+#include "shell/mainloop.h"
+#include "shell/title.h"
 #include "store/directory.h"
 #include "store/messages.h"
 #include "store/sections.h"
@@ -124,19 +128,6 @@ void WriteClosingLines()
         WriteLine("!");
     }
     WriteLine("");
-}
-
-// What the reader can show until the title screen and the main loop are wired in: the
-// issue's title text on a cleared page screen.
-void ShowIssueGreeting()
-{
-    const ScreenMetricsType& m = ScreenMetrics;
-    SetColor(ColourScheme.Ink);
-    SetTextJustify(CenterText, CenterText);
-    SetTextStyle(DefaultFont, HorizDir, 1);
-    OutTextXY(m.CentreX, m.CentreY, GetMessage(2));
-    SetTextJustify(LeftText, TopText);
-    PresentScreen();
 }
 
 } // namespace
@@ -284,12 +275,18 @@ int Main(const std::vector<std::string>& args)
     InitInkAndPaper(SettingsLoaded);
     LoadMessageCatalogue();
     // TODO(sound): the title-music check and the sound set-up menu.
-    // TODO(mouse): reset the mouse driver; when present, mark it and allocate CursorBackground.
+    StartMouse();   // marks the mouse present; its cursor background is a fixed buffer
     // TODO(notes): QuitRequested := true; load the notes index NotesDir + "n" + IssueCode + ".idx"; QuitRequested := false.
-    // TODO(title): title screen, park the mouse, empty the keyboard buffer; on Esc QuitRequested
-    //              and Bookmark := ReadBookmark, otherwise CurrentPage := StartPage.
-    // TODO(mainloop): the main loop until QuitRequested.
-    ShowIssueGreeting();
+    const uint8_t key = TitleScreen();
+    ParkMouse();
+    ClearKeyBuffer();
+    if (key == 27) {
+        QuitRequested = true;
+        Bookmark = ReadBookmark();
+    } else {
+        CurrentPage = StartPage();
+    }
+    RunMainLoop();
 
     // TODO(settings): SaveSettings.
     // TODO(notes): save the notes index (QuitRequested still true).

@@ -3,6 +3,7 @@
 #include <bitset>
 
 #include "platform/dos.h"
+#include "shell/mainloop.h"
 #include "shell/startup.h"
 #include "store/directory.h"
 #include "store/sections.h"
@@ -113,6 +114,7 @@ bool IndexCatalogue(const uint8_t* decoded, int count)
 
 void LoadMessageCatalogue()
 {
+    CurrentPage = MessageChunkPage;
     LoadPage(MessageChunkPage);
     uint8_t decoded[MessageBufferSize];
     for (int i = 0; i < MessageBufferSize; ++i) decoded[i] = uint8_t(SectionBuffer[i] + IssueDirectory.SectionKey[0]);
