@@ -21,6 +21,8 @@
 #include "toolkit/graph.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -243,10 +245,16 @@ void FillSpan(const Box& clip, int y, int x1, int x2)
         std::memset(row + x1, bits ? colour : 0, static_cast<size_t>(x2 - x1 + 1));
         return;
     }
+    // Eight pixels of the pattern, starting at a multiple of 8, written a group at a time.
     uint8_t eight[8];
     for (int i = 0; i < 8; ++i)
         eight[i] = (bits >> (7 - i)) & 1 ? colour : 0;
-    for (int x = x1; x <= x2; ++x)
+    int x = x1;
+    for (; x <= x2 && (x & 7); ++x)
+        row[x] = eight[x & 7];
+    for (; x + 7 <= x2; x += 8)
+        std::memcpy(row + x, eight, 8);
+    for (; x <= x2; ++x)
         row[x] = eight[x & 7];
 }
 
@@ -680,6 +688,35 @@ void ResetDrawingState()
 void Fail(int16_t code)
 {
     Graph.Result = code;
+}
+
+// Image rows are converted eight pixels at a time: SpreadBits turns a plane byte into
+// eight pixel bytes of 0 or 1 (leftmost pixel first in memory), PackBits gathers bit 0
+// of eight pixel bytes back into a plane byte.
+static_assert(std::endian::native == std::endian::little, "pixel groups assume little-endian order");
+
+constexpr std::array<uint64_t, 256> MakeSpreadBits()
+{
+    std::array<uint64_t, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        for (int k = 0; k < 8; ++k)
+            if ((b >> (7 - k)) & 1)
+                table[b] |= uint64_t(1) << (8 * k);
+    return table;
+}
+constexpr std::array<uint64_t, 256> SpreadBits = MakeSpreadBits();
+
+inline uint8_t PackBits(uint64_t eight)
+{
+    return static_cast<uint8_t>(((eight & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
+}
+
+// A scratch row of whole bytes' worth of pixels for image conversion.
+std::vector<uint8_t>& ImageRow(int rowBytes)
+{
+    static std::vector<uint8_t> row;
+    row.resize(static_cast<size_t>(rowBytes) * 8);
+    return row;
 }
 
 }  // namespace
@@ -1150,17 +1187,19 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* image)
     out[3] = static_cast<uint8_t>((h - 1) >> 8);
     out += 4;
     const Box screen = ScreenBox();
-    std::memset(out, 0, static_cast<size_t>(planes) * rowBytes * h);
+    // Pixels off the screen read as 0; the row is padded to whole bytes with 0.
+    const int c1 = std::max(0, screen.X1 - l), c2 = std::min(w - 1, screen.X2 - l);
+    std::vector<uint8_t>& pixels = ImageRow(rowBytes);
     for (int r = 0; r < h; ++r) {
+        std::fill(pixels.begin(), pixels.end(), 0);
+        if (t + r >= screen.Y1 && t + r <= screen.Y2 && c1 <= c2)
+            std::memcpy(&pixels[c1], PixelAt(l + c1, t + r), static_cast<size_t>(c2 - c1 + 1));
         uint8_t* row = out + static_cast<size_t>(r) * planes * rowBytes;
-        for (int c = 0; c < w; ++c) {
-            if (!Inside(screen, l + c, t + r))
-                continue;
-            const uint8_t colour = *PixelAt(l + c, t + r);
-            const uint8_t bit = static_cast<uint8_t>(0x80 >> (c & 7));
+        for (int g = 0; g < rowBytes; ++g) {
+            uint64_t eight;
+            std::memcpy(&eight, &pixels[8 * g], 8);
             for (int p = 0; p < planes; ++p)
-                if ((colour >> p) & 1)
-                    row[p * rowBytes + c / 8] |= bit;
+                row[p * rowBytes + g] = PackBits(eight >> p);
         }
     }
 }
@@ -1178,24 +1217,29 @@ void PutImage(int16_t x, int16_t y, const void* image, int16_t mode)
     const uint8_t mask = static_cast<uint8_t>(Graph.Info->MaxColour);
     const Box clip = ClipBox();
     const int l = AbsX(x), t = AbsY(y);
+    const int c1 = std::max(0, clip.X1 - l), c2 = std::min(w - 1, clip.X2 - l);
+    if (c1 > c2)
+        return;
+    std::vector<uint8_t>& pixels = ImageRow(rowBytes);
     for (int r = 0; r < h; ++r) {
         if (t + r < clip.Y1 || t + r > clip.Y2)
             continue;
         const uint8_t* row = in + static_cast<size_t>(r) * planes * rowBytes;
-        const int c1 = std::max(0, clip.X1 - l), c2 = std::min(w - 1, clip.X2 - l);
-        uint8_t* dst = PixelAt(0, t + r) + l;
-        for (int c = c1; c <= c2; ++c) {
-            uint8_t src = 0;
+        for (int g = c1 / 8; g <= c2 / 8; ++g) {
+            uint64_t eight = 0;
             for (int p = 0; p < planes; ++p)
-                src |= static_cast<uint8_t>(((row[p * rowBytes + c / 8] >> (7 - (c & 7))) & 1) << p);
-            uint8_t& d = dst[c];
-            switch (mode) {
-            case CopyPut: d = src; break;
-            case XorPut: d ^= src; break;
-            case OrPut: d |= src; break;
-            case AndPut: d &= src; break;
-            case NotPut: d = static_cast<uint8_t>(~src & mask); break;
-            }
+                eight |= SpreadBits[row[p * rowBytes + g]] << p;
+            std::memcpy(&pixels[8 * g], &eight, 8);
+        }
+        const uint8_t* src = &pixels[c1];
+        uint8_t* dst = PixelAt(l + c1, t + r);
+        const int n = c2 - c1 + 1;
+        switch (mode) {
+        case CopyPut: std::memcpy(dst, src, static_cast<size_t>(n)); break;
+        case XorPut: for (int i = 0; i < n; ++i) dst[i] ^= src[i]; break;
+        case OrPut: for (int i = 0; i < n; ++i) dst[i] |= src[i]; break;
+        case AndPut: for (int i = 0; i < n; ++i) dst[i] &= src[i]; break;
+        case NotPut: for (int i = 0; i < n; ++i) dst[i] = static_cast<uint8_t>(~src[i] & mask); break;
         }
     }
 }
