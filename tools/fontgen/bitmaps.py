@@ -18,17 +18,32 @@ MISC = "/usr/share/fonts/X11/misc"
 # Stand-ins tried when a source lacks the code page's own code point.
 ALTERNATIVES = {16: [0x25B6, 0x25B8], 17: [0x25C0, 0x25C2]}
 
-# 8 x 8 drawings of the few characters the VGA-style fonts lack.
+# 8 x 8 drawings of the characters the VGA-style fonts lack or, in the 8-line
+# files, hold garbled (the Greek letters there are shuffled).
 DRAWN8 = {
-    158: [0xF8, 0xCC, 0xCC, 0xFA, 0xC6, 0xCF, 0xC6, 0xC7],  # Pts
+    158: [0xF8, 0xCC, 0xCC, 0xFA, 0xC6, 0xCF, 0xC6, 0xC7],  # peseta
     169: [0x00, 0x00, 0xFE, 0xC0, 0xC0, 0x00, 0x00, 0x00],  # reversed not
-    236: [0x00, 0x00, 0x6C, 0x92, 0x92, 0x6C, 0x00, 0x00],  # infinity
-    239: [0x00, 0x78, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0x00],  # intersection
+    224: [0x00, 0x00, 0x76, 0xDC, 0xC8, 0xDC, 0x76, 0x00],  # alpha
+    226: [0x00, 0xFE, 0xC6, 0xC0, 0xC0, 0xC0, 0xC0, 0x00],  # Gamma
+    227: [0x00, 0xFE, 0x6C, 0x6C, 0x6C, 0x6C, 0x6C, 0x00],  # pi
+    228: [0xFE, 0xC6, 0x60, 0x30, 0x60, 0xC6, 0xFE, 0x00],  # Sigma
+    229: [0x00, 0x00, 0x7E, 0xD8, 0xD8, 0xD8, 0x70, 0x00],  # sigma
+    231: [0x00, 0x76, 0xDC, 0x18, 0x18, 0x18, 0x18, 0x00],  # tau
+    232: [0xFE, 0x38, 0x6C, 0xC6, 0x6C, 0x38, 0xFE, 0x00],  # Phi
+    233: [0x38, 0x6C, 0xC6, 0xFE, 0xC6, 0x6C, 0x38, 0x00],  # Theta
+    234: [0x38, 0x6C, 0xC6, 0xC6, 0x6C, 0x6C, 0xEE, 0x00],  # Omega
+    235: [0x1E, 0x30, 0x18, 0x7C, 0xCC, 0xCC, 0x78, 0x00],  # delta
+    236: [0x00, 0x00, 0x7E, 0xDB, 0xDB, 0x7E, 0x00, 0x00],  # infinity
+    237: [0x06, 0x0C, 0x7E, 0xDB, 0xDB, 0x7E, 0x60, 0xC0],  # phi
+    238: [0x38, 0x60, 0xC0, 0xF8, 0xC0, 0x60, 0x38, 0x00],  # epsilon
+    239: [0x78, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0x00],  # intersection
     240: [0x00, 0xFE, 0x00, 0xFE, 0x00, 0xFE, 0x00, 0x00],  # identical to
 }
+GARBLED8 = set(range(224, 240)) - {225, 230}
 
-# Glyph 195 of the rich-text 8 x 8 design: a telephone handset.
-HANDSET = [0x7E, 0xFF, 0xC3, 0xC3, 0xE7, 0xE7, 0x00, 0x00]
+# Glyph 195 of the rich-text 8 x 8 design: a telephone handset, earpiece at
+# the top left, mouthpiece at the bottom right.
+HANDSET = [0xC0, 0xE0, 0xF0, 0x60, 0x60, 0x37, 0x1F, 0x0E]
 
 
 def LoadFont(path):
@@ -40,30 +55,39 @@ def LoadFont(path):
 class Design:
     """A cell size with its source fonts (paths) tried in order."""
 
-    def __init__(self, width, height, paths, column=0):
+    def __init__(self, width, height, paths, column=0, drawnFirst=(), replaced=None):
         self.width, self.height, self.column = width, height, column
+        self.drawnFirst = set(drawnFirst)
+        self.replaced = replaced or {}
         self.paths = [p for p in paths if os.path.exists(p)]
         self.fonts = []
         for p in self.paths:
-            w, h, table = LoadFont(p)
+            w, h, table, primary = LoadFont(p)
             if h != height:
                 raise ValueError(p + ": wrong height")
-            self.fonts.append((w, table))
+            self.fonts.append((w, table, primary))
         self.used = set()
 
     def Lookup(self, code):
-        """Rows of CP437 character code, or None when no source has it."""
+        """Rows of CP437 character code, or None when no source has it. A font's
+        own glyph for the code point is preferred to any font's stand-in."""
         for u in [CP437[code]] + ALTERNATIVES.get(code, []):
-            for (w, table), path in zip(self.fonts, self.paths):
-                if u in table:
-                    self.used.add(os.path.basename(path))
-                    return [r << (self.width - w - self.column) if self.width >= w + self.column
-                            else r >> (w + self.column - self.width) for r in table[u]]
+            for kind in (2, 1):
+                for font, path in zip(self.fonts, self.paths):
+                    w, table = font[0], font[kind]
+                    if u in table:
+                        self.used.add(os.path.basename(path))
+                        return [r << (self.width - w - self.column) if self.width >= w + self.column
+                                else r >> (w + self.column - self.width) for r in table[u]]
         return None
 
     def Glyph(self, code):
         if code == 0:
             return [0] * self.height
+        if code in self.drawnFirst:
+            return FitRows(DRAWN8[code], self.height, self.width)
+        if code in self.replaced:
+            return self.replaced[code]
         rows = self.Lookup(code)
         if rows is None and code in DRAWN8:
             rows = FitRows(DRAWN8[code], self.height, self.width)
@@ -84,12 +108,20 @@ def FitRows(rows8, height, width):
 
 
 def Vga(size):
-    names = ["Lat15-", "Uni2-", "Uni1-", "FullGreek-"]
-    return Design(8, int(size[3:]), [os.path.join(CONSOLE, n + size + ".psf.gz") for n in names])
+    names = ["Lat15-", "FullGreek-", "Uni2-", "Uni1-"]
+    height = int(size[3:])
+    replaced = None
+    if height == 14:
+        # The 14-line files hold ligatures where one half and one quarter
+        # belong; the 16-line design's fractions fit in 14 lines.
+        tall = Vga("VGA16")
+        replaced = {c: tall.Glyph(c)[1:15] for c in (171, 172)}
+    return Design(8, height, [os.path.join(CONSOLE, n + size + ".psf.gz") for n in names],
+                  drawnFirst=GARBLED8 if height == 8 else (), replaced=replaced)
 
 
 def Fixed(height):
-    names = ["Lat15-", "Uni2-", "Uni3-", "FullGreek-"]
+    names = ["Lat15-", "FullGreek-", "Uni2-", "Uni3-"]
     return Design(8, height, [os.path.join(CONSOLE, "%sFixed%d.psf.gz" % (n, height)) for n in names])
 
 

@@ -100,7 +100,7 @@ def main(argv):
 
     triplex = strokes.StrokedFont("TRIP", "rowmant", "greekc", 1.0, 2, 32, 254,
                                   "Triplex from the Hershey fonts")
-    small = strokes.StrokedFont("LITT", "rowmans", "greeks", 2 / 7, 1, 27, 255,
+    small = strokes.StrokedFont("LITT", "rowmans", "greeks", 1 / 3, 1, 27, 255,
                                 "Small from the Hershey fonts")
     triplexFile, triplexGlyphs = strokes.FontFile(triplex)
     smallFile, smallGlyphs = strokes.FontFile(small)

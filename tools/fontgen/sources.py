@@ -11,7 +11,9 @@ import struct
 
 
 def ReadPsf(path):
-    """PSF1 or PSF2 console font: returns (width, height, {codepoint: rows})."""
+    """PSF1 or PSF2 console font: returns (width, height, {codepoint: rows}, primary)
+    where primary holds the code points listed first for their glyph (the others
+    are the font's stand-ins, such as a single line for a double one)."""
     data = gzip.open(path).read()
     if data[:2] == b"\x36\x04":
         mode, height = data[2], data[3]
@@ -31,15 +33,15 @@ def ReadPsf(path):
             value = int.from_bytes(raw[r * rowBytes:(r + 1) * rowBytes], "big")
             rows.append(value >> (rowBytes * 8 - width))
         glyphs.append(rows)
-    table = {}
+    table, primary = {}, {}
     if not hasTable:
         for g in range(count):
-            table[g] = glyphs[g]
-        return width, height, table
+            table[g] = primary[g] = glyphs[g]
+        return width, height, table, primary
     pos += count * glyphBytes
     if data[:2] == b"\x36\x04":
         for g in range(count):
-            inSequence = False
+            inSequence, first = False, True
             while True:
                 (u,) = struct.unpack_from("<H", data, pos)
                 pos += 2
@@ -49,6 +51,9 @@ def ReadPsf(path):
                     inSequence = True
                 elif not inSequence:
                     table.setdefault(u, glyphs[g])
+                    if first:
+                        primary.setdefault(u, glyphs[g])
+                    first = False
     else:
         for g in range(count):
             entry = bytearray()
@@ -57,14 +62,17 @@ def ReadPsf(path):
                 pos += 1
             pos += 1
             single = entry.split(b"\xfe")[0].decode("utf-8")
-            for ch in single:
+            for k, ch in enumerate(single):
                 table.setdefault(ord(ch), glyphs[g])
-    return width, height, table
+                if k == 0:
+                    primary.setdefault(ord(ch), glyphs[g])
+    return width, height, table, primary
 
 
 def ReadPcf(path):
     """X11 PCF font with a Unicode encoding: returns (width, height, {codepoint: rows})
-    with every glyph placed in the font's cell (ascent + descent rows)."""
+    with every glyph placed in the font's cell (ascent + descent rows); every
+    code point is the glyph's own, so the table is also the primary one."""
     data = gzip.open(path).read()
     if data[:4] != b"\x01fcp":
         raise ValueError(path + ": not a PCF font")
@@ -149,7 +157,7 @@ def ReadPcf(path):
             (index,) = struct.unpack_from(o + "H", data, off + 14 + 2 * ((b1 - min1) * span + b2 - min2))
             if index != 0xFFFF:
                 table[(b1 << 8) | b2] = Glyph(index)
-    return cellWidth, ascent + descent, table
+    return cellWidth, ascent + descent, table, table
 
 
 def ReadHershey(path, first=32):

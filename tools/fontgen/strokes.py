@@ -22,9 +22,10 @@ ASCENDER = -16
 ACCENTS = {"0301": "acute", "0300": "grave", "0302": "circumflex", "0303": "tilde",
            "0308": "diaeresis", "030A": "ring", "0327": "cedilla"}
 
-# Hershey Greek fonts put the Greek letters on the Latin keys.
-GREEK = {224: "a", 225: "b", 226: "G", 227: "p", 228: "S", 229: "s", 230: "m", 231: "t",
-         232: "F", 233: "Q", 234: "W", 235: "d", 237: "f", 238: "e"}
+# Hershey Greek fonts hold the 24 Greek letters in alphabetical order on the
+# keys A..X and a..x.
+GREEK = {224: "a", 225: "b", 226: "C", 227: "p", 228: "R", 229: "r", 230: "l", 231: "s",
+         232: "U", 233: "H", 234: "X", 235: "d", 237: "u", 238: "e"}
 
 
 class StrokedFont:
@@ -39,6 +40,9 @@ class StrokedFont:
     # -- Hershey-space helpers -------------------------------------------
     def R(self, ch):
         left, right, strokes = self.roman[ord(ch)]
+        xs = [p[0] for s in strokes for p in s]
+        if xs and right - left < max(xs) - min(xs):  # bounds missing in the file (J)
+            left, right = min(xs) - 2, max(xs) + 2
         return left, right, [list(s) for s in strokes]
 
     def Thick(self, path):
@@ -106,10 +110,9 @@ class StrokedFont:
         if base == "i":  # dotless: the accent replaces the dot
             strokes = [s for s in strokes if max(p[1] for p in s) > X_HEIGHT_TOP - 1]
         cx = Centre(strokes)[0]
-        if base.isupper():
-            y0 = CAPITAL_TOP - 2
-        else:
-            y0 = X_HEIGHT_TOP - 2
+        # At least one font unit of space between letter and accent.
+        gap = max(2, 1.5 / self.scale)
+        y0 = (CAPITAL_TOP if base.isupper() else X_HEIGHT_TOP) - gap
         return left, right, strokes + self.Accent(ACCENTS[parts[1]], cx, y0)
 
     def Small(self, ch, factor, dx, dy):
@@ -120,7 +123,7 @@ class StrokedFont:
     def Composed(self, code):
         """Hershey-space glyph (left, right, strokes) for code, or None."""
         c = code
-        if 32 <= c <= 126:
+        if 32 <= c <= 126 and c != 94:
             return self.R(chr(c))
         accented = self.Accented(c)
         if accented:
@@ -129,6 +132,8 @@ class StrokedFont:
             left, right, strokes = self.greek[ord(GREEK[c])]
             return left, right, [list(s) for s in strokes]
         T = self.Thick
+        if c == 94:  # the Hershey fonts have an arrow here
+            return -8, 8, T([(-5, -6), (0, -12), (5, -6)])
         if c == 27:  # left arrow
             return -10, 10, T([(-7, 2), (7, 2)]) + T([(-3, -2), (-7, 2), (-3, 6)])
         if c == 28:  # right angle
@@ -163,7 +168,7 @@ class StrokedFont:
             return left, right + 8, strokes + self.Small("t", 0.7, right + 1, 0)
         if c == 159:  # florin: a slanted f dropped below the baseline
             left, right, strokes = self.R("f")
-            return left, right, [[(x - 0.3 * (y - 2), y + 4) for x, y in s] for s in strokes]
+            return left, right + 3, [[(x - 0.3 * (y - 2), y + 4) for x, y in s] for s in strokes]
         if c in (166, 167):  # ordinal indicators: raised small a / o, underlined
             letter = "a" if c == 166 else "o"
             left, right, strokes = self.R(letter)
@@ -200,11 +205,10 @@ class StrokedFont:
         if c in (242, 243):  # greater / less than or equal
             left, right, strokes = self.R(">" if c == 242 else "<")
             return left, right, Move(strokes, 0, -3) + T([(left + 4, 9), (right - 4, 9)])
-        if c in (244, 245):  # integral halves
-            hook = [(0, -9), (1, -12), (3, -13), (5, -12)]
-            path = [(0, DESCENDER + 2)] + hook if c == 244 else \
-                [(0, ASCENDER - 2)] + [(-x, BASELINE - y + BASELINE - 12 + 3) for x, y in hook]
-            return -6, 6, T(path)
+        if c == 244:  # integral, top half
+            return -6, 6, T([(0, DESCENDER), (0, -9), (1, -12), (3, -13), (5, -12)])
+        if c == 245:  # integral, bottom half
+            return -6, 6, T([(0, ASCENDER), (0, 12), (-1, 15), (-3, 16), (-5, 15)])
         if c == 246:  # division
             left, right, strokes = self.R("-")
             cx, cy = Centre(strokes)
@@ -267,18 +271,20 @@ class StrokedFont:
 
     def Shade(self, code):
         width, bottom, top, cx, cy = self.Cell()
-        spacing = {176: 4, 177: 3, 178: 2}[code]
+        spacing = 2 if code == 178 else 4
         strokes = []
-        # Diagonals x - y = k clipped to the cell.
+        # Diagonals x - y = k clipped to the cell, crossed by mirrored ones
+        # in the darker shades.
         for k in range(-(top - bottom), width + 1, spacing):
             ends = []
             for x, y in ((k + bottom, bottom), (k + top, top), (0, -k), (width, width - k)):
                 if 0 <= x <= width and bottom <= y <= top and (x, y) not in ends:
                     ends.append((x, y))
             if len(ends) >= 2:
-                strokes.append(sorted(ends)[::len(ends) - 1])
-        if code == 178:
-            strokes += [[(0, y), (width, y)] for y in range(bottom, top + 1, 2)]
+                line = sorted(ends)[::len(ends) - 1]
+                strokes.append(line)
+                if code != 176:
+                    strokes.append([(width - x, y) for x, y in line])
         return width, strokes
 
     def Units(self, left, right, strokes):
