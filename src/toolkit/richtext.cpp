@@ -491,24 +491,24 @@ void Justify(RunState& s, int16_t font, int16_t width)
             spaces[n++] = i;
     const int32_t measured = RichTextWidth(run);
     SelectFont(font, HorizDir, 0);
-    const uint8_t last = run.empty() ? 0 : uint8_t(run.back());
-    if (n > 0 && last != 255 && last != 249)
-        s.Extra = static_cast<int16_t>((target - measured) / n);
-    if (n > 0) {
-        int32_t r = (target - measured) % n;
-        int front = 0, back = n - 1;
-        while (r > 0) {
-            run[spaces[front++]] = 1;
-            --r;
-            if (r > 0) {
-                run[spaces[back--]] = 1;
-                --r;
-            }
-        }
-    }
+    // A line ending in 249 (the last or the second-to-last byte) is never stretched.
     const size_t len = run.size();
     if ((len >= 1 && uint8_t(run[len - 1]) == 249) || (len >= 2 && uint8_t(run[len - 2]) == 249))
-        s.Extra = 0;
+        return;
+    if (n == 0)
+        return;
+    if (uint8_t(run.back()) != 255)
+        s.Extra = static_cast<int16_t>((target - measured) / n);
+    int32_t r = (target - measured) % n;
+    int front = 0, back = n - 1;
+    while (r > 0) {
+        run[spaces[front++]] = 1;
+        --r;
+        if (r > 0) {
+            run[spaces[back--]] = 1;
+            --r;
+        }
+    }
 }
 
 }  // namespace
