@@ -44,7 +44,7 @@ std::string SectionString(int16_t k)
     if (StringTableStart == 0 || k - FixedMessageCount > SectionStringCount) return text;
     for (uint32_t i = MessageStart[k + 1]; i < SectionLength && text.size() < MaxText; ++i) {
         const uint8_t c = SectionByte(uint16_t(i));
-        if (c == 13 || c == 26) break;
+        if (c == 13 || c == 26 || c == 0x0B) break;   // 0x0B: the end of the section's text
         text += char(c);
     }
     return text;

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "store/messages.h"
+#include "store/sections.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+void Catalogue(const std::string& text)
+{
+    ResetMessages();
+    ResetSections();
+    ASSERT_TRUE(IndexCatalogue(reinterpret_cast<const uint8_t*>(text.data()), int(text.size())));
+}
+
+TEST(Messages, IncludesNestSelfIncludesAndCyclesEnd)
+{
+    Catalogue("uno\r\n"                 // 1
+              "\x02" "1.\r\n"           // 2: exactly message 1
+              "[\x02" "2.]\r\n"         // 3: nested
+              "a\x02" "4.b\r\n"         // 4: includes itself
+              "x\x02" "6.\r\n"          // 5: 5 -> 6 -> 5
+              "y\x02" "5.\r\n"          // 6
+              "<\x02" "abc.>\r\n"       // 7: not a number
+              "hasta\0aqu\xA1\r\n"      // 8: ends at the 0 byte
+              "\x1A" "no cuenta\r\n"s);
+    EXPECT_EQ(GetMessage(0), "");
+    EXPECT_EQ(GetMessage(2), "uno");
+    EXPECT_EQ(GetMessage(3), "[uno]");
+    EXPECT_EQ(GetMessage(4), "");
+    EXPECT_EQ(GetMessage(5), "xy");
+    EXPECT_EQ(GetMessage(6), "yx");
+    EXPECT_EQ(GetMessage(7), "<>");
+    EXPECT_EQ(GetMessage(8), "hasta");
+    EXPECT_EQ(FixedMessageCount, 9);   // the line after the last LF counts; text after 26 does not
+    EXPECT_EQ(GetMessage(10), "");     // above the fixed messages, no section table
+}
+
+TEST(Messages, ListMarkersGiveTheListRange)
+{
+    std::string text;
+    for (int k = 1; k <= 39; ++k) text += "m\r\n";
+    text += "\xD0 lista\r\nuno\r\ndos\r\n\xD1 fin\r\n\x1A";
+    Catalogue(text);
+    EXPECT_EQ(ListFirst, 41);
+    EXPECT_EQ(ListLast, 42);
+}
+
+TEST(Messages, TextsAreCutAt255)
+{
+    Catalogue(std::string(300, 'a') + "\r\n\x02" "1.\x02" "1.\r\n\x1A");
+    EXPECT_EQ(GetMessage(1).size(), 255u);
+    EXPECT_EQ(GetMessage(2).size(), 255u);
+}
+
+TEST(Messages, MoreLinesThanTheTableHoldsAreRefused)
+{
+    ResetMessages();
+    const std::string lines(1100, '\n');
+    EXPECT_FALSE(IndexCatalogue(reinterpret_cast<const uint8_t*>(lines.data()), int(lines.size())));
+}
+
+TEST(Messages, SectionStringsUseTheLoadedKey)
+{
+    Catalogue("uno\r\ndos\r\n\x1A");
+    const std::string text = "P1\r\n\xDD\r\n\xC9 tabla\r\nhola\r\nadios\r\n\x0B";
+    LoadedKey = 100;
+    for (size_t i = 0; i < text.size(); ++i) SectionBuffer[i] = uint8_t(text[i] - 100);
+    SectionLength = uint16_t(text.size());
+    ASSERT_TRUE(IndexStringTable(2));
+    EXPECT_EQ(GetMessage(4), "hola");
+    EXPECT_EQ(GetMessage(5), "adios");
+    EXPECT_EQ(GetMessage(6), "");
+    EXPECT_EQ(GetMessage(7), "");
+    ResetSections();
+}
+
+} // namespace

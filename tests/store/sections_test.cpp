@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "fixture.h"
+#include "platform/dos.h"
+#include "store/directory.h"
+#include "store/messages.h"
+#include "store/sections.h"
+#include "toolkit/graph.h"
+
+namespace {
+
+void WriteFile(const std::string& path, const Bytes& b)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+class Sections : public ::testing::Test {
+protected:
+    std::string Dir;
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/storetestXXXXXX";
+        Dir = mkdtemp(pattern);
+        SetDosRoot(Dir);
+        int16_t driver = Detect, mode = 0;
+        InitGraph(&driver, &mode, "");
+        ResetDirectory();
+        ResetSections();
+        ResetMessages();
+    }
+    void TearDown() override
+    {
+        CloseGraph();
+        std::filesystem::remove_all(Dir);
+    }
+    void Install(const FixtureIssue& f)
+    {
+        std::vector<std::pair<std::string, Bytes>> loose;
+        const Bytes archive = MakeArchive(f, &loose);
+        WriteFile(Dir + "/20.cpz", archive);
+        for (const auto& [name, data] : loose) WriteFile(Dir + "/" + name, data);
+        ReadDirectory(&archive[archive.size() - 2000], 2000);
+    }
+    std::string PageText(int16_t page)
+    {
+        const PageRange r = LoadPage(page);
+        std::string s;
+        for (uint16_t i = r.Start; i < r.End; ++i) s += char(SectionByte(i));
+        return s;
+    }
+};
+
+FixtureIssue ThreeSections(int16_t mode)
+{
+    FixtureIssue f;
+    f.Mode = mode;
+    f.Catalogue = NumberedCatalogue(3);
+    f.Sections = {{Pages("A", 5), -2, 0, true}, {Pages("B", 3, "uno\r\ndos\r\n"), 3, 40, true},
+                  {Pages("C", 2), 6, 200, false}};
+    f.Records = 6;
+    f.LastPage = 7;
+    return f;
+}
+
+TEST_F(Sections, SpecialPagesAreTheFirstThreeOfSectionOne)
+{
+    Install(ThreeSections(1));
+    EXPECT_EQ(SectionOfPage(-2), 1);
+    EXPECT_EQ(SectionOfPage(0), 1);
+    EXPECT_EQ(PageInSection(-2), 1);
+    EXPECT_EQ(PageInSection(-1), 2);
+    EXPECT_EQ(PageInSection(0), 3);
+    EXPECT_EQ(SectionOfPage(-500), 0);
+    EXPECT_EQ(SectionOfPage(8), 1);     // above LastPage
+    EXPECT_EQ(SectionOfPage(5), 2);
+    EXPECT_EQ(PageInSection(5), 3);
+}
+
+TEST_F(Sections, LoadsPagesInBothArchiveModes)
+{
+    for (int16_t mode : {1, 0}) {
+        ResetSections();
+        Install(ThreeSections(mode));
+        EXPECT_EQ(PageText(-1), "A2\r\n\xDD fin\r\n") << mode;
+        EXPECT_EQ(PageText(4), "B2\r\n\xDD fin\r\n") << mode;
+        EXPECT_EQ(PageText(7), "C2\r\n\xDD fin\r\n") << mode;
+        EXPECT_EQ(LoadedSection, 3);
+        const PageRange m = LoadPage(-500);
+        EXPECT_EQ(m.Start, 0);
+        EXPECT_EQ(m.End, 1);
+    }
+}
+
+TEST_F(Sections, LooseFileNamesFollowTheIssueCode)
+{
+    Install(ThreeSections(0));
+    std::filesystem::remove(Dir + "/20.cpz");   // loose mode reads only 20-3
+    EXPECT_EQ(PageText(6), "C1\r\n\xDD fin\r\n");
+}
+
+TEST_F(Sections, SameSectionDoesNotReopenTheFile)
+{
+    Install(ThreeSections(1));
+    PageText(3);
+    std::filesystem::remove(Dir + "/20.cpz");
+    EXPECT_EQ(PageText(5), "B3\r\n\xDD fin\r\n");
+}
+
+TEST_F(Sections, PagesTheSectionDoesNotHoldAreEmpty)
+{
+    FixtureIssue f = ThreeSections(1);
+    f.LastPage = 9;
+    Install(f);
+    const PageRange above = LoadPage(30);    // above LastPage: section 1, past its pages
+    EXPECT_EQ(above.Start, above.End);
+    const PageRange missing = LoadPage(9);   // section 3 holds two pages only
+    EXPECT_EQ(missing.Start, missing.End);
+}
+
+TEST_F(Sections, StringTableFollowsTheFixedMessages)
+{
+    Install(ThreeSections(1));
+    LoadMessageCatalogue();
+    EXPECT_EQ(FixedMessageCount, 4);
+    LoadPage(3);
+    EXPECT_EQ(SectionStringCount, 3);
+    EXPECT_EQ(GetMessage(5), "uno");
+    EXPECT_EQ(GetMessage(6), "dos");
+    EXPECT_EQ(GetMessage(8), "");     // past the table
+    LoadPage(1);
+    EXPECT_EQ(StringTableStart, 0);
+    EXPECT_EQ(GetMessage(5), "");
+}
+
+TEST_F(Sections, EndMarkInTheFirstFiveBytesDoesNotEndTheScan)
+{
+    FixtureIssue f = ThreeSections(1);
+    f.Sections[0].Text = Text("\x0B" "A1\r\n\xDD\r\nA2\r\n\xDD\r\nA3\r\n\xDD\r\n\x0B" "A4\r\n\xDD\r\n");
+    Install(f);
+    LoadPage(0);
+    EXPECT_EQ(IndexedPages, 3);
+}
+
+// Sections 11 to 13 are all read from chunk 11, in both modes.
+TEST_F(Sections, SectionsElevenToThirteenShareChunkEleven)
+{
+    for (int16_t mode : {1, 0}) {
+        FixtureIssue f;
+        f.Mode = mode;
+        f.Catalogue = NumberedCatalogue(2);
+        for (int s = 1; s <= 13; ++s)
+            f.Sections.push_back({Pages("S" + std::to_string(s) + "-", 2), int16_t(s == 1 ? -2 : 2 * s - 3), 0, mode != 0});
+        f.Records = 5;
+        f.LastPage = 30;
+        ResetSections();
+        std::vector<std::pair<std::string, Bytes>> loose;
+        const Bytes archive = MakeArchive(f, &loose);
+        WriteFile(Dir + "/20.cpz", archive);
+        ReadDirectory(&archive[archive.size() - 2000], 2000);
+        for (const auto& [name, data] : loose) {
+            // The loose files of 11 to 13 hold chunk 11 where the chunk table puts it.
+            if (name == "20-11" || name == "20-12" || name == "20-13") {
+                Bytes file(ChunkOffset(IssueDirectory, 11), 0);
+                const Bytes& eleven = loose[10].second;
+                file.insert(file.end(), eleven.begin(), eleven.end());
+                WriteFile(Dir + "/" + name, file);
+            } else {
+                WriteFile(Dir + "/" + name, data);
+            }
+        }
+        EXPECT_EQ(SectionOfPage(21), 12);
+        EXPECT_EQ(PageText(20), "S11-2\r\n\xDD fin\r\n") << mode;
+        EXPECT_EQ(PageText(21), "S11-1\r\n\xDD fin\r\n") << mode;   // section 12's first page
+        EXPECT_EQ(LoadedSection, 12);
+        EXPECT_EQ(PageText(24), "S11-2\r\n\xDD fin\r\n") << mode;   // section 13's second page
+        EXPECT_EQ(PageText(18), "S10-2\r\n\xDD fin\r\n") << mode;
+    }
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "platform/dos.h"
+#include "store/pack.h"
+#include "store/sections.h"
+
+namespace {
+
+// A hand-written token stream: flag byte, then literals and references.
+struct Stream {
+    Bytes Out;
+    size_t Flag = 0;
+    int Count = 0;
+    void Open()
+    {
+        if (Count % 8 == 0) {
+            Flag = Out.size();
+            Out.push_back(0);
+        }
+    }
+    Stream& Lit(uint8_t c)
+    {
+        Open();
+        Out[Flag] = uint8_t(Out[Flag] | 1 << (Count++ % 8));
+        Out.push_back(c);
+        return *this;
+    }
+    Stream& Ref(unsigned position, unsigned length)
+    {
+        Open();
+        ++Count;
+        Out.push_back(uint8_t(position & 0xFF));
+        Out.push_back(uint8_t(((position >> 4) & 0xF0) | (length - 3)));
+        return *this;
+    }
+};
+
+std::string Unpacked(const Bytes& chunk)
+{
+    Bytes out;
+    EXPECT_TRUE(UnpackChunk(chunk, out, SectionBufferSize));
+    return std::string(out.begin(), out.end());
+}
+
+TEST(Unpack, LengthNibblesGiveThreeToEighteen)
+{
+    Stream s;
+    s.Ref(0, 3).Ref(0, 18).Out.push_back(0);   // padding
+    EXPECT_EQ(Unpacked(s.Out), std::string(21, ' '));
+}
+
+TEST(Unpack, ReferencesReachBackAcrossTheRingStart)
+{
+    // 20 literals fill ring 4078..4095 and wrap to 0, 1; a reference at 4090 reads across.
+    Stream s;
+    const std::string text = "abcdefghijklmnopqrst";
+    for (char c : text) s.Lit(uint8_t(c));
+    s.Ref(4090, 6);     // "mnopqr" at 4090..4095
+    s.Ref(4094, 4);     // "qr" then "st" from ring 0 and 1
+    s.Out.push_back(0);
+    EXPECT_EQ(Unpacked(s.Out), text + "mnopqr" + "qrst");
+}
+
+TEST(Unpack, OverlappingReferenceRepeatsTheLastBytes)
+{
+    Stream s;
+    s.Lit('x').Lit('y').Ref(4078, 7).Out.push_back(0);
+    EXPECT_EQ(Unpacked(s.Out), "xyxyxyxyx");
+}
+
+TEST(Unpack, TheLastByteIsNeverDecoded)
+{
+    Stream s;
+    s.Lit('a').Lit('b');
+    Bytes withPad = s.Out;
+    withPad.push_back('c');              // the padding byte
+    EXPECT_EQ(Unpacked(withPad), "ab");
+    EXPECT_EQ(Unpacked(s.Out), "a");     // without padding the last literal is lost
+    EXPECT_EQ(Unpacked(Bytes()), "");
+}
+
+TEST(Unpack, OutputBeyondTheCapacityIsRefused)
+{
+    Stream s;
+    for (int i = 0; i < 10; ++i) s.Ref(0, 18);
+    s.Out.push_back(0);
+    Bytes out;
+    EXPECT_FALSE(UnpackChunk(s.Out, out, 100));
+    EXPECT_EQ(out.size(), 100u);
+    EXPECT_TRUE(UnpackChunk(s.Out, out, 180));
+}
+
+TEST(Unpack, StreamModeReadsBlocksFromAStartPosition)
+{
+    std::mt19937 random(7);
+    Bytes text;
+    for (int i = 0; i < 6000; ++i) text.push_back(uint8_t("abcde fgh"[random() % 9]));
+    const Bytes packed = PackOptimal(text);
+    ASSERT_GT(packed.size(), 2048u);     // several blocks
+    char pattern[] = "/tmp/unpacktestXXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    Bytes file(333 + packed.size(), 0xEE);
+    std::copy(packed.begin(), packed.end(), file.begin() + 333);
+    std::ofstream(dir + "/pic", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    SetDosRoot(dir);
+    uint16_t error = 0;
+    const int handle = DosOpen("pic", DosAccess::Read, &error);
+    ASSERT_EQ(error, 0);
+    UnpackSource source;
+    source.Mode = UnpackMode::Stream;
+    source.Handle = handle;
+    source.Start = 333;
+    Bytes out(70000);
+    bool overflow = true;
+    const uint32_t n = Unpack(uint32_t(packed.size()), out.data(), uint32_t(out.size()), source, &overflow);
+    DosClose(handle, &error);
+    std::filesystem::remove_all(dir);
+    EXPECT_FALSE(overflow);
+    out.resize(n);
+    EXPECT_EQ(out, text);
+}
+
+} // namespace
