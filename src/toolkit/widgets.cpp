@@ -285,7 +285,8 @@ void KeyBar(int16_t bar)
         yOff += 5;
     }
     KeyZones[1] = 0;
-    const bool narrow = m.MaxX < 640;
+    // One-character toggle captions only on screens narrower than 640 pixels.
+    const bool narrow = m.MaxX + 1 < 640;
     const char* toggle = bar == 1 ? (narrow ? "+" : "   +   ") : (narrow ? "-" : "  -  ");
     Button(toggle, 0, m.MaxY + yOff, 0, c.FrameLight, c.FrameDark, captionColour, font, 0, 2);
     KeyZones[2] = ElementX;
