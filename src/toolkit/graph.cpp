@@ -331,18 +331,22 @@ int AbsY(int y)
 
 // --- Ellipses ----------------------------------------------------------------------
 
+struct Offset {
+    int X, Y;
+};
+
 // The outline points of an ellipse centred on (0, 0), one quadrant (x, y >= 0), by the
 // midpoint method; the other quadrants are its mirror images.
-void QuadrantPoints(int rx, int ry, std::vector<PointType>& points)
+void QuadrantPoints(int rx, int ry, std::vector<Offset>& points)
 {
     points.clear();
     if (rx == 0 || ry == 0) {
         if (rx == 0)
             for (int y = 0; y <= ry; ++y)
-                points.push_back({0, static_cast<int16_t>(y)});
+                points.push_back({0, y});
         else
             for (int x = 0; x <= rx; ++x)
-                points.push_back({static_cast<int16_t>(x), 0});
+                points.push_back({x, 0});
         return;
     }
     if (rx == ry) {
@@ -350,8 +354,8 @@ void QuadrantPoints(int rx, int ry, std::vector<PointType>& points)
         // that the outline is exactly symmetric.
         int x = 0, y = rx, d = 1 - rx;
         while (x <= y) {
-            points.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
-            points.push_back({static_cast<int16_t>(y), static_cast<int16_t>(x)});
+            points.push_back({x, y});
+            points.push_back({y, x});
             if (d < 0) {
                 d += 2 * x + 3;
             } else {
@@ -368,7 +372,7 @@ void QuadrantPoints(int rx, int ry, std::vector<PointType>& points)
     // Region 1: slope above -1.
     int64_t p = b2 - a2 * ry + a2 / 4;
     while (px < py) {
-        points.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
+        points.push_back({int(x), int(y)});
         ++x;
         px += 2 * b2;
         if (p < 0) {
@@ -383,7 +387,7 @@ void QuadrantPoints(int rx, int ry, std::vector<PointType>& points)
     p = static_cast<int64_t>(std::llround(double(b2) * (x + 0.5) * (x + 0.5) +
                                           double(a2) * (y - 1) * (y - 1) - double(a2) * b2));
     while (y >= 0) {
-        points.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
+        points.push_back({int(x), int(y)});
         --y;
         py -= 2 * a2;
         if (p > 0) {
@@ -401,7 +405,7 @@ void QuadrantPoints(int rx, int ry, std::vector<PointType>& points)
 void EllipseOutline(const Box& clip, int cx, int cy, int rx, int ry, bool partial, double start,
                     double end, uint8_t colour)
 {
-    std::vector<PointType> quadrant;
+    std::vector<Offset> quadrant;
     QuadrantPoints(rx, ry, quadrant);
     auto inArc = [&](int x, int y) {
         if (!partial)
@@ -412,7 +416,7 @@ void EllipseOutline(const Box& clip, int cx, int cy, int rx, int ry, bool partia
         const double eps = 1e-9;
         return (t >= start - eps && t <= end + eps) || (t + 360.0 >= start - eps && t + 360.0 <= end + eps);
     };
-    for (const PointType& q : quadrant) {
+    for (const Offset& q : quadrant) {
         const int xs[2] = {q.X, -q.X}, ys[2] = {q.Y, -q.Y};
         for (int i = 0; i < (q.X ? 2 : 1); ++i)
             for (int j = 0; j < (q.Y ? 2 : 1); ++j)
@@ -1132,11 +1136,11 @@ void FillEllipse(int16_t x, int16_t y, uint16_t xRadius, uint16_t yRadius)
 {
     const Box clip = ClipBox();
     const int cx = AbsX(x), cy = AbsY(y);
-    std::vector<PointType> quadrant;
+    std::vector<Offset> quadrant;
     QuadrantPoints(xRadius, yRadius, quadrant);
     // Each row is filled between the outline points of that row.
     std::vector<int> half(static_cast<size_t>(yRadius) + 1, -1);
-    for (const PointType& q : quadrant)
+    for (const Offset& q : quadrant)
         half[q.Y] = std::max<int>(half[q.Y], q.X);
     for (int dy = 0; dy <= yRadius; ++dy) {
         FillSpan(clip, cy + dy, cx - half[dy], cx + half[dy]);

@@ -367,6 +367,20 @@ TEST_F(GraphDraw, CoordinatesAreRelativeWithClippingOff)
     EXPECT_EQ(DumpRegion(12, 13, 15, 13), "1111");
 }
 
+TEST_F(GraphDraw, HugeShapesAreClippedToTheScreen)
+{
+    SetFillStyle(SolidFill, 3);
+    SetColor(4);
+    FillEllipse(320, 240, 60000, 50000);
+    Circle(320, 240, 65535);
+    Ellipse(320, 240, 0, 360, 40000, 300);
+    const PointType wide[] = {{-30000, -30000}, {30000, -30000}, {30000, 30000}, {-30000, 30000}};
+    FillPoly(4, wide);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            ASSERT_EQ(Video.Pixels[y * 640 + x], 3) << x << "," << y;
+}
+
 TEST_F(GraphDraw, ClearViewPortClearsOnlyTheViewport)
 {
     SetFillStyle(SolidFill, 7);
