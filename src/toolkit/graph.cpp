@@ -18,6 +18,12 @@
 //   foreground among the 16 CGA colours. SetBkColor(c) on 16-colour modes loads palette
 //   register 0 with the default palette's entry c.
 // - SetFillStyle(UserFill, c) selects the pattern last given to SetFillPattern.
+// - Default-font text is placed by its cell box: x..x+w-1 (LeftText) or ending at x
+//   (RightText), rows y..y+h-1 (TopText) or ending at y (BottomText).
+// - Exclusive-or polylines leave out the start pixel of each later segment (and the end
+//   of a closed one), so shared corners stay drawn; Rectangle draws no pixel twice.
+// - The CGA driver has only its two-colour 640 x 200 mode (4); GetMaxMode still says 4.
+// - ImageSize is the 4 header bytes plus the rows, nothing more.
 #include "toolkit/graph.h"
 
 #include <algorithm>
@@ -1352,6 +1358,5 @@ int16_t TextHeight(std::string_view)
 void ResetGraph()
 {
     Graph = GraphState{};
-    std::memset(Graph.Palette, 0, sizeof Graph.Palette);
     Video.GraphicsMode = false;
 }
