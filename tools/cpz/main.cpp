@@ -67,6 +67,17 @@ bool LoadForTool(int16_t section, int16_t page)
     return true;
 }
 
+uint32_t TextTotal = 0, OptimalTotal = 0, GreedyTotal = 0;
+
+// Sizes of the loaded text packed by cpz and by the classic greedy parse.
+void CountPacking()
+{
+    const Bytes text(SectionBuffer, SectionBuffer + SectionLength);
+    TextTotal += SectionLength;
+    OptimalTotal += uint32_t(PackOptimal(text).size());
+    GreedyTotal += uint32_t(PackGreedy(text).size());
+}
+
 int Info(const std::string& dir)
 {
     if (!OpenIssue(dir)) return 1;
@@ -74,6 +85,7 @@ int Info(const std::string& dir)
     std::printf("issue %s, archive mode %d, %d sections, last page %u\n", d.IssueCode.c_str(), d.ArchiveMode,
                 d.SectionCount, d.LastPage);
     if (!LoadForTool(0, MessageChunkPage)) return 1;
+    CountPacking();
     std::printf("messages: chunk %d, %u bytes stored, %u unpacked, %d fixed messages, list %d..%d, key %u\n",
                 d.SectionCount + 1, d.ChunkTable[d.SectionCount + 2], SectionLength, FixedMessageCount, ListFirst,
                 ListLast, d.SectionKey[0]);
@@ -84,7 +96,9 @@ int Info(const std::string& dir)
         if (s >= 11 && s <= 13) std::printf(" (read from chunk 11)");
         if (!LoadForTool(s, first)) return 1;
         std::printf(", %u bytes of text, %d pages, %d strings\n", SectionLength, IndexedPages, SectionStringCount);
+        CountPacking();
     }
+    std::printf("all text: %u bytes; packed %u bytes by cpz, %u by a greedy parse\n", TextTotal, OptimalTotal, GreedyTotal);
     if (d.JumpCount) {
         std::printf("jump list:");
         for (int i = 1; i <= d.JumpCount; ++i) std::printf(" %d", d.JumpList[i]);
