@@ -389,7 +389,8 @@ void ToggleLinkHighlight()
     if (sel < 1 || sel > LinkRows)
         return;
     const int16_t oldColour = GetColor();
-    SetColor(8);
+    // Colour 8 does not exist on a two-colour screen, where it would leave no mark.
+    SetColor(Monochrome() ? 1 : 8);
     for (int16_t y = LinkTable.Top[sel]; y <= LinkTable.Bottom[sel]; ++y)
         Line(LinkTable.Left[sel] - 3, y, LinkTable.Right[sel] + 2, y);
     SetColor(oldColour);
