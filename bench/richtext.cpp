@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string Line64 = "La revista de este mes nos trae \x10novedades\x11 y cartas de sus lectores";
+const std::string Line64 = "Este mes la revista trae \x10novedades\x11 y las cartas de sus lectores.";
 
 void StartVga()
 {
