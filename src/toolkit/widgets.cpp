@@ -223,13 +223,18 @@ void MenuColours()
     }
 }
 
-uint8_t MessageBox(std::string_view text)
+void DrawMessageBox(std::string_view text)
 {
     const ScreenMetricsType& m = ScreenMetrics;
     const ColourSchemeType& c = ColourScheme;
     SetFillStyle(SolidFill, c.PanelFill);
     ApplyDialogTint();
     Button(text, 0, 0, m.MaxX, c.FrameLight, c.FrameDark, m.MaxColour, 0, 0, 0);
+}
+
+uint8_t MessageBox(std::string_view text)
+{
+    DrawMessageBox(text);
     return ReadKeyChar();
 }
 

@@ -25,6 +25,8 @@ void MenuColours();
 // A bar across the top of the screen; returns the character of the key pressed (0 for an
 // extended key).
 uint8_t MessageBox(std::string_view text);
+// The message box's bar alone, without waiting.
+void DrawMessageBox(std::string_view text);
 // Up to three digits at the pen; first is 'P' (start empty) or the first digit typed.
 int16_t NumberInput(uint8_t first);
 void KeyBar(int16_t bar);
