@@ -291,7 +291,7 @@ void EnableInterrupts()
 void StartSoundHardware()
 {
     if (Port.Headless) {
-        if (!WavTried) OpenWav();
+        if (!Wav) OpenWav();
         return;
     }
     if (HostAudioStarted) return;
