@@ -2,10 +2,8 @@
 # ${CMAKE_BINARY_DIR}/issue/, and the title music's signature (the bytes the sound set-up
 # checks) is compiled into the sound library from the module just made.
 file(GLOB MUSIC_COMPOSER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/composer/*.cpp)
-# A composer of its own that links nothing of the reader, so that the sound library can
-# depend on its output.
-add_executable(music_composer ${MUSIC_COMPOSER_SOURCES})
-set_target_properties(music_composer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools-internal)
+# The composer links nothing of the reader, so that the sound library can depend on its output.
+add_executable(composer ${MUSIC_COMPOSER_SOURCES})
 
 set(MUSIC_DIR ${CMAKE_SOURCE_DIR}/issue/music)
 set(MUSIC_OUT ${CMAKE_BINARY_DIR}/issue)
@@ -21,8 +19,8 @@ foreach(name titulo musica1 musica2 musica3)
   add_custom_command(
     OUTPUT ${outputs}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${MUSIC_OUT} ${CMAKE_BINARY_DIR}/generated
-    COMMAND music_composer ${MUSIC_DIR}/${name}.txt ${MUSIC_OUT}/${name}.mod ${extra}
-    DEPENDS music_composer ${MUSIC_DIR}/${name}.txt
+    COMMAND composer ${MUSIC_DIR}/${name}.txt ${MUSIC_OUT}/${name}.mod ${extra}
+    DEPENDS composer ${MUSIC_DIR}/${name}.txt
     COMMENT "Composing ${name}.mod"
     VERBATIM)
   list(APPEND MUSIC_FILES ${MUSIC_OUT}/${name}.mod)

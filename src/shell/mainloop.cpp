@@ -11,6 +11,7 @@
 #include "shell/items.h"
 #include "shell/startup.h"
 #include "shell/title.h"
+#include "sound/setup.h"
 #include "sound/player.h"
 #include "store/directory.h"
 #include "store/messages.h"
@@ -359,8 +360,12 @@ static bool Execute(int cmd, bool fromMouse, WaitRound& round)
         ListMenu(ListFirst, ListLast);
         return false;
     case 'M':
-        // The sound set-up menu is not built yet: the key leaves the music as it is.
-        return false;
+        if (!SoundEnabled) return false;
+        HideCursor();
+        FadeOutMusic(1);
+        SoundSetup();
+        ShowCursor();
+        return true;
     case 'O':
         // Loading the settings file comes with the settings part; the colour rule of
         // the key is applied already.

@@ -10,6 +10,7 @@
 #include "shell/input.h"
 #include "shell/mainloop.h"
 #include "shell/title.h"
+#include "sound/setup.h"
 #include "store/directory.h"
 #include "store/messages.h"
 #include "store/sections.h"
@@ -274,7 +275,7 @@ int Main(const std::vector<std::string>& args)
     ReadDirectoryBlock();
     InitInkAndPaper(SettingsLoaded);
     LoadMessageCatalogue();
-    // TODO(sound): the title-music check and the sound set-up menu.
+    if (CheckMusicFile(TitleMusic)) SoundSetup();
     StartMouse();   // marks the mouse present; its cursor background is a fixed buffer
     // TODO(notes): QuitRequested := true; load the notes index NotesDir + "n" + IssueCode + ".idx"; QuitRequested := false.
     const uint8_t key = TitleScreen();

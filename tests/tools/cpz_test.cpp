@@ -1,6 +1,7 @@
 // cpz as a child process: build, extract and build again give the same bytes; the packer
 // never loses to the greedy parse; source errors name file and line.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +25,7 @@ struct CpzResult { int Code; std::string Err; };
 
 CpzResult Cpz(const std::string& args)
 {
-    const std::string errFile = std::filesystem::temp_directory_path().string() + "/cpz_err.txt";
+    const std::string errFile = std::filesystem::temp_directory_path().string() + "/cpz_err_" + std::to_string(::getpid()) + ".txt";
     const int status = std::system((std::string(BUILD_DIR) + "/cpz " + args + " 2>" + errFile).c_str());
     const Bytes err = ReadAll(errFile);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(err.begin(), err.end())};

@@ -2,6 +2,7 @@
 // styles, write modes, shapes, the palette, the default and the two stroked fonts at
 // several sizes, vertical text) and the seven bitmap glyph designs of the text renderer.
 // Takes the port's options (--adapter=..., --headless --script=...); a key ends it.
+#include "toolkitdemo.h"
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -279,9 +280,15 @@ int main(int argc, char** argv)
         StopHost();
         return 1;
     }
+    // The library's own screen first, then the toolkit's pages; any key turns the page,
+    // Esc (or a key on the last page) ends.
     DrawDemo();
     PresentScreen();
-    ReadKey();
+    for (int page = 0; page < ToolkitDemoPages && ReadKey() != 27; ++page) {
+        SetGraphMode(GetGraphMode());
+        DrawToolkitDemo(page);
+        PresentScreen();
+    }
     CloseGraph();
     StopHost();
     return 0;
