@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -41,9 +42,10 @@ uint32_t ShownPicture[FrameMaxWidth * FrameMaxHeight];
 int ShownWidth = 0, ShownHeight = 0;
 uint32_t ShownBorder = 0xFFFFFFFF;
 bool WindowDirty = true;           // resized, exposed, or full screen toggled
-SteadyClock::time_point LastPresent, LastPump;
+SteadyClock::time_point LastPresent, LastFullPresent, LastPump;
 constexpr auto PresentInterval = std::chrono::microseconds(16667);
 constexpr auto PumpInterval = std::chrono::milliseconds(4);
+constexpr auto RefreshInterval = std::chrono::milliseconds(250);
 int ScreenshotCounter = 0;
 bool SuppressTextInput = false;    // a key event already gave the key of this text
 
@@ -353,8 +355,21 @@ bool StartHost(std::string& error)
     }
     ResetTextScreen();
     if (!Port.Headless) {
+        const char* noDisplay = nullptr;
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            error = std::string("no display for the reader's window (") + SDL_GetError()
+            noDisplay = SDL_GetError();
+        } else {
+            // Without a display SDL falls back to drivers that show nothing; only a user who
+            // asked for one by name gets it.
+            const std::string driver = SDL_GetCurrentVideoDriver();
+            const char* asked = std::getenv("SDL_VIDEODRIVER");
+            if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+                SDL_Quit();
+                noDisplay = "only SDL's offscreen video driver is available";
+            }
+        }
+        if (noDisplay) {
+            error = std::string("no display for the reader's window (") + noDisplay
                     + "); run it with --headless and a --script to use it without one";
             return false;
         }
@@ -433,7 +448,10 @@ void PresentScreen()
     Video.BorderRgb = border;
     const bool same = w == ShownWidth && h == ShownHeight && border == ShownBorder
                       && std::memcmp(Picture, ShownPicture, sizeof(uint32_t) * size_t(w * h)) == 0;
-    if (same && !WindowDirty) return;
+    // An unchanged picture is still shown again now and then: some window systems lose
+    // the window's contents after a resize without telling.
+    if (same && !WindowDirty && now - LastFullPresent < RefreshInterval) return;
+    LastFullPresent = now;
     if (!same) {
         std::memcpy(ShownPicture, Picture, sizeof(uint32_t) * size_t(w * h));
         ShownWidth = w;
