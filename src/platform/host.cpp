@@ -90,33 +90,14 @@ uint32_t CurrentBorder()
     return Video.GraphicsMode ? Video.Colours[Video.BorderColour & 15] : 0;
 }
 
-// The 4:3 rectangle of the picture inside an output of w x h pixels.
-SDL_Rect PictureRect(int w, int h)
-{
-    SDL_Rect r;
-    if (w * 3 > h * 4) {
-        r.h = h;
-        r.w = h * 4 / 3;
-    } else {
-        r.w = w;
-        r.h = w * 3 / 4;
-    }
-    r.x = (w - r.w) / 2;
-    r.y = (h - r.h) / 2;
-    return r;
-}
-
 void MapPointer(int windowX, int windowY)
 {
-    int ww, wh;
+    int ww, wh, fx, fy;
     SDL_GetWindowSize(Window, &ww, &wh);
-    SDL_Rect r = PictureRect(ww, wh);
-    int pw = Video.GraphicsMode ? Video.Width : TextPictureWidth;
-    int ph = Video.GraphicsMode ? Video.Height : TextPictureHeight;
-    if (r.w <= 0 || r.h <= 0) return;
-    int x = (windowX - r.x) * pw / r.w;
-    int y = (windowY - r.y) * ph / r.h;
-    HostMouseMove(std::clamp(x, 0, pw - 1), std::clamp(y, 0, ph - 1));
+    const int pw = Video.GraphicsMode ? Video.Width : TextPictureWidth;
+    const int ph = Video.GraphicsMode ? Video.Height : TextPictureHeight;
+    WindowToFramebuffer(windowX, windowY, ww, wh, pw, ph, &fx, &fy);
+    HostMouseMove(fx, fy);
 }
 
 std::string NextScreenshotName()
@@ -413,6 +394,31 @@ void StopHost()
 
 bool HostHasWindow() { return Window != nullptr; }
 
+HostRect PictureArea(int outputWidth, int outputHeight)
+{
+    HostRect r;
+    if (outputWidth * 3 > outputHeight * 4) {
+        r.H = outputHeight;
+        r.W = outputHeight * 4 / 3;
+    } else {
+        r.W = outputWidth;
+        r.H = outputWidth * 3 / 4;
+    }
+    r.X = (outputWidth - r.W) / 2;
+    r.Y = (outputHeight - r.H) / 2;
+    return r;
+}
+
+void WindowToFramebuffer(int windowX, int windowY, int windowWidth, int windowHeight, int pictureWidth,
+                         int pictureHeight, int* frameX, int* frameY)
+{
+    const HostRect r = PictureArea(windowWidth, windowHeight);
+    const int x = r.W > 0 ? (windowX - r.X) * pictureWidth / r.W : 0;
+    const int y = r.H > 0 ? (windowY - r.Y) * pictureHeight / r.H : 0;
+    *frameX = std::clamp(x, 0, pictureWidth - 1);
+    *frameY = std::clamp(y, 0, pictureHeight - 1);
+}
+
 void PumpHostEvents()
 {
     if (!Window) return;
@@ -466,7 +472,8 @@ void PresentScreen()
     SDL_SetRenderDrawColor(Renderer, uint8_t(border >> 16), uint8_t(border >> 8), uint8_t(border), 255);
     SDL_RenderClear(Renderer);
     SDL_Rect source = {0, 0, w, h};
-    SDL_Rect target = PictureRect(ow, oh);
+    const HostRect area = PictureArea(ow, oh);
+    SDL_Rect target = {area.X, area.Y, area.W, area.H};
     SDL_RenderCopy(Renderer, Texture, &source, &target);
     SDL_RenderPresent(Renderer);
 }

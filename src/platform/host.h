@@ -67,6 +67,14 @@ const std::string& HostStartDirectory();
 // command. Defined by the program that links the platform (the reader, or a test).
 std::string DescribeReaderState();
 
+// Where the picture goes in a window's output of the given size: the largest 4:3
+// rectangle, centred; the rest is border. Every mode fills it, as on a monitor.
+struct HostRect { int X, Y, W, H; };
+HostRect PictureArea(int outputWidth, int outputHeight);
+// A window position as a framebuffer pixel of a picture of the given size (clamped to it).
+void WindowToFramebuffer(int windowX, int windowY, int windowWidth, int windowHeight, int pictureWidth,
+                         int pictureHeight, int* frameX, int* frameY);
+
 // Exit code of a headless run whose script ran out while the reader waited for input.
 constexpr int ScriptExhaustedExit = 125;
 // Exit code when the port's options or StartHost fail, or script evidence cannot be written.
