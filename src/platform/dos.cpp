@@ -45,16 +45,29 @@ std::string Cp437ToUtf8(const std::string& cp437)
     return out;
 }
 
+// A letter as DOS compares it: upper and lower case alike (ASCII and the accented Latin
+// letters that host names spell in UTF-8).
+uint32_t FoldLetter(uint32_t u)
+{
+    if (u >= 'A' && u <= 'Z') return u + 32;
+    if (u >= 0xC0 && u <= 0xDE && u != 0xD7) return u + 32;
+    return u;
+}
+
 bool SameLetters(const std::string& a, const std::string& b)
 {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x -= 32;
-        if (y >= 'a' && y <= 'z') y -= 32;
-        if (x != y) return false;
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        uint32_t x, y;
+        size_t i0 = i, j0 = j;
+        if (!DecodeUtf8(a, i, x) || !DecodeUtf8(b, j, y)) {
+            // not UTF-8: compare the bytes as they are
+            if (a.substr(i0, i - i0) != b.substr(j0, j - j0)) return false;
+            continue;
+        }
+        if (FoldLetter(x) != FoldLetter(y)) return false;
     }
-    return true;
+    return i == a.size() && j == b.size();
 }
 
 bool PathExists(const std::string& path)
@@ -523,8 +536,12 @@ void ChargeTime(double seconds)
     if (SleepDeadline < now) SleepDeadline = now;
     SleepDeadline += std::chrono::duration_cast<SteadyClock::duration>(
         std::chrono::duration<double>(seconds));
-    if (SleepDeadline - now > std::chrono::milliseconds(1))
-        std::this_thread::sleep_until(SleepDeadline);
+    // Long waits sleep in slices, so the window stays alive while the reader waits.
+    while (SleepDeadline - now > std::chrono::milliseconds(1)) {
+        std::this_thread::sleep_until(std::min(SleepDeadline, now + std::chrono::milliseconds(10)));
+        PumpHostEvents();
+        now = SteadyClock::now();
+    }
 }
 
 void PacingLoop(uint32_t turns)

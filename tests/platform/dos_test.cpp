@@ -35,6 +35,8 @@ TEST_F(DosTest, CodePage437NamesBecomeUtf8)
 {
     WriteFile(Dir / "año.txt", "x");
     EXPECT_EQ(MapDosName("A\xA4O.TXT"), DosRoot() + "/año.txt");
+    EXPECT_EQ(MapDosName("A\xA5O.TXT"), DosRoot() + "/año.txt");   // Ñ finds ñ
+    EXPECT_EQ(MapDosName("ANO.TXT"), DosRoot() + "/ANO.TXT");       // but not n
 }
 
 TEST_F(DosTest, CurrentDirectoryMapsBackToTheRoot)
