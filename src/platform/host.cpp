@@ -38,14 +38,13 @@ bool HostStarted = false;
 
 constexpr int TextPictureWidth = 640, TextPictureHeight = 400;
 uint32_t Picture[FrameMaxWidth * FrameMaxHeight];   // the current picture, 0x00RRGGBB
-uint32_t ShownPicture[FrameMaxWidth * FrameMaxHeight];
 int ShownWidth = 0, ShownHeight = 0;
-uint32_t ShownBorder = 0xFFFFFFFF;
+bool ScreenShown = false;          // the texture holds a picture of the screen
 bool WindowDirty = true;           // resized, exposed, or full screen toggled
 SteadyClock::time_point LastPresent, LastFullPresent, LastPump;
 constexpr auto PresentInterval = std::chrono::microseconds(16667);
 constexpr auto PumpInterval = std::chrono::milliseconds(4);
-constexpr auto RefreshInterval = std::chrono::milliseconds(250);
+constexpr auto RefreshInterval = std::chrono::milliseconds(1000);
 int ScreenshotCounter = 0;
 bool SuppressTextInput = false;    // a key event already gave the key of this text
 
@@ -370,7 +369,7 @@ bool StartHost(std::string& error)
         SDL_ShowCursor(SDL_DISABLE);
         SDL_StartTextInput();
         WindowDirty = true;
-        ShownWidth = 0;
+        ScreenShown = false;
     }
     ResetDosClock();
     HostStarted = true;
@@ -419,12 +418,17 @@ void WindowToFramebuffer(int windowX, int windowY, int windowWidth, int windowHe
     *frameY = std::clamp(y, 0, pictureHeight - 1);
 }
 
+static bool PumpDue()
+{
+    const SteadyClock::time_point now = SteadyClock::now();
+    if (now - LastPump < PumpInterval) return false;
+    LastPump = now;
+    return true;
+}
+
 void PumpHostEvents()
 {
-    if (!Window) return;
-    auto now = SteadyClock::now();
-    if (now - LastPump < PumpInterval) return;
-    LastPump = now;
+    if (!Window || !PumpDue()) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
     PresentScreen();
@@ -432,41 +436,65 @@ void PumpHostEvents()
 
 void IdlePoll()
 {
-    if (Window) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) HandleEvent(e);
-        LastPump = SteadyClock::now();
-    }
+    PumpHostEvents();
     ChargeTime(IdlePollCost);
     RunScriptStep();
-    PresentScreen();
+}
+
+// Whether the screen differs from what the window shows; remembers it when it does.
+// Compares the display memory itself, which is cheaper than the picture made from it.
+static bool ScreenChanged()
+{
+    static VideoSurface Shown;
+    bool changed = !ScreenShown || Shown.GraphicsMode != Video.GraphicsMode;
+    if (!changed && Video.GraphicsMode) {
+        changed = Shown.Width != Video.Width || Shown.Height != Video.Height
+                  || Shown.BorderColour != Video.BorderColour
+                  || std::memcmp(Shown.Colours, Video.Colours, sizeof Video.Colours) != 0
+                  || std::memcmp(Shown.Pixels, Video.Pixels, size_t(Video.Width * Video.Height)) != 0;
+    } else if (!changed) {
+        changed = Shown.TextMode != Video.TextMode || Shown.TextCursorX != Video.TextCursorX
+                  || Shown.TextCursorY != Video.TextCursorY
+                  || std::memcmp(Shown.TextCells, Video.TextCells, sizeof Video.TextCells) != 0;
+    }
+    if (changed) {
+        ScreenShown = true;
+        Shown.GraphicsMode = Video.GraphicsMode;
+        Shown.Width = Video.Width;
+        Shown.Height = Video.Height;
+        Shown.BorderColour = Video.BorderColour;
+        std::memcpy(Shown.Colours, Video.Colours, sizeof Video.Colours);
+        std::memcpy(Shown.Pixels, Video.Pixels, size_t(Video.Width * Video.Height));
+        Shown.TextMode = Video.TextMode;
+        Shown.TextCursorX = Video.TextCursorX;
+        Shown.TextCursorY = Video.TextCursorY;
+        std::memcpy(Shown.TextCells, Video.TextCells, sizeof Video.TextCells);
+    }
+    return changed;
 }
 
 void PresentScreen()
 {
     if (!Window) return;
-    auto now = SteadyClock::now();
+    const auto now = SteadyClock::now();
     if (now - LastPresent < PresentInterval) return;
     LastPresent = now;
-    int w, h;
-    BuildPicture(w, h);
-    const uint32_t border = CurrentBorder();
-    Video.BorderRgb = border;
-    const bool same = w == ShownWidth && h == ShownHeight && border == ShownBorder
-                      && std::memcmp(Picture, ShownPicture, sizeof(uint32_t) * size_t(w * h)) == 0;
+    const bool changed = ScreenChanged();
     // An unchanged picture is still shown again now and then: some window systems lose
     // the window's contents after a resize without telling.
-    if (same && !WindowDirty && now - LastFullPresent < RefreshInterval) return;
+    if (!changed && !WindowDirty && now - LastFullPresent < RefreshInterval) return;
     LastFullPresent = now;
-    if (!same) {
-        std::memcpy(ShownPicture, Picture, sizeof(uint32_t) * size_t(w * h));
+    WindowDirty = false;
+    int w = ShownWidth, h = ShownHeight;
+    if (changed) {
+        BuildPicture(w, h);
         ShownWidth = w;
         ShownHeight = h;
-        ShownBorder = border;
         SDL_Rect area = {0, 0, w, h};
         SDL_UpdateTexture(Texture, &area, Picture, w * int(sizeof(uint32_t)));
     }
-    WindowDirty = false;
+    const uint32_t border = CurrentBorder();
+    Video.BorderRgb = border;
     int ow, oh;
     SDL_GetRendererOutputSize(Renderer, &ow, &oh);
     SDL_SetRenderDrawColor(Renderer, uint8_t(border >> 16), uint8_t(border >> 8), uint8_t(border), 255);
