@@ -570,18 +570,40 @@ void ResetReaderState()
 std::string DescribeReaderState()
 {
     std::string history = "[";
-    for (int i = 1; i < HistoryDepth && i <= HistorySlots; i++)
-        history += (i > 1 ? "," : "") + std::to_string(History[i]);
-    history += "]";
-    auto b = [](bool v) { return std::string(v ? "true" : "false"); };
-    return std::string("{") + "\"CurrentPage\":" + std::to_string(CurrentPage) +
-           ",\"Bookmark\":" + std::to_string(Bookmark) + ",\"ZoomView\":" + b(ZoomView) +
-           ",\"ZoomColumn\":" + std::to_string(ZoomColumn) + ",\"ZoomFirstLine\":" + std::to_string(ZoomFirstLine) +
-           ",\"PageZoomable\":" + b(PageZoomable) + ",\"HotSpotKind\":" + std::to_string(HotSpotKind) +
-           ",\"LinkSelected\":" + std::to_string(LinkSelected) + ",\"LinkTotal\":" + std::to_string(LinkTotal) +
-           ",\"HistoryDepth\":" + std::to_string(HistoryDepth) + ",\"History\":" + history +
-           ",\"PageInterrupted\":" + b(PageInterrupted) + ",\"CurrentFont\":" + std::to_string(CurrentFont) +
-           ",\"CurrentMusic\":" + std::to_string(CurrentMusic) + ",\"JumpCursor\":" + std::to_string(JumpCursor) +
-           ",\"KeyBarShown\":" + std::to_string(KeyBarShown) + ",\"CursorShape\":" + std::to_string(CursorShape) +
-           ",\"QuitRequested\":" + b(QuitRequested) + "}";
+    for (int i = 1; i < HistoryDepth && i <= HistorySlots; i++) {
+        if (i > 1)
+            history += ',';
+        history += std::to_string(History[i]);
+    }
+    history += ']';
+    std::string json = "{";
+    auto add = [&json](const char* name, const std::string& value) {
+        if (json.size() > 1)
+            json += ',';
+        json += '"';
+        json += name;
+        json += "\":";
+        json += value;
+    };
+    auto number = [&add](const char* name, int value) { add(name, std::to_string(value)); };
+    auto flag = [&add](const char* name, bool value) { add(name, value ? "true" : "false"); };
+    number("CurrentPage", CurrentPage);
+    number("Bookmark", Bookmark);
+    flag("ZoomView", ZoomView);
+    number("ZoomColumn", ZoomColumn);
+    number("ZoomFirstLine", ZoomFirstLine);
+    flag("PageZoomable", PageZoomable);
+    number("HotSpotKind", HotSpotKind);
+    number("LinkSelected", LinkSelected);
+    number("LinkTotal", LinkTotal);
+    number("HistoryDepth", HistoryDepth);
+    add("History", history);
+    flag("PageInterrupted", PageInterrupted);
+    number("CurrentFont", CurrentFont);
+    number("CurrentMusic", CurrentMusic);
+    number("JumpCursor", JumpCursor);
+    number("KeyBarShown", KeyBarShown);
+    number("CursorShape", CursorShape);
+    flag("QuitRequested", QuitRequested);
+    return json + "}";
 }
