@@ -436,9 +436,14 @@ void PumpHostEvents()
 
 void IdlePoll()
 {
+    HostPoll();
+    RunScriptStep();
+}
+
+void HostPoll()
+{
     PumpHostEvents();
     ChargeTime(IdlePollCost);
-    RunScriptStep();
 }
 
 // Whether the screen differs from what the window shows; remembers it when it does.

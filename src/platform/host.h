@@ -45,6 +45,10 @@ bool HostHasWindow();
 // shots and state dumps, and charges the virtual PC's cost of a poll (0.5 ms).
 // Called by KeyWaiting and the mouse poll; the waiting loops of the reader use those.
 void IdlePoll();
+// A poll that costs what an idle poll costs but hands over no script input: the mouse
+// driver's poll, which the reader also calls outside its waiting loops (a mouse reset).
+// Every waiting loop polls the keyboard as well, so scripts still advance there.
+void HostPoll();
 
 // Shows the current framebuffer (or text screen) in the window, at most 60 times a
 // second and only when the picture changed; headless: nothing.

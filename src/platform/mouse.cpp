@@ -41,7 +41,7 @@ uint16_t MouseReset(uint16_t* count)
 
 MouseRegisters MousePoll()
 {
-    IdlePoll();
+    HostPoll();
     if (!MouseInstalled) return {0, 0, 0};
     MouseRegisters r;
     // A press is reported even when it was released again before this poll.

@@ -11,7 +11,7 @@ struct MouseRegisters {
 
 // Function 0: reset. Returns 0xFFFF when a driver is present (0 otherwise); buttons in *count.
 uint16_t MouseReset(uint16_t* count);
-// Function 3: position and buttons. An idle poll.
+// Function 3: position and buttons. Costs an idle poll but hands over no script input.
 MouseRegisters MousePoll();
 // Function 4: place the pointer.
 void MouseSetPosition(uint16_t x, uint16_t y);

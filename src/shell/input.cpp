@@ -234,9 +234,12 @@ uint8_t WaitKey()
     return c;
 }
 
+// Emptying the buffer is work, not waiting: it peeks rather than idle-polls, so that no
+// scripted input arrives while the reader is between screens.
 void FlushKeys()
 {
-    while (KeyWaiting())
+    KeyStroke k;
+    while (BiosPeekKey(k))
         ReadKey();
 }
 

@@ -122,12 +122,17 @@ TEST_F(ScriptTest, ClickIsSeenByOnePoll)
     Start("click 100 50\nmove 10 20\nwait 100\n");
     uint16_t buttons;
     ASSERT_EQ(MouseReset(&buttons), 0xFFFF);
+    // A waiting loop polls the keyboard and the mouse; only the keyboard hands input over.
+    EXPECT_EQ(MousePoll().Buttons, 0);
+    EXPECT_FALSE(KeyWaiting());
     MouseRegisters r = MousePoll();
     EXPECT_EQ(r.Buttons, 1);
     EXPECT_EQ(r.X, 100);
     EXPECT_EQ(r.Y, 50);
-    r = MousePoll();   // the release; the move goes in at this poll
+    r = MousePoll();   // the release
     EXPECT_EQ(r.Buttons, 0);
+    EXPECT_FALSE(KeyWaiting());   // the move goes in at this poll
+    r = MousePoll();
     EXPECT_EQ(r.X, 10);
     EXPECT_EQ(r.Y, 20);
 }
