@@ -1,25 +1,51 @@
-// Drawing a typical page: two columns of justified text with a heading, a box, a label
-// and a rectangle (page 1 of the sample issue's kind).
+// Drawing a full page headless without a transition: two columns of twenty justified
+// lines of 32 characters with a heading, a box, a label and a rectangle, as the issue's
+// articles are laid out.
 #include <benchmark/benchmark.h>
 
 #include "../tests/layout/page_fixture.h"
 
-static void BM_DrawTypicalPage(benchmark::State& state)
+static std::string FullPage()
+{
+    static const char* words[] = {"el", "ordenador", "de", "la", "revista", "programa", "memoria",
+                                  "disco", "pantalla", "teclado", "en", "con", "una", "nueva",
+                                  "versi\xA2n", "m\xA3sica", "y", "gr\xA0" "ficos", "para", "todos"};
+    std::string body = "\x96" "Editorial\r\n";
+    int w = 0;
+    for (int line = 2; line <= 40; ++line) {
+        std::string text = line % 7 == 2 ? "\x04" : "";
+        while (text.size() < 30) {
+            std::string word = words[w++ % (sizeof words / sizeof words[0])];
+            if (text.size() + word.size() + 1 > 32)
+                break;
+            if (!text.empty() && text != "\x04")
+                text += ' ';
+            text += word;
+        }
+        if (line == 12)
+            body += "\x8D" "a";
+        body += text + "\r\n";
+        if (line == 14)
+            body += "\x8D" "2\r\n";
+        if (line == 20)
+            body += "\x0C";
+    }
+    body += "\x97" "0,1,3,0,1,262,2,\xAD" "Buena lectura!\xB3.\r\n";
+    body += "\xD3" "0,2,-300,140,-200,150,1,4,15.\r\n";
+    return body;
+}
+
+static void BM_DrawFullPage(benchmark::State& state)
 {
     StartScreen(AdapterKind::Vga, VgaMed);
     UseMessages({"Revista", "x"});
-    std::string body = "\x96" "Editorial\r\n";
-    for (int i = 0; i < 38; ++i)
-        body += (i % 6 == 0 ? "\x04" : "") + std::string("texto de una columna de ejemplo\r\n");
-    body += "\x8D" "a\x04una caja con marco alrededor\r\ny otra línea dentro.\x8D" "2\r\n";
-    body += "\x97" "0,1,3,0,1,262,2,¡Buena lectura!\xB3.\r\n";
-    body += "\xD3" "0,2,-300,140,-200,150,1,4,15.\r\n";
-    UsePages({PageText(""), PageText(""), PageText(""), PageText(body), PageText("")});
+    UsePages({PageText(""), PageText(""), PageText(""), PageText(FullPage()), PageText("")});
     CurrentPage = 1;
+    SpeedIndex = 0;   // a machine too slow for transitions: the page area is cleared at once
     for (auto _ : state) {
         DrawPage(IssueDirectory.PageLayout[3]);
         benchmark::DoNotOptimize(LinkCount);
     }
     StopScreen();
 }
-BENCHMARK(BM_DrawTypicalPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFullPage)->Unit(benchmark::kMillisecond);

@@ -287,6 +287,29 @@ void RawLine(const Box& clip, int x1, int y1, int x2, int y2, uint8_t colour, ui
     const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     int err = dx + dy;
+    // A solid line inside the clip box (every stroke of a character on the page): the
+    // same pixels without the per-pixel pattern and clip tests.
+    if (bits == 0xFFFF && !skipFirst && !skipLast && Inside(clip, x1, y1) && Inside(clip, x2, y2)) {
+        const int width = Graph.Info->Width;
+        uint8_t* p = PixelAt(x1, y1);
+        for (;;) {
+            *p = xorMode ? static_cast<uint8_t>(*p ^ colour) : colour;
+            if (x1 == x2 && y1 == y2)
+                break;
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x1 += sx;
+                p += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y1 += sy;
+                p += sy * width;
+            }
+        }
+        return;
+    }
     for (int i = 0;; ++i) {
         const bool last = x1 == x2 && y1 == y2;
         const bool skip = (i == 0 && skipFirst) || (last && skipLast);
@@ -480,9 +503,16 @@ void StrokeScale(int16_t* multX, int16_t* divX, int16_t* multY, int16_t* divY)
     }
 }
 
+// v * mult / div rounded to the nearest integer, halves away from zero (as lround of the
+// real quotient), in integers: stroke coordinates are scaled for every pen move.
 int ScaleRound(int v, int mult, int div)
 {
-    return static_cast<int>(std::lround(double(v) * mult / div));
+    if (div < 0) {
+        mult = -mult;
+        div = -div;
+    }
+    const long p = long(v) * mult;
+    return static_cast<int>(p >= 0 ? (2 * p + div) / (2 * long(div)) : -((-2 * p + div) / (2 * long(div))));
 }
 
 int StrokedCharWidth(const StrokedFont& font, uint8_t c, int mult, int div)
