@@ -818,6 +818,7 @@ void SetGraphMode(int16_t mode)
     Video.Width = info->Width;
     Video.Height = info->Height;
     Video.GraphicsMode = true;
+    Video.BorderColour = 0;   // a BIOS mode set clears the overscan register
     std::memset(Video.Pixels, 0, sizeof Video.Pixels);
     ResetDrawingState();
     LoadDefaultPalette();

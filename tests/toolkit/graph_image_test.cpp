@@ -310,7 +310,9 @@ TEST(GraphModes, ModeSetResetsTheDrawingState)
     SetViewPort(5, 5, 50, 50, false);
     SetTextJustify(CenterText, CenterText);
     PutPixel(1, 1, 4);
+    Video.BorderColour = 9;
     SetGraphMode(VgaMed);
+    EXPECT_EQ(Video.BorderColour, 0);
     EXPECT_EQ(GetColor(), 15);
     FillSettingsType fill;
     GetFillSettings(&fill);
