@@ -610,6 +610,7 @@ std::string DescribeReaderState()
     number("JumpCursor", JumpCursor);
     number("KeyBarShown", KeyBarShown);
     number("CursorShape", CursorShape);
+    flag("NoteSign", CurrentPage > 0 && HasNote(CurrentPage));
     flag("QuitRequested", QuitRequested);
     return json + "}";
 }
