@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -28,6 +29,15 @@ NotesRun RunOnCopy(const std::string& name)
     fs::remove_all(r.Dir);
     fs::create_directories(r.Dir);
     fs::copy(fs::path(BUILD_DIR) / "issue", r.Issue, fs::copy_options::recursive);
+    // Other runs over the built issue leave their settings and notes there.
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(r.Issue)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "revista.cfg" || name.rfind("n20", 0) == 0)
+            left.push_back(entry.path());
+    }
+    for (const fs::path& p : left)
+        fs::remove(p);
     std::string cmd = "cd '" + r.Dir.string() + "' && '" + BUILD_DIR + "/reader' --headless --script='" + SOURCE_DIR +
                       "/tests/e2e/scripts/" + name + ".txt' --issue='" + r.Issue.string() + "' >out.txt 2>&1";
     const int status = std::system(cmd.c_str());
