@@ -108,6 +108,7 @@ struct OpenFile {
     bool WriteFailed = false;
 };
 std::map<int, OpenFile> Files;
+DiskFaults DiskFault = DiskFaults::None;
 constexpr int FirstHandle = 5;   // 0..4 are the standard devices
 
 uint16_t ErrorOfErrno(int err, const std::string& path, uint16_t otherwise)
@@ -287,6 +288,10 @@ int DosCreate(const std::string& dosName, bool replaceSafely, uint16_t* error)
         *error = ErrAccessDenied;
         return -1;
     }
+    if (DiskFault == DiskFaults::WriteProtected) {
+        *error = ErrWriteProtected;
+        return -1;
+    }
     OpenFile file;
     std::string target = path;
     if (replaceSafely) {
@@ -326,6 +331,11 @@ int DosWrite(int handle, const void* buffer, int count, uint16_t* error)
 {
     OpenFile* file = FindHandle(handle, error);
     if (!file) return 0;
+    if (DiskFault != DiskFaults::None && count > 0) {
+        *error = DiskFault == DiskFaults::Full ? uint16_t(ErrDiskWrite) : ErrWriteProtected;
+        file->WriteFailed = true;
+        return 0;
+    }
     int done = 0;
     while (done < count) {
         ssize_t n = write(file->Fd, static_cast<const char*>(buffer) + done, size_t(count - done));
@@ -387,6 +397,10 @@ void DosErase(const std::string& dosName, uint16_t* error)
     std::string path = MapDosName(dosName);
     if (IsDirectory(path)) {
         *error = ErrAccessDenied;
+        return;
+    }
+    if (DiskFault == DiskFaults::WriteProtected) {
+        *error = ErrWriteProtected;
         return;
     }
     *error = unlink(path.c_str()) == 0 ? 0 : ErrorOfErrno(errno, path, ErrAccessDenied);
@@ -471,8 +485,14 @@ bool DosFindFirst(const std::string& dosPattern, DosFindResult* found)
     return true;
 }
 
+void SetDiskFault(DiskFaults fault)
+{
+    DiskFault = fault;
+}
+
 int64_t DosDiskFree()
 {
+    if (DiskFault == DiskFaults::Full) return 0;
     struct statvfs vfs;
     if (statvfs(Root.c_str(), &vfs) != 0) return 0;
     int64_t bytes = int64_t(vfs.f_bavail) * int64_t(vfs.f_frsize);
@@ -680,6 +700,7 @@ void ResetDos()
     Blocks.clear();
     ParagraphsInUse = 0;
     MemoryBudget = -1;
+    DiskFault = DiskFaults::None;
     ResetDosClock();
     SeedRandom(DefaultHeadlessSeed);
     CurrentExitProc = nullptr;

@@ -56,6 +56,12 @@ bool DosWildcardMatch(const std::string& pattern, const std::string& name);
 // Free bytes on the drive of the root (capped to what a 32-bit DOS call can report).
 int64_t DosDiskFree();
 
+// Tests: a fault of the disk. Full: writes put nothing on it (101) and no byte is free;
+// WriteProtected: creating, writing and erasing fail as on a protected floppy (150).
+enum class DiskFaults { None, Full, WriteProtected };
+constexpr uint16_t ErrWriteProtected = 150;
+void SetDiskFault(DiskFaults fault);
+
 // The DOS clock: the host's local time plus an offset in a window; headless it starts at
 // 10:00:00 on 15 November 1993 and moves with VirtualSeconds.
 struct DosTime { int Hour, Minute, Second, Hundredths; };
@@ -103,5 +109,5 @@ uint32_t ErrorAddress();        // 0 when no run-time error is being reported
 void ClearErrorAddress();
 
 // Tests: closes every handle (dropping unfinished safe replacements), frees the memory
-// blocks, lifts the budget, sets the clock back to the start and reseeds the generator.
+// blocks, lifts the budget and the disk fault, sets the clock back to the start and reseeds the generator.
 void ResetDos();

@@ -3,18 +3,22 @@
 #include <string>
 
 #include "layout/interpreter.h"
+#include "notes/editor.h"
+#include "notes/storage.h"
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
 #include "shell/input.h"
 #include "shell/items.h"
+#include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/title.h"
 #include "sound/setup.h"
 #include "sound/player.h"
 #include "store/directory.h"
 #include "store/messages.h"
+#include "toolkit/colourdialog.h"
 #include "toolkit/graph.h"
 #include "toolkit/richtext.h"
 #include "toolkit/screen.h"
@@ -346,8 +350,8 @@ static bool Execute(int cmd, bool fromMouse, WaitRound& round)
         CurrentPage = IssueDirectory.JumpList[JumpCursor];
         return true;
     case 'F':
-        // On VGA the key opens the colour dialog, which is not built yet.
-        ToggleInkAndPaper();
+        if (!ToggleInkAndPaper() && ScreenMetrics.Driver == VgaDriver)
+            ColourDialog();
         return true;
     case 'I':
         if (HotSpotKind == 1)
@@ -367,8 +371,7 @@ static bool Execute(int cmd, bool fromMouse, WaitRound& round)
         ShowCursor();
         return true;
     case 'O':
-        // Loading the settings file comes with the settings part; the colour rule of
-        // the key is applied already.
+        LoadSettings("20");
         if (ScreenMetrics.Driver == VgaDriver || ScreenMetrics.Driver == Ibm8514Driver) {
             ColourScheme.Paper = 7;
             ColourScheme.Ink = 8;
@@ -417,8 +420,10 @@ static bool Execute(int cmd, bool fromMouse, WaitRound& round)
         ZoomView = false;
         return true;
     case CmdF5:
-        // The notes editor is not built yet.
-        return false;
+        if (CurrentPage <= 0)
+            return false;
+        NotesCommand(int16_t(ScreenMetrics.CentreX + 220), ScreenMetrics.MaxY > 200 ? 24 : 0);
+        return true;
     case CmdHome:
     case CmdFirst:
         if (CurrentPage == 1)
@@ -537,7 +542,8 @@ void RunMainLoop()
 {
     while (!QuitRequested) {
         ShowPage(CurrentPage);
-        // The note sign of a page with a note comes with the notes part.
+        if (CurrentPage > 0 && HasNote(CurrentPage))
+            DrawNoteMarker(int16_t(ScreenMetrics.CentreX + 200), 0);
         WaitForCommand();
         if (QuitRequested) {
             HideCursor();
@@ -604,6 +610,7 @@ std::string DescribeReaderState()
     number("JumpCursor", JumpCursor);
     number("KeyBarShown", KeyBarShown);
     number("CursorShape", CursorShape);
+    flag("NoteSign", CurrentPage > 0 && HasNote(CurrentPage));
     flag("QuitRequested", QuitRequested);
     return json + "}";
 }

@@ -3,12 +3,14 @@
 #include <cctype>
 #include <cstdio>
 
+#include "notes/storage.h"
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
 #include "shell/input.h"
 #include "shell/mainloop.h"
+#include "shell/settings.h"
 #include "shell/title.h"
 #include "sound/setup.h"
 #include "store/directory.h"
@@ -228,7 +230,8 @@ void ParseCommandLine(const std::vector<std::string>& args)
             if (NotesDir.empty() || NotesDir.back() != '\\') NotesDir += '\\';
         }
         if (p == "/O") {
-            // TODO(settings): LoadSettings("20") of the settings file, then SettingsLoaded := true.
+            LoadSettings("20");
+            SettingsLoaded = true;
         }
         if (p.compare(0, 6, "/NOSON") == 0) SoundEnabled = false;
     }
@@ -277,7 +280,9 @@ int Main(const std::vector<std::string>& args)
     LoadMessageCatalogue();
     if (CheckMusicFile(TitleMusic)) SoundSetup();
     StartMouse();   // marks the mouse present; its cursor background is a fixed buffer
-    // TODO(notes): QuitRequested := true; load the notes index NotesDir + "n" + IssueCode + ".idx"; QuitRequested := false.
+    QuitRequested = true;
+    LoadNoteIndex(NoteIndexName());
+    QuitRequested = false;
     const uint8_t key = TitleScreen();
     ParkMouse();
     ClearKeyBuffer();
@@ -289,8 +294,8 @@ int Main(const std::vector<std::string>& args)
     }
     RunMainLoop();
 
-    // TODO(settings): SaveSettings.
-    // TODO(notes): save the notes index (QuitRequested still true).
+    SaveSettings();
+    SaveNoteIndex(NoteIndexName());
     RestoreCrtMode();
     if (SavedTextMode != CurrentTextMode()) TextMode(SavedTextMode);
     RestoreTextScreen();

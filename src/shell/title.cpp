@@ -4,11 +4,13 @@
 
 #include "layout/interpreter.h"
 #include "layout/placement.h"
+#include "notes/storage.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
 #include "shell/input.h"
 #include "shell/mainloop.h"
+#include "shell/settings.h"
 #include "shell/startup.h"
 #include "sound/player.h"
 #include "store/directory.h"
@@ -131,7 +133,10 @@ void Suspend()
         ParkMouse();
         return;
     }
-    // Leaving from the prompt saves what the normal shutdown saves (settings and notes
-    // index, once those parts exist) and ends without the closing lines.
+    // Leaving from the prompt saves what the normal shutdown saves and ends without the
+    // closing lines; the screen is in text mode, so a failed save is not shown.
+    QuitRequested = true;
+    SaveSettings();
+    SaveNoteIndex(NoteIndexName());
     Halt(0);
 }

@@ -1,0 +1,27 @@
+// The settings file: the bookmark, the paper tints, ink and paper, the mouse cursor shape
+// and the text font, written at every end of the program and read back on request.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The file is a run of little-endian words in this order.
+constexpr int SettingsWords = 147;
+constexpr int SettingsBytes = SettingsWords * 2;
+constexpr int Tint3Copies = 20;
+constexpr int InkPaperCopies = 3;
+
+// The 147 words the current settings are saved as.
+void BuildSettingsRecord(uint8_t out[SettingsBytes]);
+
+// ProgramDir + message 79. The name comes from the issue: one that is not a plain file
+// name (a path separator, a drive or "..") gives "", and nothing is written or read.
+std::string SettingsFileName();
+// Writes SettingsFileName(); returns the DOS result (0 = written). The old file is
+// replaced only once the new one is complete.
+uint16_t SaveSettings();
+// Reads ProgramDir + stem + ".cfg" (the bookmark word is skipped); returns the DOS result
+// of opening, or 100 for a refused file: one shorter than 147 words, or one with a DAC
+// value beyond 63 or a cursor shape, font or colour number this reader does not have.
+// A refused file changes nothing.
+uint16_t LoadSettings(const std::string& stem);
