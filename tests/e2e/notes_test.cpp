@@ -3,65 +3,18 @@
 // reader has ended.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <vector>
+
+#include "e2e_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct NotesRun {
-    int ExitCode = -1;
-    fs::path Dir;     // where the script's evidence goes
-    fs::path Issue;   // the issue copy the reader writes into
-};
-
-NotesRun RunOnCopy(const std::string& name)
-{
-    NotesRun r;
-    r.Dir = fs::temp_directory_path() / ("notes_e2e_" + name);
-    r.Issue = r.Dir / "issue";
-    fs::remove_all(r.Dir);
-    fs::create_directories(r.Dir);
-    fs::copy(fs::path(BUILD_DIR) / "issue", r.Issue, fs::copy_options::recursive);
-    // Other runs over the built issue leave their settings and notes there.
-    std::vector<fs::path> left;
-    for (const auto& entry : fs::directory_iterator(r.Issue)) {
-        const std::string name = entry.path().filename().string();
-        if (name == "revista.cfg" || name.rfind("n20", 0) == 0)
-            left.push_back(entry.path());
-    }
-    for (const fs::path& p : left)
-        fs::remove(p);
-    std::string cmd = "cd '" + r.Dir.string() + "' && '" + BUILD_DIR + "/reader' --headless --script='" + SOURCE_DIR +
-                      "/tests/e2e/scripts/" + name + ".txt' --issue='" + r.Issue.string() + "' >out.txt 2>&1";
-    const int status = std::system(cmd.c_str());
-    r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-std::string Slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string JsonField(const fs::path& file, const std::string& key)
-{
-    const std::string json = Slurp(file);
-    size_t at = json.find("\"" + key + "\":");
-    if (at == std::string::npos)
-        return "?";
-    at += key.size() + 3;
-    return json.substr(at, json.find_first_of(",}", at) - at);
-}
+using e2e::JsonField;
+using e2e::Slurp;
 
 int Word(const std::string& file, int k)
 {
@@ -70,7 +23,7 @@ int Word(const std::string& file, int k)
 
 TEST(NotesE2E, ANoteIsWrittenSeenAgainAndDeleted)
 {
-    NotesRun r = RunOnCopy("notes");
+    e2e::ReaderRun r = e2e::RunScript("notes");
     EXPECT_EQ(r.ExitCode, 0) << Slurp(r.Dir / "out.txt");
     struct Expect {
         const char* File;
@@ -94,10 +47,10 @@ TEST(NotesE2E, ANoteIsWrittenSeenAgainAndDeleted)
 
 TEST(NotesE2E, ColoursChangedInTheDialogAreSavedAtTheEnd)
 {
-    NotesRun r = RunOnCopy("colours");
+    e2e::ReaderRun r = e2e::RunScript("colours");
     EXPECT_EQ(r.ExitCode, 0) << Slurp(r.Dir / "out.txt");
     EXPECT_EQ(JsonField(r.Dir / "c01.json", "CurrentPage"), "4");
-    const std::string file = Slurp(r.Issue / "revista.cfg");
+    const std::string file = Slurp(r.Issue / "20.cfg");
     ASSERT_EQ(file.size(), 294u);
     EXPECT_EQ(Word(file, 0), -100);
     // Tint 1 (page 4): preset 2 by mouse, paper red and ink blue one step up.

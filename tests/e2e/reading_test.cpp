@@ -4,54 +4,27 @@
 // state files it writes.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
+
+#include "e2e_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct ScriptRun {
-    int ExitCode = -1;
-    fs::path Dir;
-};
-
-ScriptRun RunScript(const std::string& name, const std::string& options = "", const fs::path& issue = fs::path(BUILD_DIR) / "issue")
-{
-    ScriptRun r;
-    r.Dir = fs::temp_directory_path() / ("reading_e2e_" + name);
-    fs::remove_all(r.Dir);
-    fs::create_directories(r.Dir);
-    std::string cmd = "cd '" + r.Dir.string() + "' && '" + BUILD_DIR + "/reader' --headless --script='" + SOURCE_DIR +
-                      "/tests/e2e/scripts/" + name + ".txt' --issue='" + issue.string() + "' " + options +
-                      " >out.txt 2>&1";
-    int status = std::system(cmd.c_str());
-    r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using e2e::ReaderRun;
+using e2e::RunScript;
 
 std::string Read(const fs::path& p)
 {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return e2e::Slurp(p);
 }
 
-// The value of a field of a flat JSON object, as its text.
-std::string Field(const ScriptRun& r, const std::string& file, const std::string& key)
+std::string Field(const ReaderRun& r, const std::string& file, const std::string& key)
 {
-    std::string json = Read(r.Dir / file);
-    size_t at = json.find("\"" + key + "\":");
-    if (at == std::string::npos)
-        return "?";
-    at += key.size() + 3;
-    size_t end = json.find_first_of(",}", at);
-    return json.substr(at, end - at);
+    return e2e::JsonField(r.Dir / file, key);
 }
 
 struct Expect {
@@ -60,7 +33,7 @@ struct Expect {
     const char* Value;
 };
 
-void Check(const ScriptRun& r, std::initializer_list<Expect> expects)
+void Check(const ReaderRun& r, std::initializer_list<Expect> expects)
 {
     for (const Expect& e : expects)
         EXPECT_EQ(Field(r, e.File, e.Key), e.Value) << e.File << " " << e.Key;
@@ -68,7 +41,7 @@ void Check(const ScriptRun& r, std::initializer_list<Expect> expects)
 
 TEST(ReadingE2E, PagingJumpsAndBookmark)
 {
-    ScriptRun r = RunScript("navigation");
+    ReaderRun r = RunScript("navigation");
     EXPECT_EQ(r.ExitCode, 0) << Read(r.Dir / "out.txt");
     Check(r, {
                  {"s01.json", "CurrentPage", "-1"},   // title screen left with Enter
@@ -99,7 +72,7 @@ TEST(ReadingE2E, PagingJumpsAndBookmark)
 
 TEST(ReadingE2E, LinksHistoryAndLists)
 {
-    ScriptRun r = RunScript("links");
+    ReaderRun r = RunScript("links");
     EXPECT_EQ(r.ExitCode, 0) << Read(r.Dir / "out.txt");
     Check(r, {
                  {"l01.json", "LinkSelected", "2"},    // Down on the contents page
@@ -122,7 +95,7 @@ TEST(ReadingE2E, LinksHistoryAndLists)
 
 TEST(ReadingE2E, EnlargedViewQuarters)
 {
-    ScriptRun r = RunScript("zoom");
+    ReaderRun r = RunScript("zoom");
     EXPECT_EQ(r.ExitCode, 0) << Read(r.Dir / "out.txt");
     Check(r, {
                  {"z01.json", "ZoomView", "true"},  {"z01.json", "ZoomColumn", "1"}, {"z01.json", "ZoomFirstLine", "1"},
@@ -136,7 +109,7 @@ TEST(ReadingE2E, EnlargedViewQuarters)
 
 TEST(ReadingE2E, HelpAndSuspendPrompt)
 {
-    ScriptRun r = RunScript("suspend");
+    ReaderRun r = RunScript("suspend");
     EXPECT_EQ(r.ExitCode, 0) << Read(r.Dir / "out.txt");
     Check(r, {{"u01.json", "CurrentPage", "-2"}, {"u02.json", "CurrentPage", "1"}, {"u03.json", "CurrentPage", "1"}});
     EXPECT_TRUE(fs::exists(r.Dir / "prompt.png"));
@@ -144,7 +117,7 @@ TEST(ReadingE2E, HelpAndSuspendPrompt)
 
 TEST(ReadingE2E, TimeOutBringsTheTitleScreenBack)
 {
-    ScriptRun r = RunScript("timeout", "/DELAY=10");
+    ReaderRun r = RunScript("timeout", "/DELAY=10");
     EXPECT_EQ(r.ExitCode, 0) << Read(r.Dir / "out.txt");
     Check(r, {{"t01.json", "QuitRequested", "false"}, {"t02.json", "QuitRequested", "true"},
               {"t03.json", "QuitRequested", "false"}, {"t03.json", "CurrentPage", "1"}});
@@ -152,11 +125,9 @@ TEST(ReadingE2E, TimeOutBringsTheTitleScreenBack)
 
 TEST(ReadingE2E, ResumeQuestionWithAStoredBookmark)
 {
-    fs::path issue = fs::temp_directory_path() / "reading_e2e_issue";
-    fs::remove_all(issue);
-    fs::copy(fs::path(BUILD_DIR) / "issue", issue, fs::copy_options::recursive);
-    std::ofstream(issue / "revista.cfg", std::ios::binary) << std::string("\x04\x00", 2);
-    ScriptRun r = RunScript("resume", "", issue);
+    ReaderRun r = e2e::PrepareRun("resume");
+    std::ofstream(r.Issue / "20.cfg", std::ios::binary) << std::string("\x04\x00", 2);
+    e2e::RunPrepared(r, "resume");
     EXPECT_EQ(r.ExitCode, 0) << Read(r.Dir / "out.txt");
     Check(r, {{"r01.json", "CurrentPage", "4"}, {"r01.json", "Bookmark", "4"}});
 }
