@@ -423,6 +423,7 @@ void InterpretPage(int16_t page, uint16_t columnWidth, int16_t columns)
     Page.Pos = range.Start;
     Page.End = range.End;
     Page.ColumnsArgument = columns;
+    ResetEnlargedView();
     BodyFont = CurrentFont;
     LinkCount = 1;
     Page.Column = 1;

@@ -9,6 +9,7 @@
 #include "toolkit/widgets.h"
 
 SplitLineState SplitState;
+EnlargedDrawnType EnlargedDrawn;
 
 namespace {
 
@@ -25,11 +26,20 @@ bool LineShown()
     return ZoomColumn == 1 ? ColumnX < ScreenMetrics.CentreX : ColumnX > ScreenMetrics.CentreX;
 }
 
+void CountEnlargedRow()
+{
+    EnlargedDrawnType& d = EnlargedDrawn;
+    if (d.Rows++ == 0)
+        d.FirstLine = Page.Line;
+    d.LastLine = Page.Line;
+}
+
 void DrawEnlarged(int16_t justify, bool secondHalf)
 {
     if (!LineShown())
         return;
     DrawRichText(EnlargedX, EnlargedLineY(Page.Line, secondHalf), Page.LineBuffer, FittedTriplex, justify, 0);
+    CountEnlargedRow();
     if (Page.Line == 1 || Page.Line == 11)
         DrawSidePanel();
 }
@@ -166,8 +176,10 @@ void DrawEnlargedHeading(uint8_t code)
     const int16_t justify = Page.LineBuffer.size() > size_t(ZoomChars) ? ZoomChars : 0;
     const bool shown = (Page.Line < 11 && !HiddenByZoom(Page.Column, 1)) ||
                        (Page.Line > 10 && !HiddenByZoom(Page.Column, 11));
-    if (shown)
+    if (shown) {
         DrawRichText(EnlargedX, EnlargedHeadingY(Page.Line), Page.LineBuffer, FittedTriplex, justify, 0);
+        CountEnlargedRow();
+    }
 }
 
 void DrawSidePanel()
@@ -215,4 +227,5 @@ void DrawSidePanel()
 void ResetEnlargedView()
 {
     SplitState = SplitLineState();
+    EnlargedDrawn = EnlargedDrawnType();
 }

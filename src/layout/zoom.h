@@ -17,6 +17,14 @@ struct SplitLineState {
 };
 extern SplitLineState SplitState;
 
+// What the view has drawn of the page on screen: enlarged lines, and the first and last
+// interpreter line among them (0 when none).
+struct EnlargedDrawnType {
+    int16_t Rows = 0;
+    int16_t FirstLine = 0, LastLine = 0;
+};
+extern EnlargedDrawnType EnlargedDrawn;
+
 // Rows of the view: y of row r is r x Pitch + BarHeight + Offset.
 struct EnlargedRowsType {
     int16_t Pitch, Offset;
@@ -48,5 +56,5 @@ void DrawEnlargedHeading(uint8_t code);
 // quarter on screen.
 void DrawSidePanel();
 
-// Tests: the split state back to its initial values.
+// At the start of every page, and for tests: nothing split, nothing drawn.
 void ResetEnlargedView();
