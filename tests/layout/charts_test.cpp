@@ -176,6 +176,33 @@ TEST_F(ChartsTest, BoardDrawsBoxesTitleAndFlags)
     EXPECT_EQ(Pixel(s.MaxX - d, PageTop + 40), Pixel(d + w, PageTop + 40));
 }
 
+TEST_F(ChartsTest, PageStartingWithABoardDrawsItOverTheColumns)
+{
+    UsePages({PageText(""), PageText(""), PageText(""), PageText("\xF0" "2,3,1,3,0,0,0,40,0.\r\nTexto\r\n")});
+    CurrentPage = 1;
+    SelectFont(2, 0, 0);
+    InterpretPage(1, 32, 2);
+    EXPECT_TRUE(Page.Special);
+    EXPECT_EQ(ColourScheme.HighlightFill, 6);
+    // The left box starts at the first column, the mirror box ends as far from the right.
+    const int16_t d = ColumnLeft(ColumnPixels, 2, 1);
+    EXPECT_EQ(Pixel(d, PageTop + 40), Pixel(ScreenMetrics.MaxX - d - ColumnPixels, PageTop + 40));
+    EXPECT_NE(Pixel(d, PageTop + 40), Pixel(d - 1, PageTop + 40));
+}
+
+TEST_F(ChartsTest, ElementCodesDispatchTheDiagramAndThePanel)
+{
+    UsePages({PageText(""), PageText(""), PageText(""), PageText("\x91m0.\r\n"), PageText("\x91" "e1.\r\n")});
+    CurrentPage = 1;
+    InterpretPage(1, 32, 2);
+    EXPECT_EQ(HotSpotKind, 8);
+    TypeKeys("x");   // a key that does not abandon the page
+    CurrentPage = 2;
+    InterpretPage(2, 36, 1);
+    EXPECT_EQ(KeysInBuffer(), 0);   // the panel took its key
+    EXPECT_GT(CountColour(ColumnX + 16, PageTop + 10, ColumnX + 16 + ColumnPixels, PageTop + 100, 3), 1000);
+}
+
 TEST_F(ChartsTest, BoardShowsNoTitleDepthNorFlagsOnMonochrome)
 {
     Start(AdapterKind::Cga);

@@ -209,6 +209,18 @@ TEST_F(ZoomTest, SidePanelMarksTheShownQuarter)
     }
 }
 
+TEST_F(ZoomTest, CaptionedPictureDrawsTheSidePanelAgain)
+{
+    // Quarter (2, 1) of a page whose right column is empty: no line draws the panel.
+    std::string body;
+    for (int i = 1; i <= 3; ++i)
+        body += NumberedLine(i, 20);
+    DrawZoomed(body, 2, 1, 32, 2);
+    EXPECT_NE(Pixel(50, ScreenMetrics.CentreY), ColourScheme.Ink);
+    DrawZoomed(body + "\x92" "c0,0,0,0,0,1.\r\n", 2, 1, 32, 2);
+    EXPECT_EQ(Pixel(50, ScreenMetrics.CentreY), ColourScheme.Ink);
+}
+
 TEST_F(ZoomTest, NormalViewDrawsNothingEnlarged)
 {
     std::string body;
