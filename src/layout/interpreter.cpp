@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "layout/placement.h"
+#include "layout/zoom.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "shell/input.h"
@@ -267,18 +268,19 @@ static void EndOfLine()
     } else {
         MoveTo(ColumnX, GetY());
     }
-    int16_t justify = Page.JustifyParam;
-    // The last line of a paragraph is not stretched: the next line is empty, indented,
-    // or starts with a box, a picture, a comment or an inline code that breaks the text.
-    if (Page.Pos + 4 <= SectionBufferSize) {
-        uint8_t b1 = PageByte(Page.Pos + 2), b2 = PageByte(Page.Pos + 3);
-        if ((b1 == 32 && b2 == 32) || (b1 == 12 && b2 == 32) || b1 == 13 || b1 == 141 || b1 == 205 ||
-            b1 == 9 || b1 == 4 || b1 == 221 || b1 == 146)
-            justify = 0;
+    // A page in one wide column is re-flowed for the enlarged view, two halves a line.
+    if (ZoomView && Page.ColumnsArgument == 1 && !Page.Special) {
+        SplitLine();
+        DrawSplitLine();
+        return;
     }
-    // The enlarged view's own drawing of lines is not built yet: lines are drawn at their
-    // normal size in the view too (see docs/reading.md).
-    DrawRichText(GetX(), GetY(), Page.LineBuffer, CurrentFont, justify, 0);
+    int16_t justify = Page.JustifyParam;
+    if (LastLineOfParagraph())
+        justify = 0;
+    if (ZoomView && !Page.Special && Page.ColumnChars == 32)
+        DrawEnlargedLine(justify);
+    else
+        DrawRichText(GetX(), GetY(), Page.LineBuffer, CurrentFont, justify, 0);
     Page.LineBuffer.clear();
 }
 
@@ -303,9 +305,10 @@ static void Heading(uint8_t code)
     size_t open = Page.LineBuffer.rfind(char(204));
     if (open != std::string::npos && Page.LineBuffer.find(char(207), open) == std::string::npos)
         Append(207);
-    // In the enlarged view headings are drawn by the view itself, which is not built yet;
-    // until then they are drawn as on the normal page.
-    DrawCentredText(Page.LineBuffer, 0, GetY(), x0);
+    if (ZoomView && PageZoomable)
+        DrawEnlargedHeading(code);
+    else
+        DrawCentredText(Page.LineBuffer, 0, GetY(), x0);
     Page.LineBuffer.clear();
 }
 
@@ -358,7 +361,11 @@ static void PerformCode(uint8_t c)
     case 32: Append(Page.AtLineStart ? 219 : 32); break;
     case 141: BoxCode(); break;
     case 145: ElementCode(); break;
-    case 146: CaptionedPictureCode(); break;
+    case 146:
+        CaptionedPictureCode();
+        if (ZoomView && PageZoomable)
+            DrawSidePanel();
+        break;
     case 147: PositionedPictureCode(); break;
     case 150:
     case 152: Heading(c); break;
@@ -416,6 +423,7 @@ void InterpretPage(int16_t page, uint16_t columnWidth, int16_t columns)
     Page.Pos = range.Start;
     Page.End = range.End;
     Page.ColumnsArgument = columns;
+    ResetEnlargedView();
     BodyFont = CurrentFont;
     LinkCount = 1;
     Page.Column = 1;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "layout/charts.h"
 #include "layout/interpreter.h"
 #include "platform/dos.h"
 #include "shell/mainloop.h"
@@ -86,6 +87,10 @@ void ElementCode()
     if (letter == 'i') {
         if (n >= 1 && n <= 50)
             StartLinkSelection(KindSelection[n], n);
+    } else if (letter == 'm') {
+        LabelledDiagram();
+    } else if (letter == 'e') {
+        IndexPanel(int16_t(FixedMessageCount + n - 1), int16_t(ColumnX + 16), PageTop, ColumnPixels, 1);
     } else {
         PendingPageElement(letter, n);
     }
@@ -273,7 +278,8 @@ void BoardCode()
     int16_t fields[9];
     for (int i = 0; i < 9; i++)
         fields[i] = ReadField(i < 8 ? ',' : '.');
-    PendingCompareBoard(fields);
+    CompareBoard(fields[0], fields[1], fields[2], ColumnPixels, fields[3], ColumnX, fields[4], fields[5], fields[6],
+                 fields[7], fields[8]);
 }
 
 void PendingPageElement(uint8_t, int16_t) {}
@@ -281,4 +287,3 @@ void PendingCoverTitle(int16_t, int16_t) {}
 void PendingCaptionedPicture(uint8_t, int16_t, int16_t, int16_t, bool, int16_t) {}
 void PendingPositionedPicture(const int16_t*) {}
 void PendingPictureBorder(int16_t, int16_t, int16_t, int16_t, int16_t) {}
-void PendingCompareBoard(const int16_t*) {}

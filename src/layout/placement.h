@@ -25,4 +25,3 @@ void PendingCoverTitle(int16_t x, int16_t y);
 void PendingCaptionedPicture(uint8_t align, int16_t mode, int16_t paper, int16_t ink, bool clear, int16_t n);
 void PendingPositionedPicture(const int16_t fields[17]);
 void PendingPictureBorder(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t pattern);
-void PendingCompareBoard(const int16_t fields[9]);

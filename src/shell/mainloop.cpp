@@ -3,6 +3,7 @@
 #include <string>
 
 #include "layout/interpreter.h"
+#include "layout/zoom.h"
 #include "notes/editor.h"
 #include "notes/storage.h"
 #include "platform/dos.h"
@@ -599,6 +600,9 @@ std::string DescribeReaderState()
     number("ZoomColumn", ZoomColumn);
     number("ZoomFirstLine", ZoomFirstLine);
     flag("PageZoomable", PageZoomable);
+    number("EnlargedRows", EnlargedDrawn.Rows);
+    number("EnlargedFirstLine", EnlargedDrawn.FirstLine);
+    number("EnlargedLastLine", EnlargedDrawn.LastLine);
     number("HotSpotKind", HotSpotKind);
     number("LinkSelected", LinkSelected);
     number("LinkTotal", LinkTotal);
