@@ -59,3 +59,14 @@ int ExtractIssue(const std::string& issueDir, const std::string& srcDir);
 uint8_t EffectiveKey(const IssueSource& issue, const ChunkSource& chunk);
 // Name of a loose file in loose-file mode.
 std::string LooseName(const std::string& code, int section);
+
+// Reading an issue with the reader's own code (SetDosRoot to the issue directory): the
+// directory of 20.cpz into IssueDirectory (raw words and the file size on request), and
+// the loading of one section (0: the message catalogue) after checking that its file is
+// there, so that no prompt is asked. A run-time error on the way ends cpz with a report.
+bool OpenIssue(const std::string& dir, DirectoryRawWords* raw = nullptr, uint32_t* archiveSize = nullptr);
+std::string ChunkFile(int16_t section);
+bool LoadForTool(int16_t section, int16_t page);
+void ToolExitHandler();
+
+int DumpIssue(const std::string& dir);

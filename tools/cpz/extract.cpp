@@ -58,10 +58,12 @@ int ExtractIssue(const std::string& issueDir, const std::string& srcDir)
     for (int k = 1; k <= n + 1; ++k)
         if (ChunkOffset(d, k) + d.ChunkTable[k + 1] > tables)
             return Fail("20.cpz: chunk " + std::to_string(k) + " reaches into the directory");
-    const uint64_t base = PictureAreaBase(d);
-    uint64_t pictureEnd = base + (d.PictureSlots > 0 ? d.PictureTable[1] : 0);
+    const uint64_t chunksEnd = PictureAreaBase(d);
+    const uint64_t firstPicture = ArchivePictureBase(d) + (d.PictureSlots > 0 ? d.PictureTable[1] : 0);
+    uint64_t pictureEnd = d.PictureSlots > 0 ? firstPicture : chunksEnd;
     for (int i = 2; i <= d.PictureSlots; ++i) pictureEnd += d.PictureTable[i];
-    if (base > tables || pictureEnd > tables) return Fail("20.cpz: the pictures reach into the directory");
+    if (chunksEnd > tables || pictureEnd > tables) return Fail("20.cpz: the pictures reach into the directory");
+    if (d.PictureSlots > 0 && firstPicture < chunksEnd) return Fail("20.cpz: picture 1 starts inside the text chunks, which cpz cannot keep");
     for (char c : d.IssueCode)
         if (!std::isalnum(static_cast<unsigned char>(c))) return Fail("20.cpz: the issue code is not two letters or digits");
 
@@ -151,9 +153,9 @@ int ExtractIssue(const std::string& issueDir, const std::string& srcDir)
 
     issue.PictureSlots = d.PictureSlots;
     if (d.PictureSlots > 0) {
-        const Bytes gap = Slice(archive, base, d.PictureTable[1]);
+        const Bytes gap = Slice(archive, chunksEnd, firstPicture - chunksEnd);
         if (!gap.empty()) ok = ok && write(issue.PictureGap = "picturegap.bin", gap);
-        uint64_t at = base + d.PictureTable[1];
+        uint64_t at = firstPicture;
         for (int i = 2; i <= d.PictureSlots; ++i) {
             const std::string name = Numbered("picture", i - 1, "bin");
             ok = ok && write(name, Slice(archive, at, d.PictureTable[i]));
