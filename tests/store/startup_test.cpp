@@ -268,6 +268,36 @@ TEST_F(Reader, RefusedRetryRestoresTheTextScreen)
     }
 }
 
+// The waiting sign: an exclusive-or drawing in the highest colour that a second call removes;
+// the two short lines meet at (x+8, y+8), which they toggle twice.
+TEST(WaitingSign, DrawnAndRemovedByExclusiveOr)
+{
+    int16_t driver = Detect, mode = 0;
+    InitGraph(&driver, &mode, "");
+    ScreenMetrics.MaxColour = GetMaxColor();
+    ClearDevice();
+    PutPixel(110, 60, 3);
+    SetColor(5);
+    std::vector<uint16_t> before;
+    for (int16_t y = 40; y < 80; ++y)
+        for (int16_t x = 90; x < 130; ++x) before.push_back(GetPixel(x, y));
+    ClockMarker(100, 50);
+    const uint16_t top = ScreenMetrics.MaxColour;
+    struct Spot { int16_t X, Y; uint16_t Colour; };
+    const Spot spots[] = {{108, 50, top}, {108, 66, top}, {100, 58, top}, {116, 58, top},   // the frame
+                          {104, 58, top}, {106, 58, top}, {108, 53, top}, {108, 55, top},   // the two lines
+                          {108, 58, 0}, {110, 60, 3}, {103, 58, 0}, {108, 52, 0}};
+    for (const Spot& p : spots) EXPECT_EQ(GetPixel(p.X, p.Y), p.Colour) << p.X << "," << p.Y;
+    EXPECT_EQ(GetColor(), 5);
+    ClockMarker(100, 50);
+    std::vector<uint16_t> after;
+    for (int16_t y = 40; y < 80; ++y)
+        for (int16_t x = 90; x < 130; ++x) after.push_back(GetPixel(x, y));
+    EXPECT_EQ(after, before);
+    CloseGraph();
+    ResetScreen();
+}
+
 struct OptionCase { std::vector<std::string> Args; int16_t Driver; uint16_t Delay; const char* Notes; bool Sound; int16_t Mode; };
 
 TEST(CommandLine, OptionTable)
