@@ -187,6 +187,7 @@ std::vector<HandCase> HandMadeCases()
                           "undecoded last byte 0xA5", "stored (packed word 9), key 0", "key table, low bytes are the keys, 3 words: 0:4611 1:263 2:65280",
                           "code words 0x4132 0x0030 (code \"20\"), flag word 48879", "page -2: 0..23, 24 bytes", "page -1: 24..43, 20 bytes",
                           "page 0: 44..46, 3 bytes", "section start words (section 1's is not used), 2 words: 1:77 2:2",
+                          "section starts as the reader takes them: 1:-2 2:2;",
                           "2 at 6: \"dos \\<MSG>1.\" = \"dos uno\"", "information list 4..4", "jump list (2): 3 -1",
                           "before picture 1: " + b + ".." + std::to_string(base + 2) + ", 3 bytes",
                           "picture 2: " + std::to_string(base + 8) + ".." + std::to_string(base + 11) + ", 4 bytes",
