@@ -74,6 +74,7 @@ struct HandMade {
     uint16_t LastPage = 1;
     uint16_t Flag = 0, Reserved = 0, Code[2] = {'2', '0'};
     std::vector<std::pair<std::string, Bytes>> Loose;   // loose files beside the archive
+    bool ChunksOutside = false;         // the chunk table gives the lengths, the archive lacks the bytes
 };
 
 // Stored bytes of a text: minus the key, then packed greedily with a padding byte, or as is.
@@ -96,7 +97,7 @@ Bytes Assemble(const HandMade& h, uint32_t* chunksEnd = nullptr)
     d.ChunkTable[1] = uint16_t(h.Lead.size());
     for (int k = 1; k <= n + 1; ++k) {
         d.ChunkTable[k + 1] = uint16_t(h.Chunks[size_t(k - 1)].size());
-        archive.insert(archive.end(), h.Chunks[size_t(k - 1)].begin(), h.Chunks[size_t(k - 1)].end());
+        if (!h.ChunksOutside) archive.insert(archive.end(), h.Chunks[size_t(k - 1)].begin(), h.Chunks[size_t(k - 1)].end());
     }
     if (chunksEnd) *chunksEnd = uint32_t(archive.size());
     if (!h.Pictures.empty()) {
@@ -249,6 +250,24 @@ std::vector<HandCase> HandMadeCases()
         cases.push_back({"loose files", h,
                          {"archive mode 0 (loose files", "the reader reads 20-3 (", "the reader reads 20-12 (" + std::to_string(at + 19) +
                           " bytes) at chunk 11's place", "page 23: 0..8, 9 bytes", "the reader reads tx20 (", "6 fixed messages"}});
+    }
+    {
+        // Loose-file mode with an archive that holds only pictures: its chunk table gives the
+        // loose files' lengths, which reach past the archive's own bytes.
+        HandMade h;
+        AddSections(h, 3, 0, false);
+        h.Mode = 0;
+        h.ChunksOutside = true;
+        h.Chunks[0] = Store(std::string(2500, 'x') + "\r\n\xDD\r\n\x0B", 0, false);
+        for (int k = 1; k <= 3; ++k) h.Loose.emplace_back("20-" + std::to_string(k), h.Chunks[size_t(k - 1)]);
+        h.Loose.emplace_back("tx20", Store(Catalogue(), 0, false));
+        h.Chunks[3] = h.Loose[3].second;
+        h.Gap = {1, 2, 3, 4};
+        h.Pictures = {{5, 6, 7, 8, 9, 10}};
+        h.Padding = Bytes(1890, 0x20);
+        cases.push_back({"loose files, archive without chunks", h,
+                         {"chunk 1, section 1: 0..2505, 2506 bytes, stored, key 0, reaches past the archive's data",
+                          "the reader reads 20-1 (2506 bytes)", "page -2: 0..2504, 2505 bytes", "picture 1: 4..9, 6 bytes"}});
     }
     return cases;
 }

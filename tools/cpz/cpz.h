@@ -41,6 +41,11 @@ struct IssueSource {
     std::vector<std::string> Pictures;
     int PictureSlots = -1;       // -1: pictures + 1, or 0 without pictures
     std::string PictureGap, Lead, Tail;
+    // Loose-file mode only: the archive's bytes before the directory, kept as they are, with
+    // the chunk and picture table words given as numbers (for archives whose chunk table
+    // describes the loose files rather than the archive's own bytes).
+    std::string Body;
+    std::vector<uint16_t> ChunkWords, PictureWords;
 };
 
 bool ReadManifest(const std::string& dir, IssueSource& issue, std::string& error);
