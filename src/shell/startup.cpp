@@ -51,6 +51,7 @@ const char ErrorLines[3][80] = {
 };
 
 uint8_t SavedTextScreen[TextScreenBytes];
+ExitProc PreviousExitHandler = nullptr;   // called after ours, as the run-time's chain does
 bool TextScreenSaved = false;
 
 std::string StartRetryPrompt(const std::string& name)
@@ -207,6 +208,7 @@ void ExitHandler()
         SetTextAttr(SavedTextAttr);
         GotoXY(1, SavedCursorRow - 1 < 1 ? 1 : SavedCursorRow - 1);
     }
+    SetExitHandler(PreviousExitHandler);
     CloseGraph();
 }
 
@@ -249,6 +251,7 @@ int Main(const std::vector<std::string>& args)
     SetCtrlBreakCheck(false);
     SearchText.clear();
     HistoryDepth = 1;
+    PreviousExitHandler = CurrentExitHandler();
     SetExitHandler(ExitHandler);
     // The program's directory is the current directory of the virtual PC, so names
     // relative to it need no prefix.
@@ -325,4 +328,5 @@ void ResetStartup()
     HistoryDepth = 1;
     SharedFile = -1;
     TextScreenSaved = false;
+    PreviousExitHandler = nullptr;
 }

@@ -149,6 +149,11 @@ uint32_t PictureAreaBase(const IssueDirectoryRecord& dir)
     return ChunkOffset(dir, dir.SectionCount + 2);
 }
 
+uint32_t ArchivePictureBase(const IssueDirectoryRecord& dir)
+{
+    return dir.ArchiveMode == 1 ? PictureAreaBase(dir) : 0;
+}
+
 void ResetDirectory()
 {
     IssueDirectory = IssueDirectoryRecord();

@@ -70,5 +70,8 @@ int LayoutForPage(int16_t page);
 // Offset of chunk k (1 .. n + 1) in the archive and the base of the picture area (32-bit sums).
 uint32_t ChunkOffset(const IssueDirectoryRecord& dir, int chunk);
 uint32_t PictureAreaBase(const IssueDirectoryRecord& dir);
+// Where the picture offsets of the archive count from: the picture area in archive mode 1,
+// the start of the file in every other mode.
+uint32_t ArchivePictureBase(const IssueDirectoryRecord& dir);
 
 void ResetDirectory();

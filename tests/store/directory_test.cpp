@@ -84,13 +84,16 @@ TEST(Directory, HighBytesOfTheCodeAreIgnoredAndChunkOffsetsAre32Bit)
     EXPECT_EQ(ChunkOffset(d, 3), 80000u);
 }
 
-TEST(Directory, ZeroStartWordMeansAbsentSection)
+// A start word of 0 means an absent section; section 1's word is never used.
+TEST(Directory, StartWords)
 {
     FixtureIssue f = TwoSections();
+    f.Sections[0].Start = 77;
     f.Sections[1].Start = 0;
     const Bytes block = Block(MakeArchive(f));
     IssueDirectoryRecord d;
     ASSERT_TRUE(ParseDirectory(block.data(), 2000, d));
+    EXPECT_EQ(d.SectionStart[1], -2);
     EXPECT_EQ(d.SectionStart[2], int16_t(d.LastPage + 1));
 }
 

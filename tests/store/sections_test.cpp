@@ -136,13 +136,56 @@ TEST_F(Sections, StringTableFollowsTheFixedMessages)
     EXPECT_EQ(GetMessage(5), "");
 }
 
+// The end byte 0x0B counts only after the first five bytes of a section (positions 0 .. 4);
+// the string table's scan stops at any 0x0B.
 TEST_F(Sections, EndMarkInTheFirstFiveBytesDoesNotEndTheScan)
 {
-    FixtureIssue f = ThreeSections(1);
-    f.Sections[0].Text = Text("\x0B" "A1\r\n\xDD\r\nA2\r\n\xDD\r\nA3\r\n\xDD\r\n\x0B" "A4\r\n\xDD\r\n");
-    Install(f);
-    LoadPage(0);
-    EXPECT_EQ(IndexedPages, 3);
+    struct Case { int At; int Pages; };
+    const Case cases[] = {{0, 3}, {4, 3}, {5, 0}, {6, 0}};
+    for (const Case& c : cases) {
+        FixtureIssue f = ThreeSections(1);
+        std::string text = "abcdef\r\n\xDD\r\nA2\r\n\xDD\r\nA3\r\n\xDD\r\n\x0B" "A4\r\n\xDD\r\n";
+        text[size_t(c.At)] = '\x0B';
+        f.Sections[0].Text = Text(text);
+        ResetSections();
+        Install(f);
+        LoadPage(0);
+        EXPECT_EQ(IndexedPages, c.Pages) << "0x0B at " << c.At;
+    }
+}
+
+// Limits of a section: 49 pages and 34815 bytes after unpacking are read; one more page or
+// byte ends the run with the disk-read run-time error instead of overrunning the tables.
+TEST_F(Sections, LimitsOfASection)
+{
+    struct Case { const char* What; Bytes Text; bool Packed; bool Refused; };
+    auto sized = [](size_t length) {
+        Bytes b = Text("P\r\n\xDD\r\n");
+        b.resize(length, 'x');
+        return b;
+    };
+    const Case cases[] = {
+        {"49 pages", Pages("P", 49), true, false},
+        {"50 pages", Pages("P", 50), true, true},
+        {"34815 bytes packed", sized(34815), true, false},
+        {"34816 bytes packed", sized(34816), true, true},
+        {"34815 bytes stored", sized(34815), false, false},
+        {"34816 bytes stored", sized(34816), false, true},
+    };
+    for (const Case& c : cases) {
+        FixtureIssue f = ThreeSections(1);
+        f.Sections[1].Text = c.Text;
+        f.Sections[1].Packed = c.Packed;
+        ResetSections();
+        Install(f);
+        if (c.Refused) {
+            EXPECT_EXIT(LoadPage(3), ::testing::ExitedWithCode(100), "") << c.What;
+        } else {
+            LoadPage(3);
+            EXPECT_EQ(SectionLength, c.Text.size()) << c.What;
+            EXPECT_EQ(IndexedPages, c.Text.size() > 5000 ? 1 : 49) << c.What;
+        }
+    }
 }
 
 // Sections 11 to 13 are all read from chunk 11, in both modes.

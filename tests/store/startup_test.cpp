@@ -82,24 +82,47 @@ TEST_F(Reader, ClosingLineIsCentredOnEightyColumns)
     EXPECT_NE(r.Out.find(line), std::string::npos) << r.Out;
 }
 
-TEST_F(Reader, ArchiveMissingAndRetryRefusedEndsWithTen)
+// Two sections in loose-file mode: pages -2 .. 0 in 20-1, pages 1 and 2 in 20-2.
+FixtureIssue TwoSectionIssue()
 {
-    const RunResult r = RunReader(Dir, "key n\nwait 0.01\n");
-    EXPECT_EQ(r.Code, 10);
+    FixtureIssue f = SmallIssue(0);
+    f.Sections = {{Pages("A", 3), -2, 0, false}, {Pages("B", 2), 1, 0, false}};
+    f.Records = 5;
+    f.LastPage = 2;
+    return f;
 }
 
-TEST_F(Reader, ArchiveRetriedAfterItAppears)
+// The retry prompts: any answer but "S" ends the run (10 for the archive at start-up, 9 for
+// a section file); "S" opens the file again, which a `state` command has meanwhile written
+// (its few bytes are too short for an archive, and give a section without pages).
+TEST_F(Reader, RetryPrompts)
 {
-    // "S" retries: still missing, so the second prompt is refused.
-    const RunResult r = RunReader(Dir, "key S\nkey x\nwait 0.01\n");
-    EXPECT_EQ(r.Code, 10);
-}
-
-TEST_F(Reader, SectionFileMissingAndRetryRefusedEndsWithNine)
-{
-    Install(SmallIssue(0), false);   // loose-file mode without its loose files
-    const RunResult r = RunReader(Dir, "key n\nwait 0.01\n");
-    EXPECT_EQ(r.Code, 9);
+    struct Case { const char* What; bool Archive; const char* Script; int Code; };
+    const Case cases[] = {
+        {"archive, N", false, "key n\n", 10},
+        {"archive, S then x", false, "key S\nkey x\n", 10},
+        {"archive, S after it appears", false, "state @/20.cpz\nkey s\n", 100},
+        {"section, N", true, "key Enter\nkey PgDn\nkey PgDn\nkey N\n", 9},
+        {"section, S then N", true, "key Enter\nkey PgDn\nkey PgDn\nkey S\nkey N\n", 9},
+        {"section, S after it appears", true,
+         "key Enter\nkey PgDn\nkey PgDn\nstate @/20-2\nkey S\nstate @/after.json\nkey Esc\nkey Esc\n", 0},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(Dir);
+        std::filesystem::create_directories(Dir);
+        if (c.Archive) {
+            Install(TwoSectionIssue());
+            std::filesystem::remove(Dir + "/20-2");
+        }
+        std::string script = c.Script;
+        for (size_t at; (at = script.find('@')) != std::string::npos;) script.replace(at, 1, Dir);
+        const RunResult r = RunReader(Dir, script + "wait 0.01\n");
+        EXPECT_EQ(r.Code, c.Code) << c.What << "\n" << r.Out;
+        EXPECT_EQ(r.Out.find("Adios.") != std::string::npos, c.Code == 0) << c.What;   // closing lines after a normal end only
+    }
+    std::ifstream state(Dir + "/after.json");
+    const std::string json((std::istreambuf_iterator<char>(state)), std::istreambuf_iterator<char>());
+    EXPECT_NE(json.find("\"CurrentPage\":1"), std::string::npos) << json;
 }
 
 TEST_F(Reader, RefusedDirectoryIsARunTimeError)
@@ -207,6 +230,72 @@ TEST_F(Reader, HeapExhaustionReportAddsMessage78)
     });
     EXPECT_EQ(r.Code, 203);
     EXPECT_NE(r.Out.find("203 en 0123:ABCD\n\nSin memoria.\n"), std::string::npos) << r.Out;
+}
+
+// After a refused retry the exit handler puts back the text screen of the start (the
+// command line's row cleared, no closing lines), leaves the cursor on that row and then
+// calls the exit handler that was there before the reader's.
+TEST_F(Reader, RefusedRetryRestoresTheTextScreen)
+{
+    struct Case { const char* Missing; const char* Script; int Code; };
+    const Case cases[] = {{"20-2", "key Enter\nkey PgDn\nkey PgDn\nkey n\n", 9}, {"20.cpz", "key n\n", 10}};
+    for (const Case& c : cases) {
+        Install(TwoSectionIssue());
+        std::filesystem::remove(Dir + "/" + c.Missing);
+        std::ofstream(Dir + "/script.txt") << c.Script << "wait 0.01\n";
+        ChildDir = Dir;
+        const RunResult r = InChild([](int) {
+            StartHeadless();
+            GotoXY(1, 3);
+            WriteText("C:\\REVISTA>");
+            GotoXY(1, 4);
+            WriteText("reader /NOSON");
+            GotoXY(1, 5);
+            SetExitHandler([] {
+                auto row = [](int y) {
+                    std::string s;
+                    for (int x = 0; x < 80; ++x) s += char(Video.TextCells[y * 80 + x] & 0xFF);
+                    return s.substr(0, s.find_last_not_of(std::string(" \0", 2)) + 1);
+                };
+                std::printf("\n[%s][%s][%s] row %d\n", row(2).c_str(), row(3).c_str(), row(4).c_str(), WhereY());
+                std::fflush(stdout);
+            });
+            Main({"/NOSON"});
+        });
+        EXPECT_EQ(r.Code, c.Code) << c.Missing;
+        EXPECT_NE(r.Out.find("[C:\\REVISTA>][][] row 4"), std::string::npos) << c.Missing << "\n" << r.Out;
+        EXPECT_EQ(r.Out.find("Adios."), std::string::npos) << c.Missing;
+    }
+}
+
+// The waiting sign: an exclusive-or drawing in the highest colour that a second call removes;
+// the two short lines meet at (x+8, y+8), which they toggle twice.
+TEST(WaitingSign, DrawnAndRemovedByExclusiveOr)
+{
+    int16_t driver = Detect, mode = 0;
+    InitGraph(&driver, &mode, "");
+    ScreenMetrics.MaxColour = GetMaxColor();
+    ClearDevice();
+    PutPixel(110, 60, 3);
+    SetColor(5);
+    std::vector<uint16_t> before;
+    for (int16_t y = 40; y < 80; ++y)
+        for (int16_t x = 90; x < 130; ++x) before.push_back(GetPixel(x, y));
+    ClockMarker(100, 50);
+    const uint16_t top = ScreenMetrics.MaxColour;
+    struct Spot { int16_t X, Y; uint16_t Colour; };
+    const Spot spots[] = {{108, 50, top}, {108, 66, top}, {100, 58, top}, {116, 58, top},   // the frame
+                          {104, 58, top}, {106, 58, top}, {108, 53, top}, {108, 55, top},   // the two lines
+                          {108, 58, 0}, {110, 60, 3}, {103, 58, 0}, {108, 52, 0}};
+    for (const Spot& p : spots) EXPECT_EQ(GetPixel(p.X, p.Y), p.Colour) << p.X << "," << p.Y;
+    EXPECT_EQ(GetColor(), 5);
+    ClockMarker(100, 50);
+    std::vector<uint16_t> after;
+    for (int16_t y = 40; y < 80; ++y)
+        for (int16_t x = 90; x < 130; ++x) after.push_back(GetPixel(x, y));
+    EXPECT_EQ(after, before);
+    CloseGraph();
+    ResetScreen();
 }
 
 struct OptionCase { std::vector<std::string> Args; int16_t Driver; uint16_t Delay; const char* Notes; bool Sound; int16_t Mode; };

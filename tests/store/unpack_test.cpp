@@ -47,11 +47,18 @@ std::string Unpacked(const Bytes& chunk)
     return std::string(out.begin(), out.end());
 }
 
+// Every length nibble: n copies n + 3 bytes, from 0 (three) to 15 (eighteen).
 TEST(Unpack, LengthNibblesGiveThreeToEighteen)
 {
-    Stream s;
-    s.Ref(0, 3).Ref(0, 18).Out.push_back(0);   // padding
-    EXPECT_EQ(Unpacked(s.Out), std::string(21, ' '));
+    const std::string letters = "ABCDEFGHIJKLMNOPQRST";
+    for (unsigned nibble = 0; nibble < 16; ++nibble) {
+        Stream s;
+        for (char c : letters) s.Lit(uint8_t(c));
+        s.Ref(4078, nibble + 3);
+        EXPECT_EQ(s.Out.back() & 0x0F, int(nibble));
+        s.Out.push_back(0);
+        EXPECT_EQ(Unpacked(s.Out), letters + letters.substr(0, nibble + 3)) << "nibble " << nibble;
+    }
 }
 
 TEST(Unpack, ReferencesReachBackAcrossTheRingStart)
@@ -82,6 +89,41 @@ TEST(Unpack, TheLastByteIsNeverDecoded)
     EXPECT_EQ(Unpacked(withPad), "ab");
     EXPECT_EQ(Unpacked(s.Out), "a");     // without padding the last literal is lost
     EXPECT_EQ(Unpacked(Bytes()), "");
+}
+
+// The input limit: decoding ends right after reading the limit's last byte, which is not
+// used, and nothing after it is read (the bytes after the stream would give more output).
+TEST(Unpack, InputEndsAtTheLimitInBothModes)
+{
+    Stream s;
+    s.Lit('a').Lit('b').Ref(4078, 3).Lit('c');
+    s.Out.push_back('p');                        // padding
+    const size_t streamLength = s.Out.size();
+    s.Out.push_back(0xFF);
+    s.Out.insert(s.Out.end(), 8, 'X');
+    const std::string expected[] = {"", "", "", "a", "ab", "ab", "ababa", "ababac", "ababac"};
+    ASSERT_EQ(streamLength, 7u);
+
+    char pattern[] = "/tmp/unpacklimitXXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    std::ofstream(dir + "/chunk", std::ios::binary).write(reinterpret_cast<const char*>(s.Out.data()), std::streamsize(s.Out.size()));
+    SetDosRoot(dir);
+    for (uint32_t limit = 0; limit <= 8; ++limit) {
+        for (UnpackMode mode : {UnpackMode::Memory, UnpackMode::Stream}) {
+            UnpackSource source;
+            source.Mode = mode;
+            source.Input = s.Out.data();
+            uint16_t error = 0;
+            if (mode == UnpackMode::Stream) source.Handle = DosOpen("chunk", DosAccess::Read, &error);
+            char out[64] = {};
+            bool overflow = true;
+            const uint32_t n = Unpack(limit, reinterpret_cast<uint8_t*>(out), sizeof out, source, &overflow);
+            if (mode == UnpackMode::Stream) DosClose(source.Handle, &error);
+            EXPECT_FALSE(overflow);
+            EXPECT_EQ(std::string(out, n), expected[limit]) << "limit " << limit << (mode == UnpackMode::Stream ? " stream" : " memory");
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Unpack, OutputBeyondTheCapacityIsRefused)

@@ -1,5 +1,6 @@
-// cpz as a child process: build, extract and build again give the same bytes; the packer
-// never loses to the greedy parse; source errors name file and line.
+// cpz as a child process: build, extract and build again give the same bytes, for the sample
+// issue and for archives made by hand; dump lists what the reader sees; the packer never
+// loses to the greedy parse; source errors name file and line.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,14 +22,19 @@ Bytes ReadAll(const std::string& path)
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-struct CpzResult { int Code; std::string Err; };
+void WriteAll(const std::string& path, const Bytes& b)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+struct CpzResult { int Code; std::string Err, Out; };
 
 CpzResult Cpz(const std::string& args)
 {
-    const std::string errFile = std::filesystem::temp_directory_path().string() + "/cpz_err_" + std::to_string(::getpid()) + ".txt";
-    const int status = std::system((std::string(BUILD_DIR) + "/cpz " + args + " 2>" + errFile).c_str());
-    const Bytes err = ReadAll(errFile);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(err.begin(), err.end())};
+    const std::string stem = std::filesystem::temp_directory_path().string() + "/cpz_" + std::to_string(::getpid());
+    const int status = std::system((std::string(BUILD_DIR) + "/cpz " + args + " >" + stem + "_out.txt 2>" + stem + "_err.txt").c_str());
+    const Bytes err = ReadAll(stem + "_err.txt"), out = ReadAll(stem + "_out.txt");
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(err.begin(), err.end()), std::string(out.begin(), out.end())};
 }
 
 class CpzTree : public ::testing::Test {
@@ -55,68 +61,252 @@ TEST_F(CpzTree, SampleIssueRoundTrips)
     EXPECT_EQ(ReadAll(Dir + "/out/20.cpz"), ReadAll(sample + "/20.cpz"));
 }
 
-// An archive with choices cpz would not make: greedy packing, a non-zero padding byte,
-// lead bytes, a picture gap and pictures, directory padding, odd header words.
-TEST_F(CpzTree, ForeignArchiveRoundTrips)
+// An archive made by hand, with choices cpz would not make itself.
+struct HandMade {
+    int16_t Mode = 1;
+    std::vector<Bytes> Chunks;          // stored chunks 1 .. n, then the catalogue's
+    std::vector<uint16_t> Keys;         // key words of sections 0 .. n
+    std::vector<uint16_t> Starts;       // start words of sections 1 .. n
+    std::vector<uint16_t> Packed;       // packed words of sections 1 .. n
+    Bytes Lead, Gap, Padding;
+    std::vector<Bytes> Pictures;
+    std::vector<int16_t> Jumps;
+    uint16_t LastPage = 1;
+    uint16_t Flag = 0, Reserved = 0, Code[2] = {'2', '0'};
+    std::vector<std::pair<std::string, Bytes>> Loose;   // loose files beside the archive
+    bool ChunksOutside = false;         // the chunk table gives the lengths, the archive lacks the bytes
+};
+
+// Stored bytes of a text: minus the key, then packed greedily with a padding byte, or as is.
+Bytes Store(const std::string& text, uint8_t key, bool pack, uint8_t padding = 0)
 {
-    auto chunk = [](const std::string& text, uint8_t key, bool greedy) {
-        Bytes plain;
-        for (char c : text) plain.push_back(uint8_t(uint8_t(c) - key));
-        return greedy ? PackGreedy(plain, 0x5A) : plain;
-    };
-    const Bytes c1 = chunk("uno uno uno uno dos\r\n\xDD\r\nuno uno dos dos\r\n\xDD\r\n\xDD\r\n\x0B", 7, true);
-    const Bytes c2 = chunk("texto sin empaquetar\r\n\xDD\r\n\x0B", 0, false);
-    const Bytes c3 = chunk("m1\r\nm2 m2 m2 m2 m2\r\n\x1A", 3, true);
-    Bytes archive = {'L', 'E', 'A', 'D'};
-    for (const Bytes* c : {&c1, &c2, &c3}) archive.insert(archive.end(), c->begin(), c->end());
-    const Bytes pictures = {'g', 'a', 'p', 1, 2, 3, 4, 5, 'x', 'y', 'z', 'z'};
-    archive.insert(archive.end(), pictures.begin(), pictures.end());
+    Bytes plain;
+    for (char c : text) plain.push_back(uint8_t(uint8_t(c) - key));
+    return pack ? PackGreedy(plain, padding) : plain;
+}
+
+Bytes Assemble(const HandMade& h, uint32_t* chunksEnd = nullptr)
+{
     DirectoryImage image;
-    image.Dir.SectionCount = 2;
-    image.Dir.ArchiveMode = 1;
-    image.Dir.JumpCount = 2;
-    image.Dir.JumpList[1] = 3;
-    image.Dir.JumpList[2] = -1;
-    image.Dir.PictureSlots = 3;
-    image.Dir.PictureTable[1] = 3;
-    image.Dir.PictureTable[2] = 5;
-    image.Dir.PictureTable[3] = 3;
-    image.Dir.ChunkTable[1] = 4;
-    image.Dir.ChunkTable[2] = uint16_t(c1.size());
-    image.Dir.ChunkTable[3] = uint16_t(c2.size());
-    image.Dir.ChunkTable[4] = uint16_t(c3.size());
+    IssueDirectoryRecord& d = image.Dir;
     DirectoryRawWords& raw = image.Raw;
-    raw.KeyWords[0] = 0x1203;
-    raw.KeyWords[1] = 7;
-    raw.KeyWords[2] = 0xFF00;
-    raw.SectionStartWords[0] = 77;   // ignored by the reader, kept by cpz
-    raw.SectionStartWords[1] = 2;
-    raw.PackedWords[0] = 1;
-    raw.PackedWords[1] = 9;
-    raw.FlagWord = 0xBEEF;
-    raw.ReservedWord = 4;
-    raw.CodeWords[0] = 0x4132;
-    raw.CodeWords[1] = '0';
+    const int n = int(h.Chunks.size()) - 1;
+    d.SectionCount = int16_t(n);
+    d.ArchiveMode = h.Mode;
+    Bytes archive = h.Lead;
+    d.ChunkTable[1] = uint16_t(h.Lead.size());
+    for (int k = 1; k <= n + 1; ++k) {
+        d.ChunkTable[k + 1] = uint16_t(h.Chunks[size_t(k - 1)].size());
+        if (!h.ChunksOutside) archive.insert(archive.end(), h.Chunks[size_t(k - 1)].begin(), h.Chunks[size_t(k - 1)].end());
+    }
+    if (chunksEnd) *chunksEnd = uint32_t(archive.size());
+    if (!h.Pictures.empty()) {
+        d.PictureSlots = int16_t(h.Pictures.size() + 1);
+        d.PictureTable[1] = uint16_t((h.Mode == 1 ? 0 : archive.size()) + h.Gap.size());
+        archive.insert(archive.end(), h.Gap.begin(), h.Gap.end());
+        for (size_t i = 0; i < h.Pictures.size(); ++i) {
+            d.PictureTable[i + 2] = uint16_t(h.Pictures[i].size());
+            archive.insert(archive.end(), h.Pictures[i].begin(), h.Pictures[i].end());
+        }
+    }
+    archive.insert(archive.end(), h.Padding.begin(), h.Padding.end());
+    d.JumpCount = int16_t(h.Jumps.size());
+    for (size_t i = 0; i < h.Jumps.size(); ++i) d.JumpList[i + 1] = h.Jumps[i];
+    for (int i = 0; i <= n; ++i) raw.KeyWords[i] = h.Keys[size_t(i)];
+    for (int i = 0; i < n; ++i) {
+        raw.SectionStartWords[i] = h.Starts[size_t(i)];
+        raw.PackedWords[i] = h.Packed[size_t(i)];
+    }
+    raw.FlagWord = h.Flag;
+    raw.ReservedWord = h.Reserved;
+    raw.CodeWords[0] = h.Code[0];
+    raw.CodeWords[1] = h.Code[1];
     const uint16_t layouts[4][7] = {{65534, 0, 1, 0, 100, 100, 70}, {65535, 0, 1, 0, 100, 100, 70},
-                                    {0, 0, 1, 0, 100, 100, 70}, {3, 2, 2, 1, 100, 100, 532}};
+                                    {0, 0, 1, 0, 100, 100, 70}, {h.LastPage, 2, 2, 1, 100, 100, 532}};
     for (int r = 0; r < 4; ++r)
         for (int i = 0; i < 7; ++i) raw.LayoutWords[7 * r + i] = layouts[r][i];
     raw.LayoutWords[28] = 14 * 4 + 2;
     raw.LayoutWordCount = 29;
     Bytes tail;
     std::string problem;
-    ASSERT_TRUE(BuildDirectoryTail(image, tail, &problem)) << problem;
-    archive.resize(2100 - tail.size(), 0x77);   // directory padding that is not zeros
+    EXPECT_TRUE(BuildDirectoryTail(image, tail, &problem)) << problem;
     archive.insert(archive.end(), tail.begin(), tail.end());
-    std::filesystem::create_directories(Dir + "/issue");
-    std::ofstream(Dir + "/issue/20.cpz", std::ios::binary).write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
+    EXPECT_GE(archive.size(), 2000u);
+    return archive;
+}
 
-    const CpzResult extracted = Cpz("extract " + Dir + "/issue " + Dir + "/src");
-    ASSERT_EQ(extracted.Code, 0) << extracted.Err;
-    ASSERT_EQ(Cpz("build " + Dir + "/src " + Dir + "/out").Code, 0);
-    EXPECT_EQ(ReadAll(Dir + "/out/20.cpz"), archive);
-    const Bytes text = ReadAll(Dir + "/src/section01.txt");
-    EXPECT_EQ(std::string(text.begin(), text.end()), "uno uno uno uno dos\n\\<PAGE>\nuno uno dos dos\n\\<PAGE>\n\\<PAGE>\n\\<END>\n");
+std::string Catalogue() { return "uno\r\ndos \x02" "1.\r\n\xD0 lista\r\nm4\r\n\xD1\r\n\x1A"; }
+
+// Sections 1 .. count of two pages each, section k starting at page 2k - 3.
+void AddSections(HandMade& h, int count, uint8_t key, bool pack)
+{
+    h.Keys.assign(1, 0);
+    for (int k = 1; k <= count; ++k) {
+        const std::string text = "S" + std::to_string(k) + "a\r\n\xDD\r\nS" + std::to_string(k) + "b\r\n\xDD\r\n\x0B";
+        h.Chunks.push_back(Store(text, key, pack, uint8_t(k)));
+        h.Keys.push_back(key);
+        h.Starts.push_back(uint16_t(k == 1 ? -2 : 2 * k - 3));
+        h.Packed.push_back(pack ? 1 : 0);
+    }
+    h.Chunks.push_back(Store(Catalogue(), 0, true));
+    h.LastPage = uint16_t(2 * count - 2);
+}
+
+struct HandCase {
+    const char* What;
+    HandMade Issue;
+    std::vector<std::string> Listing;   // lines the dump must hold
+};
+
+std::vector<HandCase> HandMadeCases()
+{
+    std::vector<HandCase> cases;
+    {
+        // Greedy packing with padding bytes that are not zero, a lead before chunk 1, a gap
+        // before the pictures, odd directory padding that is not zeros, odd header words,
+        // keys with high bytes.
+        HandMade h;
+        h.Lead = {'L', 'E', 'A', 'D'};
+        const std::string one = "uno uno uno uno dos\r\n\xDD\r\nuno uno dos dos\r\n\xDD\r\n\xDD\r\n\x0B";
+        h.Chunks = {Store(one, 7, true, 0x5A), Store("texto sin empaquetar\r\n\xDD\r\n\x0B", 0, false),
+                    Store(Catalogue(), 3, true, 0xA5)};
+        h.Keys = {0x1203, 0x0107, 0xFF00};
+        h.Starts = {77, 2};
+        h.Packed = {1, 9};
+        h.Gap = {'g', 'a', 'p'};
+        h.Pictures = {{1, 2, 3, 4, 5}, {'x', 'y', 'z', 'z'}};
+        h.Padding = Bytes(1797, 0x77);
+        h.Jumps = {3, -1};
+        h.LastPage = 3;
+        h.Flag = 0xBEEF;
+        h.Reserved = 4;
+        h.Code[0] = 0x4132;
+        const uint32_t base = uint32_t(4 + h.Chunks[0].size() + h.Chunks[1].size() + h.Chunks[2].size());
+        const std::string b = std::to_string(base);
+        cases.push_back({"foreign choices", h,
+                         {"lead (bytes before chunk 1): 0..3, 4 bytes", "chunk 1, section 1: 4..", "undecoded last byte 0x5A",
+                          "undecoded last byte 0xA5", "stored (packed word 9), key 0", "key table, low bytes are the keys, 3 words: 0:4611 1:263 2:65280",
+                          "code words 0x4132 0x0030 (code \"20\"), flag word 48879", "page -2: 0..23, 24 bytes", "page -1: 24..43, 20 bytes",
+                          "page 0: 44..46, 3 bytes", "section start words (section 1's is not used), 2 words: 1:77 2:2",
+                          "section starts as the reader takes them: 1:-2 2:2;",
+                          "2 at 6: \"dos \\<MSG>1.\" = \"dos uno\"", "information list 4..4", "jump list (2): 3 -1",
+                          "before picture 1: " + b + ".." + std::to_string(base + 2) + ", 3 bytes",
+                          "picture 2: " + std::to_string(base + 8) + ".." + std::to_string(base + 11) + ", 4 bytes",
+                          "padding before the tables: " + std::to_string(base + 12) + ".." + std::to_string(base + 12 + 1796) +
+                              ", 1797 bytes, 1797 of them not zero"}});
+    }
+    {
+        // Archive mode 2: keys stored but not used; pictures counted from the file's start;
+        // a packed stream with two bytes after its tokens (another packer's ending).
+        HandMade h;
+        Bytes stream = Store("dos dos dos\r\n\xDD\r\n\x0B", 0, true, 0x11);
+        stream.push_back(0x22);
+        h.Chunks = {stream, Store(Catalogue(), 0, true)};
+        h.Mode = 2;
+        h.Keys = {0x00FF, 0x00FF};
+        h.Starts = {0xFFFE};
+        h.Packed = {1};
+        h.Pictures = {{9, 9, 9}};
+        h.Gap = {0};
+        h.Padding = Bytes(1901, 0);
+        h.LastPage = 1;
+        const uint32_t at = uint32_t(stream.size() + h.Chunks[1].size() + 1);
+        cases.push_back({"mode 2, trailing stream bytes", h,
+                         {"archive mode 2 (texts in the archive, keys not used)", "key table, not used in this mode, 2 words: 0:255 1:255",
+                          ", key 0, undecoded last byte 0x22", "page -2: 0..15, 16 bytes", "offsets counted from 0 (the start of the file)",
+                          "picture 1: " + std::to_string(at) + ".." + std::to_string(at + 2) + ", 3 bytes", "1901 bytes, 0 of them not zero"}});
+    }
+    {
+        // Thirteen sections: 11, 12 and 13 read chunk 11 (chunks 12 and 13 are there but unused);
+        // no padding: the directory block starts inside the chunks.
+        HandMade h;
+        AddSections(h, 13, 40, true);
+        h.Chunks[0] = Store(std::string(2500, 'x') + "\r\n\xDD\r\n\x0B", 40, false);
+        h.Packed[0] = 0;
+        cases.push_back({"sections 11 to 13", h,
+                         {"chunk 12, section 12: ", "the reader reads chunk 11 for this section", "page 21: 0..8, 9 bytes",
+                          "page 24: 9..17, 9 bytes", "page -2: 0..2504, 2505 bytes",
+                          "the first " + std::to_string(2000 - (2 * (4 * 13 + 3) + 16 + 58)) + " bytes of the block are not read"}});
+    }
+    {
+        // Loose-file mode: the texts come from 20-1 .. 20-13 and tx20; 20-11 .. 20-13 hold
+        // chunk 11 where the chunk table puts it, and 20-12 has other bytes before it.
+        HandMade h;
+        AddSections(h, 13, 0, false);
+        h.Mode = 0;
+        h.Keys[3] = 99;   // not used in this mode
+        h.Padding = Bytes(1600, 0);
+        uint32_t at = 0;
+        for (int k = 1; k <= 10; ++k) at += uint32_t(h.Chunks[size_t(k - 1)].size());
+        for (int k = 1; k <= 13; ++k) {
+            Bytes file = h.Chunks[size_t(k - 1)];
+            if (k >= 11) {
+                file.assign(at, k == 12 ? 0x3F : 0);
+                file.insert(file.end(), h.Chunks[10].begin(), h.Chunks[10].end());
+            }
+            h.Loose.emplace_back("20-" + std::to_string(k), file);
+        }
+        h.Loose.emplace_back("tx20", Store(Catalogue(), 0, false));
+        cases.push_back({"loose files", h,
+                         {"archive mode 0 (loose files", "the reader reads 20-3 (", "the reader reads 20-12 (" + std::to_string(at + 19) +
+                          " bytes) at chunk 11's place", "page 23: 0..8, 9 bytes", "the reader reads tx20 (", "6 fixed messages"}});
+    }
+    {
+        // Loose-file mode with an archive that holds only pictures: its chunk table gives the
+        // loose files' lengths, which reach past the archive's own bytes.
+        HandMade h;
+        AddSections(h, 3, 0, false);
+        h.Mode = 0;
+        h.ChunksOutside = true;
+        h.Chunks[0] = Store(std::string(2500, 'x') + "\r\n\xDD\r\n\x0B", 0, false);
+        for (int k = 1; k <= 3; ++k) h.Loose.emplace_back("20-" + std::to_string(k), h.Chunks[size_t(k - 1)]);
+        h.Loose.emplace_back("tx20", Store(Catalogue(), 0, false));
+        h.Chunks[3] = h.Loose[3].second;
+        h.Gap = {1, 2, 3, 4};
+        h.Pictures = {{5, 6, 7, 8, 9, 10}};
+        h.Padding = Bytes(1890, 0x20);
+        cases.push_back({"loose files, archive without chunks", h,
+                         {"chunk 1, section 1: 0..2505, 2506 bytes, stored, key 0, reaches past the archive's data",
+                          "the reader reads 20-1 (2506 bytes)", "page -2: 0..2504, 2505 bytes", "picture 1: 4..9, 6 bytes"}});
+    }
+    return cases;
+}
+
+TEST_F(CpzTree, HandMadeArchivesAreListedAndRoundTrip)
+{
+    for (const HandCase& c : HandMadeCases()) {
+        SCOPED_TRACE(c.What);
+        const std::string issue = Dir + "/" + std::to_string(std::hash<std::string>()(c.What));
+        std::filesystem::create_directories(issue);
+        const Bytes archive = Assemble(c.Issue);
+        WriteAll(issue + "/20.cpz", archive);
+        for (const auto& [name, data] : c.Issue.Loose) WriteAll(issue + "/" + name, data);
+
+        const CpzResult dump = Cpz("dump " + issue);
+        ASSERT_EQ(dump.Code, 0) << dump.Err;
+        for (const std::string& line : c.Listing) EXPECT_NE(dump.Out.find(line), std::string::npos) << line << "\n" << dump.Out;
+
+        const CpzResult extracted = Cpz("extract " + issue + " " + issue + "/src");
+        ASSERT_EQ(extracted.Code, 0) << extracted.Err;
+        const CpzResult built = Cpz("build " + issue + "/src " + issue + "/out");
+        ASSERT_EQ(built.Code, 0) << built.Err;
+        EXPECT_EQ(ReadAll(issue + "/out/20.cpz"), archive);
+        for (const auto& [name, data] : c.Issue.Loose) EXPECT_EQ(ReadAll(issue + "/out/" + name), data) << name;
+    }
+}
+
+TEST_F(CpzTree, DumpReportsWhereTheReaderStops)
+{
+    HandMade h;
+    AddSections(h, 2, 0, true);
+    h.Chunks[1] = PackGreedy(Bytes(34816, 'a'));   // unpacks past the section buffer
+    h.Padding = Bytes(1900, 0);
+    std::filesystem::create_directories(Dir + "/big");
+    WriteAll(Dir + "/big/20.cpz", Assemble(h));
+    const CpzResult r = Cpz("dump " + Dir + "/big");
+    EXPECT_EQ(r.Code, 100);
+    EXPECT_NE(r.Err.find("run-time error 100"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Out.find("chunk 2, section 2"), std::string::npos) << r.Out;
 }
 
 TEST_F(CpzTree, SourceErrorsNameFileAndLine)

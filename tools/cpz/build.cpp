@@ -118,7 +118,8 @@ bool BuildArchive(const IssueSource& issue, Bytes& archive, std::vector<std::pai
     if (catalogue.size() > size_t(MessageBufferSize))
         warnings.push_back(issue.Messages.File + ": only the first 5120 bytes of the catalogue are read");
 
-    Bytes lead, gap, tail;
+    Bytes lead, gap, tail, body;
+    if (!issue.Body.empty() && !ReadSourceFile(issue, issue.Body, body, error)) return false;
     if (!issue.Lead.empty() && !ReadSourceFile(issue, issue.Lead, lead, error)) return false;
     if (!issue.PictureGap.empty() && !ReadSourceFile(issue, issue.PictureGap, gap, error)) return false;
     if (!issue.Tail.empty() && !ReadSourceFile(issue, issue.Tail, tail, error)) return false;
@@ -145,9 +146,11 @@ bool BuildArchive(const IssueSource& issue, Bytes& archive, std::vector<std::pai
         for (size_t i = 0; i < text.size(); ++i) plain[i] = uint8_t(text[i] - key);
         const bool packed = k == n + 1 || c.PackedWord == 1;
         Bytes stored;
-        if (!ArchiveChunk(issue, c, plain, packed, stored, error, warnings)) return false;
-        d.ChunkTable[k + 1] = uint16_t(stored.size());
-        archive.insert(archive.end(), stored.begin(), stored.end());
+        if (issue.Body.empty()) {
+            if (!ArchiveChunk(issue, c, plain, packed, stored, error, warnings)) return false;
+            d.ChunkTable[k + 1] = uint16_t(stored.size());
+            archive.insert(archive.end(), stored.begin(), stored.end());
+        }
         if (k <= n) {
             raw.KeyWords[k] = c.KeyWord;
             raw.SectionStartWords[k - 1] = uint16_t(c.Start);
@@ -159,31 +162,46 @@ bool BuildArchive(const IssueSource& issue, Bytes& archive, std::vector<std::pai
         }
     }
 
-    // Pictures.
-    const int pictures = int(issue.Pictures.size());
-    int K = issue.PictureSlots >= 0 ? issue.PictureSlots : (pictures || !gap.empty() ? pictures + 1 : 0);
-    if (K > MaxPictureSlots) {
-        error = "manifest.txt: " + std::to_string(pictures) + " pictures, more than the 49 the directory holds";
-        return false;
-    }
-    if ((K == 0 && (pictures || !gap.empty())) || (K > 0 && K != pictures + 1)) {
-        error = "manifest.txt: pictureslots " + std::to_string(K) + " does not fit " + std::to_string(pictures) + " pictures";
-        return false;
-    }
-    d.PictureSlots = int16_t(K);
-    if (K > 0) d.PictureTable[1] = uint16_t(gap.size());
-    archive.insert(archive.end(), gap.begin(), gap.end());
-    for (int i = 0; i < pictures; ++i) {
-        Bytes picture;
-        if (!ReadSourceFile(issue, issue.Pictures[size_t(i)], picture, error)) return false;
-        if (picture.size() > 65535) {
-            error = issue.Pictures[size_t(i)] + ": more than 65535 bytes";
+    if (!issue.Body.empty()) {
+        // The archive's bytes as they were, with the table words as given.
+        archive = body;
+        for (size_t i = 0; i < issue.ChunkWords.size(); ++i) d.ChunkTable[i + 1] = issue.ChunkWords[i];
+        d.PictureSlots = int16_t(issue.PictureWords.size());
+        for (size_t i = 0; i < issue.PictureWords.size(); ++i) d.PictureTable[i + 1] = issue.PictureWords[i];
+    } else {
+        // Pictures.
+        const int pictures = int(issue.Pictures.size());
+        int K = issue.PictureSlots >= 0 ? issue.PictureSlots : (pictures || !gap.empty() ? pictures + 1 : 0);
+        if (K > MaxPictureSlots) {
+            error = "manifest.txt: " + std::to_string(pictures) + " pictures, more than the 49 the directory holds";
             return false;
         }
-        d.PictureTable[i + 2] = uint16_t(picture.size());
-        archive.insert(archive.end(), picture.begin(), picture.end());
+        if ((K == 0 && (pictures || !gap.empty())) || (K > 0 && K != pictures + 1)) {
+            error = "manifest.txt: pictureslots " + std::to_string(K) + " does not fit " + std::to_string(pictures) + " pictures";
+            return false;
+        }
+        d.PictureSlots = int16_t(K);
+        // Picture offsets count from the end of the chunks in mode 1, from the file's start otherwise.
+        const size_t firstPicture = (issue.ArchiveMode == 1 ? 0 : archive.size()) + gap.size();
+        if (firstPicture > 65535) {
+            error = "manifest.txt: the first picture would start at " + std::to_string(firstPicture) +
+                    ", beyond the 65535 its offset word holds in this archive mode";
+            return false;
+        }
+        if (K > 0) d.PictureTable[1] = uint16_t(firstPicture);
+        archive.insert(archive.end(), gap.begin(), gap.end());
+        for (int i = 0; i < pictures; ++i) {
+            Bytes picture;
+            if (!ReadSourceFile(issue, issue.Pictures[size_t(i)], picture, error)) return false;
+            if (picture.size() > 65535) {
+                error = issue.Pictures[size_t(i)] + ": more than 65535 bytes";
+                return false;
+            }
+            d.PictureTable[i + 2] = uint16_t(picture.size());
+            archive.insert(archive.end(), picture.begin(), picture.end());
+        }
+        archive.insert(archive.end(), tail.begin(), tail.end());
     }
-    archive.insert(archive.end(), tail.begin(), tail.end());
 
     // Directory.
     if (issue.Jumps.size() > size_t(MaxJumps)) {
@@ -238,7 +256,7 @@ bool BuildArchive(const IssueSource& issue, Bytes& archive, std::vector<std::pai
                 if (!ReadSourceFile(issue, c.RawLoose, file, error)) return false;
             } else if (k >= 11 && k <= 13) {
                 // These sections are read from chunk 11's place in their own files.
-                if (n < 11 || issue.Sections[10].PackedWord == 1) {
+                if (n < 11 || (issue.Body.empty() && issue.Sections[10].PackedWord == 1)) {
                     error = "manifest.txt: in loose-file mode section 11 must exist and be stored unpacked (packed 0)";
                     return false;
                 }

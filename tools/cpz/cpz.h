@@ -41,6 +41,11 @@ struct IssueSource {
     std::vector<std::string> Pictures;
     int PictureSlots = -1;       // -1: pictures + 1, or 0 without pictures
     std::string PictureGap, Lead, Tail;
+    // Loose-file mode only: the archive's bytes before the directory, kept as they are, with
+    // the chunk and picture table words given as numbers (for archives whose chunk table
+    // describes the loose files rather than the archive's own bytes).
+    std::string Body;
+    std::vector<uint16_t> ChunkWords, PictureWords;
 };
 
 bool ReadManifest(const std::string& dir, IssueSource& issue, std::string& error);
@@ -59,3 +64,14 @@ int ExtractIssue(const std::string& issueDir, const std::string& srcDir);
 uint8_t EffectiveKey(const IssueSource& issue, const ChunkSource& chunk);
 // Name of a loose file in loose-file mode.
 std::string LooseName(const std::string& code, int section);
+
+// Reading an issue with the reader's own code (SetDosRoot to the issue directory): the
+// directory of 20.cpz into IssueDirectory (raw words and the file size on request), and
+// the loading of one section (0: the message catalogue) after checking that its file is
+// there, so that no prompt is asked. A run-time error on the way ends cpz with a report.
+bool OpenIssue(const std::string& dir, DirectoryRawWords* raw = nullptr, uint32_t* archiveSize = nullptr);
+std::string ChunkFile(int16_t section);
+bool LoadForTool(int16_t section, int16_t page);
+void ToolExitHandler();
+
+int DumpIssue(const std::string& dir);

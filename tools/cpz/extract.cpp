@@ -55,13 +55,21 @@ int ExtractIssue(const std::string& issueDir, const std::string& srcDir)
         return Fail("20.cpz: the reader refuses this directory: " + problem);
     const uint64_t tables = blockAt + uint64_t(raw.TablesOffset);
     const int n = d.SectionCount;
-    for (int k = 1; k <= n + 1; ++k)
-        if (ChunkOffset(d, k) + d.ChunkTable[k + 1] > tables)
-            return Fail("20.cpz: chunk " + std::to_string(k) + " reaches into the directory");
-    const uint64_t base = PictureAreaBase(d);
-    uint64_t pictureEnd = base + (d.PictureSlots > 0 ? d.PictureTable[1] : 0);
+    // Where cpz would put them: chunks after the lead, then the gap and the pictures, all
+    // before the tables.
+    std::string misfit;
+    for (int k = 1; k <= n + 1 && misfit.empty(); ++k)
+        if (ChunkOffset(d, k) + d.ChunkTable[k + 1] > tables) misfit = "chunk " + std::to_string(k) + " reaches into the directory";
+    const uint64_t chunksEnd = PictureAreaBase(d);
+    const uint64_t firstPicture = ArchivePictureBase(d) + (d.PictureSlots > 0 ? d.PictureTable[1] : 0);
+    uint64_t pictureEnd = d.PictureSlots > 0 ? firstPicture : chunksEnd;
     for (int i = 2; i <= d.PictureSlots; ++i) pictureEnd += d.PictureTable[i];
-    if (base > tables || pictureEnd > tables) return Fail("20.cpz: the pictures reach into the directory");
+    if (misfit.empty() && pictureEnd > tables) misfit = "the pictures reach into the directory";
+    if (misfit.empty() && d.PictureSlots > 0 && firstPicture < chunksEnd) misfit = "picture 1 starts inside the text chunks";
+    // In loose-file mode the reader takes the texts from the loose files, so such an archive's
+    // bytes are kept as they are.
+    const bool body = !misfit.empty();
+    if (body && d.ArchiveMode != 0) return Fail("20.cpz: " + misfit + ", which cpz cannot keep");
     for (char c : d.IssueCode)
         if (!std::isalnum(static_cast<unsigned char>(c))) return Fail("20.cpz: the issue code is not two letters or digits");
 
@@ -85,7 +93,12 @@ int ExtractIssue(const std::string& issueDir, const std::string& srcDir)
     }
 
     bool ok = true;
-    const Bytes lead = Slice(archive, 0, d.ChunkTable[1]);
+    if (body) {
+        ok = ok && write(issue.Body = "body.bin", Slice(archive, 0, tables));
+        issue.ChunkWords.assign(&d.ChunkTable[1], &d.ChunkTable[n + 3]);
+        issue.PictureWords.assign(&d.PictureTable[1], &d.PictureTable[1 + d.PictureSlots]);
+    }
+    const Bytes lead = body ? Bytes() : Slice(archive, 0, d.ChunkTable[1]);
     if (!lead.empty()) ok = ok && write(issue.Lead = "lead.bin", lead);
     std::vector<Bytes> plains(size_t(n) + 2);
     for (int k = 1; k <= n + 1; ++k) {
@@ -99,7 +112,7 @@ int ExtractIssue(const std::string& issueDir, const std::string& srcDir)
             c.PackedWord = raw.PackedWords[k - 1];
         }
         const bool packed = k > n || c.PackedWord == 1;
-        const Bytes stored = Slice(archive, ChunkOffset(d, k), d.ChunkTable[k + 1]);
+        const Bytes stored = body ? Bytes() : Slice(archive, ChunkOffset(d, k), d.ChunkTable[k + 1]);
         Bytes plain;
         if (packed) {
             if (!UnpackChunk(stored, plain, SectionBufferSize))
@@ -131,7 +144,7 @@ int ExtractIssue(const std::string& issueDir, const std::string& srcDir)
                 }
             }
             const Bytes rebuilt = packed ? PackOptimal(text, c.Padding) : text;
-            if (rebuilt != stored) {
+            if (!body && rebuilt != stored) {
                 c.RawChunk = stem + "chunk";
                 ok = ok && write(c.RawChunk, stored);
             }
@@ -149,11 +162,11 @@ int ExtractIssue(const std::string& issueDir, const std::string& srcDir)
         else issue.Messages = c;
     }
 
-    issue.PictureSlots = d.PictureSlots;
-    if (d.PictureSlots > 0) {
-        const Bytes gap = Slice(archive, base, d.PictureTable[1]);
+    if (!body) issue.PictureSlots = d.PictureSlots;
+    if (!body && d.PictureSlots > 0) {
+        const Bytes gap = Slice(archive, chunksEnd, firstPicture - chunksEnd);
         if (!gap.empty()) ok = ok && write(issue.PictureGap = "picturegap.bin", gap);
-        uint64_t at = base + d.PictureTable[1];
+        uint64_t at = firstPicture;
         for (int i = 2; i <= d.PictureSlots; ++i) {
             const std::string name = Numbered("picture", i - 1, "bin");
             ok = ok && write(name, Slice(archive, at, d.PictureTable[i]));
@@ -161,7 +174,7 @@ int ExtractIssue(const std::string& issueDir, const std::string& srcDir)
             at += d.PictureTable[i];
         }
     }
-    const Bytes tail = Slice(archive, pictureEnd, tables - pictureEnd);
+    const Bytes tail = body ? Bytes() : Slice(archive, pictureEnd, tables - pictureEnd);
     if (!tail.empty()) ok = ok && write(issue.Tail = "tail.bin", tail);
     const std::string manifest = WriteManifest(issue);
     ok = ok && write("manifest.txt", Bytes(manifest.begin(), manifest.end()));

@@ -1,4 +1,4 @@
-// cpz build SRC OUT | extract ISSUEDIR SRC | info ISSUEDIR | text ISSUEDIR PAGE
+// cpz build SRC OUT | extract ISSUEDIR SRC | info ISSUEDIR | text ISSUEDIR PAGE | dump ISSUEDIR
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,54 +17,9 @@ int Usage()
                  "usage: cpz build SRC OUT       build 20.cpz (and loose files) from a source tree\n"
                  "       cpz extract ISSUEDIR SRC write a source tree that builds the same archive\n"
                  "       cpz info ISSUEDIR        directory, sections, pages and layouts\n"
-                 "       cpz text ISSUEDIR PAGE   a page's bytes as text with escapes\n");
+                 "       cpz text ISSUEDIR PAGE   a page's bytes as text with escapes\n"
+                 "       cpz dump ISSUEDIR        everything the archive holds, field by field\n");
     return 2;
-}
-
-// Reads the directory of ISSUEDIR/20.cpz into IssueDirectory with the reader's own code.
-bool OpenIssue(const std::string& dir)
-{
-    SetDosRoot(dir);
-    uint16_t error = 0;
-    const int handle = DosOpen("20.cpz", DosAccess::Read, &error);
-    if (handle < 0 || error) {
-        std::fprintf(stderr, "cpz: %s/20.cpz: cannot be opened\n", dir.c_str());
-        return false;
-    }
-    const int32_t size = DosFileSize(handle, &error);
-    uint8_t block[DirectoryBlockSize];
-    int got = 0;
-    if (size >= DirectoryBlockSize) {
-        DosSeek(handle, size - DirectoryBlockSize, 0, &error);
-        got = DosRead(handle, block, DirectoryBlockSize, &error);
-    }
-    DosClose(handle, &error);
-    std::string problem = "the file is shorter than its directory block";
-    if (got != DirectoryBlockSize || !ParseDirectory(block, got, IssueDirectory, &problem)) {
-        std::fprintf(stderr, "cpz: %s/20.cpz: %s\n", dir.c_str(), problem.c_str());
-        return false;
-    }
-    return true;
-}
-
-std::string ChunkFile(int16_t section)
-{
-    const IssueDirectoryRecord& d = IssueDirectory;
-    if (d.ArchiveMode == 0) return section == 0 ? "tx" + d.IssueCode : d.IssueCode + "-" + std::to_string(section);
-    return d.IssueCode + ".cpz";
-}
-
-// The reader's loading of one section (the file is checked first, so that no prompt is asked).
-bool LoadForTool(int16_t section, int16_t page)
-{
-    if (!DosFileExists(ChunkFile(section))) {
-        std::fprintf(stderr, "cpz: %s: missing\n", ChunkFile(section).c_str());
-        return false;
-    }
-    LoadedSection = -1;
-    if (section == 0) LoadMessageCatalogue();
-    else LoadPage(page);
-    return true;
 }
 
 uint32_t TextTotal = 0, OptimalTotal = 0, GreedyTotal = 0;
@@ -104,8 +59,8 @@ int Info(const std::string& dir)
         for (int i = 1; i <= d.JumpCount; ++i) std::printf(" %d", d.JumpList[i]);
         std::printf("\n");
     }
-    std::printf("pictures: %d, area at %u\n", d.PictureSlots > 0 ? d.PictureSlots - 1 : 0, PictureAreaBase(d));
-    uint32_t at = PictureAreaBase(d) + (d.PictureSlots > 0 ? d.PictureTable[1] : 0);
+    std::printf("pictures: %d, offsets from %u\n", d.PictureSlots > 0 ? d.PictureSlots - 1 : 0, ArchivePictureBase(d));
+    uint32_t at = ArchivePictureBase(d) + (d.PictureSlots > 0 ? d.PictureTable[1] : 0);
     for (int i = 2; i <= d.PictureSlots; ++i) {
         std::printf("  picture %d at %u, %u bytes\n", i - 1, at, d.PictureTable[i]);
         at += d.PictureTable[i];
@@ -144,13 +99,69 @@ int Text(const std::string& dir, const std::string& pageText)
 
 } // namespace
 
+bool OpenIssue(const std::string& dir, DirectoryRawWords* raw, uint32_t* archiveSize)
+{
+    SetDosRoot(dir);
+    uint16_t error = 0;
+    const int handle = DosOpen("20.cpz", DosAccess::Read, &error);
+    if (handle < 0 || error) {
+        std::fprintf(stderr, "cpz: %s/20.cpz: cannot be opened\n", dir.c_str());
+        return false;
+    }
+    const int32_t size = DosFileSize(handle, &error);
+    uint8_t block[DirectoryBlockSize];
+    int got = 0;
+    if (size >= DirectoryBlockSize) {
+        DosSeek(handle, size - DirectoryBlockSize, 0, &error);
+        got = DosRead(handle, block, DirectoryBlockSize, &error);
+    }
+    DosClose(handle, &error);
+    std::string problem = "the file is shorter than its directory block";
+    if (got != DirectoryBlockSize || !ParseDirectory(block, got, IssueDirectory, &problem, raw)) {
+        std::fprintf(stderr, "cpz: %s/20.cpz: %s\n", dir.c_str(), problem.c_str());
+        return false;
+    }
+    if (archiveSize) *archiveSize = uint32_t(size);
+    return true;
+}
+
+std::string ChunkFile(int16_t section)
+{
+    const IssueDirectoryRecord& d = IssueDirectory;
+    if (d.ArchiveMode == 0) return LooseName(d.IssueCode, section);
+    return d.IssueCode + ".cpz";
+}
+
+bool LoadForTool(int16_t section, int16_t page)
+{
+    if (!DosFileExists(ChunkFile(section))) {
+        std::fprintf(stderr, "cpz: %s: missing\n", ChunkFile(section).c_str());
+        return false;
+    }
+    LoadedSection = -1;
+    if (section == 0) LoadMessageCatalogue();
+    else LoadPage(page);
+    return true;
+}
+
+// The reader's loading code ends the program on a run-time error; cpz says where.
+void ToolExitHandler()
+{
+    if (ErrorAddress() == 0) return;
+    std::fprintf(stderr, "cpz: the reader stops on this issue with run-time error %d at %04X:%04X\n", ExitCode(),
+                 ErrorAddress() >> 16, ErrorAddress() & 0xFFFF);
+    ClearErrorAddress();
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2) return Usage();
+    SetExitHandler(ToolExitHandler);
     const std::string command = argv[1];
     if (command == "build" && argc == 4) return BuildIssue(argv[2], argv[3]);
     if (command == "extract" && argc == 4) return ExtractIssue(argv[2], argv[3]);
     if (command == "info" && argc == 3) return Info(argv[2]);
     if (command == "text" && argc == 4) return Text(argv[2], argv[3]);
+    if (command == "dump" && argc == 3) return DumpIssue(argv[2]);
     return Usage();
 }

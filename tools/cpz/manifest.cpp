@@ -157,9 +157,15 @@ bool ReadManifest(const std::string& dir, IssueSource& issue, std::string& error
         } else if (what == "pictureslots") {
             if (!number(1, 0, 50, "the picture slot count")) return false;
             issue.PictureSlots = int(v);
-        } else if (what == "picturegap" || what == "lead" || what == "tail") {
+        } else if (what == "picturegap" || what == "lead" || what == "tail" || what == "body") {
             if (w.size() != 2) return fail(what + ": one file name");
-            (what == "picturegap" ? issue.PictureGap : what == "lead" ? issue.Lead : issue.Tail) = w[1];
+            (what == "picturegap" ? issue.PictureGap : what == "lead" ? issue.Lead : what == "tail" ? issue.Tail : issue.Body) = w[1];
+        } else if (what == "chunkwords" || what == "picturewords") {
+            std::vector<uint16_t>& words = what == "chunkwords" ? issue.ChunkWords : issue.PictureWords;
+            for (size_t i = 1; i < w.size(); ++i) {
+                if (!number(i, 0, 65535, "each word")) return false;
+                words.push_back(uint16_t(v));
+            }
         } else {
             return fail("unknown line \"" + what + "\"");
         }
@@ -167,6 +173,15 @@ bool ReadManifest(const std::string& dir, IssueSource& issue, std::string& error
     line = 0;
     if (!messagesSeen) return fail("the message catalogue is missing (messages file NAME)");
     if (issue.Sections.empty()) return fail("no sections");
+    if (!issue.Body.empty()) {
+        if (issue.ArchiveMode != 0) return fail("body: only in loose-file mode (mode 0)");
+        if (issue.ChunkWords.size() != issue.Sections.size() + 2)
+            return fail("body: chunkwords needs " + std::to_string(issue.Sections.size() + 2) + " words");
+        if (issue.PictureWords.size() > 50) return fail("body: more than 50 picturewords");
+        if (!issue.Lead.empty() || !issue.Tail.empty() || !issue.PictureGap.empty() || !issue.Pictures.empty() ||
+            issue.PictureSlots >= 0)
+            return fail("body: the lead, the pictures and the tail are part of the body");
+    }
     return true;
 }
 
@@ -209,5 +224,12 @@ std::string WriteManifest(const IssueSource& issue)
     for (const std::string& p : issue.Pictures) out << "picture " << p << "\n";
     if (!issue.Lead.empty()) out << "lead " << issue.Lead << "\n";
     if (!issue.Tail.empty()) out << "tail " << issue.Tail << "\n";
+    if (!issue.Body.empty()) {
+        out << "body " << issue.Body << "\nchunkwords";
+        for (uint16_t w : issue.ChunkWords) out << " " << w;
+        out << "\npicturewords";
+        for (uint16_t w : issue.PictureWords) out << " " << w;
+        out << "\n";
+    }
     return out.str();
 }
