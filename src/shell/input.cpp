@@ -41,26 +41,41 @@ const uint8_t CursorShapes[CursorShapeCount][2][10] = {
     {{0x08, 0x08, 0x08, 0x08, 0xF8, 0x08, 0x08, 0x08, 0x08, 0x00}, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
 };
 
-// The cursor draws on the whole screen whatever viewport a drawing part left behind.
-static void FullScreenViewport(ViewPortType& saved)
+// The cursor draws on the whole screen whatever viewport a drawing part left behind, and
+// gives back that viewport and the current position: a page is laid out from the current
+// position, and a viewport change moves it to the viewport's corner.
+struct DrawingPlace {
+    ViewPortType View;
+    int16_t X, Y;
+};
+
+static void FullScreenViewport(DrawingPlace& saved)
 {
-    GetViewSettings(&saved);
+    GetViewSettings(&saved.View);
+    saved.X = GetX();
+    saved.Y = GetY();
     SetViewPort(0, 0, ScreenMetrics.MaxX, ScreenMetrics.MaxY, false);
+}
+
+static void RestoreViewport(const DrawingPlace& saved)
+{
+    SetViewPort(saved.View.X1, saved.View.Y1, saved.View.X2, saved.View.Y2, saved.View.Clip);
+    MoveTo(saved.X, saved.Y);
 }
 
 static void PutBackBackground()
 {
-    ViewPortType saved;
+    DrawingPlace saved;
     FullScreenViewport(saved);
     PutImage(CursorX - 4, CursorY - 9, CursorBackground, CopyPut);
-    SetViewPort(saved.X1, saved.Y1, saved.X2, saved.Y2, saved.Clip);
+    RestoreViewport(saved);
 }
 
 void DrawCursor(uint16_t x, uint16_t y, bool restoreOld)
 {
     if (restoreOld)
         PutBackBackground();
-    ViewPortType saved;
+    DrawingPlace saved;
     FullScreenViewport(saved);
     GetImage(x - 4, y - 9, x + 4, y, CursorBackground);
     int16_t light = ScreenMetrics.MaxColour;
@@ -82,7 +97,7 @@ void DrawCursor(uint16_t x, uint16_t y, bool restoreOld)
             l <<= 1;
         }
     }
-    SetViewPort(saved.X1, saved.Y1, saved.X2, saved.Y2, saved.Clip);
+    RestoreViewport(saved);
 }
 
 void ClampPointer()

@@ -61,6 +61,25 @@ TEST_F(InputTest, MovingTheCursorPutsBackWhatWasUnderIt)
     EXPECT_LT(CountColour(296, 141, 304, 150, 2), 90);
 }
 
+TEST_F(InputTest, CursorLeavesTheViewportAndCurrentPositionAsTheyWere)
+{
+    HostMouseMove(300, 150);
+    SetViewPort(10, 20, 400, 300, true);
+    MoveTo(70, 45);
+    CursorState = CursorStates::Hidden;
+    ShowCursor();
+    HostMouseMove(310, 160);
+    PollMouse();
+    HideCursor();
+    EXPECT_EQ(GetX(), 70);
+    EXPECT_EQ(GetY(), 45);
+    ViewPortType view;
+    GetViewSettings(&view);
+    EXPECT_EQ(view.X1, 10);
+    EXPECT_EQ(view.Y2, 300);
+    EXPECT_TRUE(view.Clip);
+}
+
 TEST_F(InputTest, EveryShapeIsMirrorSymmetricAndShape22HasNoLight)
 {
     for (int s = 0; s < CursorShapeCount; ++s) {
