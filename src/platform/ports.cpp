@@ -118,7 +118,10 @@ void Dispatch(uint16_t port, uint8_t value, bool& changed)
         return;
     case 0x42:
         if (WritePitCount(h.Pit[2], value)) {
-            if (h.Pit[2].Mode == 0) h.SpeakerCount = static_cast<uint8_t>(h.Pit[2].Count);
+            if (h.Pit[2].Mode == 0) {
+                h.SpeakerCount = static_cast<uint8_t>(h.Pit[2].Count);
+                h.SpeakerPlayed = true;
+            }
             changed = true;
         }
         return;

@@ -55,8 +55,9 @@ void DeviceOutput(float& left, float& right)
 {
     const VirtualSoundHardware& h = SoundHardware;
     left = right = 0;
-    if ((h.Port61 & 3) == 3 && h.Pit[2].Mode == 0) {
-        // The pulse starts with each count and lasts that many timer clocks of the period.
+    if ((h.Port61 & 3) == 3 && h.Pit[2].Mode == 0 && h.SpeakerPlayed) {
+        // The pulse starts with each count and lasts that many timer clocks of the period;
+        // without counts (another device plays) the one-shot output stays put: silence.
         double period = TimerChannel0Count();
         double duty = std::min<double>(h.SpeakerCount, period) / period;
         left = right = static_cast<float>((1 - 2 * duty) * DeviceGain);
@@ -261,6 +262,7 @@ void SetTimerRoutine(TimerRoutine routine)
     if (routine) {
         SoundHardware.LptPlayed[0] = SoundHardware.LptPlayed[1] = false;
         SoundHardware.DspPlayed = false;
+        SoundHardware.SpeakerPlayed = false;
         PitClocks = 0;
     }
     UnlockSoundHardware();

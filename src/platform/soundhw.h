@@ -32,6 +32,7 @@ struct VirtualSoundHardware {
     uint8_t DspLevel = 0x80;
     bool DspPlayed = false;
     uint8_t SpeakerCount = 32;           // channel 2 count last written in mode 0
+    bool SpeakerPlayed = false;          // such a count written while the current timer routine ran
     uint8_t CrtStatus = 0;
     uint32_t SystemTicks = 0;
     TimerRoutine Routine = nullptr;
