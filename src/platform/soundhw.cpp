@@ -66,7 +66,7 @@ void DeviceOutput(float& left, float& right)
         left += Level(h.LptData[0]);
         right += Level(h.LptData[1]);
     } else {
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 3; ++i) {
             if (!h.LptPlayed[i]) continue;
             left += Level(h.LptData[i]);
             right += Level(h.LptData[i]);
@@ -260,7 +260,7 @@ void SetTimerRoutine(TimerRoutine routine)
     LockSoundHardware();
     SoundHardware.Routine = routine;
     if (routine) {
-        SoundHardware.LptPlayed[0] = SoundHardware.LptPlayed[1] = false;
+        for (bool& played : SoundHardware.LptPlayed) played = false;
         SoundHardware.DspPlayed = false;
         SoundHardware.SpeakerPlayed = false;
         PitClocks = 0;
