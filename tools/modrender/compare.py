@@ -2,12 +2,15 @@
 """Compares modrender with an independent module player (Debian's openmpt123), by hand.
 
     tools/modrender/compare.py BUILD_DIR MODULE... [--rate=R] [--pitch=START,SECONDS] [--solo]
+    tools/modrender/compare.py BUILD_DIR --flow
 
 For each module: the song length each player gives, the length the player's timing rules
 predict, and a rough comparison of the two renderings: the correlation of their loudness
 envelopes (ours stretched to the other's length, at the best lag), the ratio of their
 loudness (each against its full scale), and with --pitch the frequency of a steady tone
-between START and START + SECONDS. --solo also compares each channel played alone. openmpt123 is needed only to run this script; the
+between START and START + SECONDS. --solo also compares each channel played alone.
+--flow makes small modules whose order is changed by loops, delays, breaks, jumps and speed
+commands, and compares the number of ticks each player plays. openmpt123 is needed only to run this script; the
 build and the tests never use it. Uses the standard library alone.
 """
 import math
@@ -132,6 +135,61 @@ def Solos(module, directory):
     return out
 
 
+def FlowModule(path, effects, order):
+    """One looping sine on channel 1 on every row, tempo 125 on row 0, and the effects given
+    as (pattern, row, channel, effect, parameter)."""
+    out = bytearray(b"flow".ljust(20, b"\0"))
+    for i in range(31):
+        header = bytearray(30)
+        if i == 0:
+            header[22:30] = struct.pack(">HBBHH", 200, 0, 48, 0, 200)
+        else:
+            header[28:30] = struct.pack(">H", 1)
+        out += header
+    out += bytes([len(order), 127]) + bytes(order + [0] * (128 - len(order))) + b"M.K."
+    for p in range(max(order) + 1):
+        pattern = bytearray(1024)
+        for row in range(64):
+            pattern[16 * row:16 * row + 3] = bytes([0x01, 0xAC, 0x10])   # period 428, instrument 1
+        if p == 0:
+            pattern[8 + 2:8 + 4] = bytes([0x0F, 0x7D])
+        for (q, row, channel, effect, parameter) in effects:
+            if q == p:
+                at = 16 * row + 4 * channel
+                pattern[at + 2] = (pattern[at + 2] & 0xF0) | effect
+                pattern[at + 3] = parameter
+        out += pattern
+    out += bytes(int(100 * math.sin(i / 5)) & 255 for i in range(400))
+    open(path, "wb").write(out)
+
+
+FLOW = [
+    ("pattern loop E60 .. E63", [(0, 0, 1, 0xE, 0x60), (0, 3, 1, 0xE, 0x63)], [0], 6),
+    ("pattern delay EE3", [(0, 5, 1, 0xE, 0xE3)], [0], 6),
+    ("break D40", [(0, 10, 1, 0xD, 0x40)], [0, 0], 6),
+    ("speed F03 on row 32", [(0, 32, 1, 0xF, 0x03)], [0], 3),
+    ("jump B02 past a position", [(0, 63, 1, 0xB, 0x02)], [0, 1, 2, 1], 6),
+    ("loop E62 and delay EE1 on one row", [(0, 0, 1, 0xE, 0x60), (0, 2, 1, 0xE, 0x62), (0, 2, 3, 0xE, 0xE1)], [0], 6),
+]
+
+
+def CompareFlow(build, rate, directory):
+    clock = rate * 10 // 182
+    first = (rate // 51) * clock / (clock - 1)      # samples of a tick before the tempo command
+    later = (rate // 50) * clock / (clock - 1)      # at tempo 125
+    for (name, effects, order, last_speed) in FLOW:
+        module = os.path.join(directory, "flow.mod")
+        FlowModule(module, effects, order)
+        ours = os.path.join(directory, "flow.wav")
+        subprocess.run([os.path.join(build, "modrender"), module, ours, "--rate=%d" % rate],
+                       check=True, capture_output=True)
+        with wave.open(ours) as w:
+            samples = w.getnframes()
+        # Six ticks before the first row; the song stops as its last row is read.
+        ticks = (samples - 6 * first) / later + last_speed
+        print("%s: modrender %.1f ticks, openmpt123 %.1f ticks" % (name, ticks, OpenmptDuration(module) / 0.02))
+
+
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     rate, pitch = 13000, None
@@ -145,6 +203,8 @@ def main():
     # last exactly 20 ms, so its rendering keeps to the song's nominal time.
     theirs_rate = 50 * round(1193182 / (1193182 // rate) / 50)
     with tempfile.TemporaryDirectory() as tmp:
+        if "--flow" in sys.argv:
+            CompareFlow(build, rate, tmp)
         if "--solo" in sys.argv:
             modules = [m for module in modules for m in [module] + Solos(module, tmp)]
         for module in modules:
