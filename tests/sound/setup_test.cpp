@@ -1,5 +1,7 @@
 #include "module_fixture.h"
 
+#include <png.h>
+
 #include "../toolkit/screen_testutil.h"
 #include "platform/script.h"
 #include "shell/startup.h"
@@ -77,6 +79,10 @@ protected:
     {
         std::string script;
         for (const std::string& k : keys) script += "key " + k + "\n";
+        RunMenuScript(script);
+    }
+    void RunMenuScript(std::string script)
+    {
         script += "key Esc\nkey Esc\nkey Esc\n";
         std::vector<ScriptCommand> commands;
         std::string error;
@@ -206,8 +212,18 @@ TEST_F(SetupMenuTest, RateFieldColoursOnColourScreens)
     const int16_t x = int16_t(ScreenMetrics.CentreX - 27), y = int16_t(RateFieldY() + 3);
     RunMenu({"Esc"});
     EXPECT_EQ(Pixel(x, y), ColourScheme.PanelFill);   // drawn with the panel's fill
-    RunMenu({"2", "x", "Esc"});
-    EXPECT_EQ(Pixel(x, y), 3);   // closed after typing: fill 3 (typing fills it with 0)
+    RunMenuScript("key 2\nshot typing.png\nkey x\n");
+    EXPECT_EQ(Pixel(x, y), 3);   // closed after typing: fill 3
+    // While the field is open it is filled with 0.
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (ScratchDir() / "typing.png").c_str()));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    const uint8_t* shown = &rgb[3 * (size_t(y) * image.width + size_t(x))];
+    EXPECT_EQ(uint32_t(shown[0] << 16 | shown[1] << 8 | shown[2]), Video.Colours[0]);
+    EXPECT_NE(Video.Colours[0], Video.Colours[3]);
 }
 
 TEST_F(SetupMenuTest, LabelColoursShowWhatIsPresent)
