@@ -145,7 +145,7 @@ TEST_F(SetupMenuTest, KeysChooseTheDeviceAndTheRate)
     }
 }
 
-TEST_F(SetupMenuTest, TheRateShownIsTheOneInUse)
+TEST_F(SetupMenuTest, AnUntouchedRateFieldKeepsTheRate)
 {
     MixRate = 22050;
     RunMenu({"Esc"});
