@@ -1,4 +1,6 @@
-// The per-sample routine with four sounding voices, and a whole song rendered without a timer.
+// The per-sample routine with four sounding voices; the title music mixed at the lowest
+// usual and the highest rate on a mono and a stereo device, as a share of real time; and
+// the cost of one sequencer tick.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -12,15 +14,18 @@
 
 namespace {
 
-bool LoadTitleMusic(uint16_t rate)
+// Loads the title music, looping, at the rate on the device row.
+bool LoadTitleMusic(uint16_t rate, uint16_t device)
 {
+    ResetModulePlayer();
+    ResetSequencer();
     // The benchmark programs sit in the build directory beside the built issue.
     std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "issue";
     if (!std::filesystem::exists(dir / "titulo.mod")) return false;
     SetDosRoot(dir.string());
     DetectDevices();
     SetChannelVolumes(255, 255, 255, 255);
-    return LoadAndPlay("titulo.mod", 0, 0, rate, 1) == PlayerOk;
+    return LoadAndPlay("titulo.mod", 4, 0, rate, device) == PlayerOk;
 }
 
 void PerSampleRoutine(benchmark::State& state)
@@ -37,7 +42,7 @@ void PerSampleRoutine(benchmark::State& state)
         MixVoices[c].Step = uint16_t(0x00A3 + 37 * c);
         MixVoices[c].EffectiveVolume = 50;
     }
-    ModulePlayer.Stopped = true;   // the ticks are measured by the song below
+    ModulePlayer.Stopped = true;   // mixing and output only; the ticks are measured below
     ModulePlayer.ClockCountdown = ModulePlayer.SamplesPerClockTick = 714;
     ModulePlayer.TickCountdown = ModulePlayer.SamplesPerTick = 254;
     DetectDevices();
@@ -48,30 +53,62 @@ void PerSampleRoutine(benchmark::State& state)
 }
 BENCHMARK(PerSampleRoutine);
 
-void TitleSong(benchmark::State& state)
+// One second of output per iteration, ticks and clock chaining included, as the timer
+// interrupt runs it. items_per_second is samples mixed per second of CPU; cpu_per_music_second is
+// the CPU time one second of music takes.
+void MixTitleMusic(benchmark::State& state)
 {
-    uint64_t samples = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ResetModulePlayer();
-        ResetSequencer();
-        if (!LoadTitleMusic(22050)) {
-            state.SkipWithError("the title music is not built");
-            return;
-        }
-        TimerRoutine routine = CurrentTimerRoutine();
-        state.ResumeTiming();
-        while (!ModulePlayer.Stopped) {
-            routine();
-            ++samples;
-        }
-        state.PauseTiming();
-        StopPlayer();
-        state.ResumeTiming();
+    const auto rate = static_cast<uint16_t>(state.range(0));
+    const auto device = static_cast<uint16_t>(state.range(1));
+    if (!LoadTitleMusic(rate, device)) {
+        state.SkipWithError("the title music is not built");
+        return;
     }
-    state.counters["song_seconds"] = double(samples) / state.iterations() / (1193182.0 / 54);
-    state.SetItemsProcessed(int64_t(samples));
+    TimerRoutine routine = CurrentTimerRoutine();
+    const uint32_t perSecond = TimerClock / ModulePlayer.Divisor;
+    for (auto _ : state)
+        for (uint32_t i = 0; i < perSecond; ++i) routine();
+    StopPlayer();
+    state.SetItemsProcessed(int64_t(state.iterations()) * perSecond);
+    state.counters["cpu_per_music_second"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel(DeviceTable[device].Name);
 }
-BENCHMARK(TitleSong)->Unit(benchmark::kMillisecond);
+BENCHMARK(MixTitleMusic)
+    ->ArgNames({"rate", "device"})
+    ->Args({13000, 1})
+    ->Args({45000, 1})
+    ->Args({13000, 4})
+    ->Args({45000, 4})
+    ->Args({45000, 7})
+    ->Unit(benchmark::kMillisecond);
+
+// RunTick over the title music in playing order: five ticks of effects for each tick that
+// reads a row, as at speed 6.
+void RunOneTick(benchmark::State& state)
+{
+    if (!LoadTitleMusic(13000, 1)) {
+        state.SkipWithError("the title music is not built");
+        return;
+    }
+    for (auto _ : state) RunTick();
+    StopPlayer();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(RunOneTick);
+
+// Only the ticks that read a row (six ticks at a time, one of them the row's).
+void RunOneRow(benchmark::State& state)
+{
+    if (!LoadTitleMusic(13000, 1)) {
+        state.SkipWithError("the title music is not built");
+        return;
+    }
+    for (auto _ : state)
+        do RunTick(); while (Sequencer.Tick != 0);
+    StopPlayer();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(RunOneRow);
 
 }  // namespace

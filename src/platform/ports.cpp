@@ -6,6 +6,7 @@ namespace {
 
 bool Recording = false;
 std::vector<PortWrite> Recorded;
+VirtualMachine Machine;
 
 // No card, no plug: the bus floats high.
 constexpr uint8_t FloatingBus = 0xFF;
@@ -13,9 +14,19 @@ constexpr uint8_t FloatingBus = 0xFF;
 // Source's FIFO-full line (acknowledge, bit 6) stays low because its FIFO drains at once.
 constexpr uint8_t LptStatus = 0x9F;
 
-int LptIndex(uint16_t base)
+// The parallel port (0..2) whose data, status or control port this is; -1 for none.
+int LptOf(uint16_t port, uint16_t& base)
 {
-    return base == Lpt1Base ? 0 : base == Lpt2Base ? 1 : -1;
+    for (int i = 0; i < 3; ++i) {
+        base = Machine.Lpt[i];
+        if (base != 0 && port >= base && port <= base + 2) return i;
+    }
+    return -1;
+}
+
+bool BlasterPort(uint16_t port)
+{
+    return Machine.Blaster != 0 && port >= Machine.Blaster && port < Machine.Blaster + 0x10;
 }
 
 void WritePitCommand(uint8_t value)
@@ -68,7 +79,7 @@ uint8_t ReadPitCount(PitChannel& pit)
 void WriteBlaster(uint16_t port, uint8_t value)
 {
     VirtualSoundHardware& h = SoundHardware;
-    if (port == BlasterBase + 0x06) {
+    if (port == Machine.Blaster + 0x06) {
         if (value & 1) {
             h.DspResetting = true;
         } else if (h.DspResetting) {
@@ -77,7 +88,7 @@ void WriteBlaster(uint16_t port, uint8_t value)
             h.DspSpeakerOn = false;
             h.DspAwaitSample = false;
         }
-    } else if (port == BlasterBase + 0x0C) {
+    } else if (port == Machine.Blaster + 0x0C) {
         if (h.DspAwaitSample) {
             h.DspAwaitSample = false;
             h.DspLevel = value;
@@ -95,7 +106,7 @@ void WriteBlaster(uint16_t port, uint8_t value)
 uint8_t ReadBlaster(uint16_t port)
 {
     VirtualSoundHardware& h = SoundHardware;
-    switch (port - BlasterBase) {
+    switch (port - Machine.Blaster) {
     case 0x0A: {
         bool ready = h.DspDataReady;
         h.DspDataReady = false;
@@ -118,7 +129,10 @@ void Dispatch(uint16_t port, uint8_t value, bool& changed)
         return;
     case 0x42:
         if (WritePitCount(h.Pit[2], value)) {
-            if (h.Pit[2].Mode == 0) h.SpeakerCount = static_cast<uint8_t>(h.Pit[2].Count);
+            if (h.Pit[2].Mode == 0) {
+                h.SpeakerCount = static_cast<uint8_t>(h.Pit[2].Count);
+                h.SpeakerPlayed = true;
+            }
             changed = true;
         }
         return;
@@ -129,18 +143,18 @@ void Dispatch(uint16_t port, uint8_t value, bool& changed)
         return;
     default: break;
     }
-    if (port >= BlasterBase && port < BlasterBase + 0x10) {
+    if (BlasterPort(port)) {
         WriteBlaster(port, value);
         return;
     }
-    for (uint16_t base : {Lpt1Base, Lpt2Base}) {
-        int i = LptIndex(base);
-        if (port == base) {
-            h.LptData[i] = value;
-            h.LptPlayed[i] = true;
-        } else if (port == base + 2) {
-            h.LptControl[i] = value;
-        }
+    uint16_t base = 0;
+    int i = LptOf(port, base);
+    if (i < 0) return;
+    if (port == base) {
+        h.LptData[i] = value;
+        h.LptPlayed[i] = true;
+    } else if (port == base + 2) {
+        h.LptControl[i] = value;
     }
 }
 
@@ -171,23 +185,26 @@ uint8_t InPort(uint16_t port)
         return h.CrtStatus;
     default: break;
     }
-    if (port >= BlasterBase && port < BlasterBase + 0x10) return ReadBlaster(port);
-    for (uint16_t base : {Lpt1Base, Lpt2Base}) {
-        int i = LptIndex(base);
-        if (port == base) return h.LptData[i];
-        if (port == base + 1) return LptStatus;
-        if (port == base + 2) return h.LptControl[i];
-    }
-    return FloatingBus;
+    if (BlasterPort(port)) return ReadBlaster(port);
+    uint16_t base = 0;
+    int i = LptOf(port, base);
+    if (i < 0) return FloatingBus;
+    if (port == base) return h.LptData[i];
+    if (port == base + 2) return h.LptControl[i];
+    // The loop-back plug returns data bit 7, inverted, as status bit 7.
+    if (Machine.LoopBackPlug == i + 1) return uint8_t((LptStatus & 0x7F) | (~h.LptData[i] & 0x80));
+    return LptStatus;
 }
 
 uint16_t BiosDataWord(uint16_t offset)
 {
-    switch (offset) {
-    case 8: return Lpt1Base;
-    case 10: return Lpt2Base;
-    default: return 0;   // no LPT3, nothing else modelled
-    }
+    if (offset == 8 || offset == 10 || offset == 12) return Machine.Lpt[(offset - 8) / 2];
+    return 0;   // nothing else modelled
+}
+
+void SetVirtualMachine(const VirtualMachine& machine)
+{
+    Machine = machine;
 }
 
 uint32_t TimerChannel0Count()
@@ -222,6 +239,7 @@ void ResetPorts()
 {
     LockSoundHardware();
     SoundHardware = VirtualSoundHardware{};
+    Machine = VirtualMachine{};
     UnlockSoundHardware();
     SoundHardwareChanged();
     Recording = false;

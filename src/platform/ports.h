@@ -13,6 +13,17 @@ void OutPort(uint16_t port, uint8_t value);
 // A word of the BIOS data area at 0040:offset (the LPT table is at offsets 8, 10, 12).
 uint16_t BiosDataWord(uint16_t offset);
 
+// The machine behind the ports: the BIOS words of LPT1..LPT3 (0 = no such port), each with a
+// converter on its data port, the Sound Blaster's base (0 = none) and the parallel port
+// (1..3, 0 = none) with a Stereo-on-1 loop-back plug. The default is the reader's virtual PC;
+// tests vary it, and ResetPorts puts the default back.
+struct VirtualMachine {
+    uint16_t Lpt[3] = {0x378, 0x278, 0};
+    uint16_t Blaster = 0x220;
+    int LoopBackPlug = 0;
+};
+void SetVirtualMachine(const VirtualMachine& machine);
+
 // Timer interrupt 8: the routine installed here runs once per period of timer channel 0
 // (1193182 / count Hz) in the host audio thread; nullptr puts the system handler back.
 // This is the module player's per-sample routine.

@@ -55,8 +55,9 @@ void DeviceOutput(float& left, float& right)
 {
     const VirtualSoundHardware& h = SoundHardware;
     left = right = 0;
-    if ((h.Port61 & 3) == 3 && h.Pit[2].Mode == 0) {
-        // The pulse starts with each count and lasts that many timer clocks of the period.
+    if ((h.Port61 & 3) == 3 && h.Pit[2].Mode == 0 && h.SpeakerPlayed) {
+        // The pulse starts with each count and lasts that many timer clocks of the period;
+        // without counts (another device plays) the one-shot output stays put: silence.
         double period = TimerChannel0Count();
         double duty = std::min<double>(h.SpeakerCount, period) / period;
         left = right = static_cast<float>((1 - 2 * duty) * DeviceGain);
@@ -65,7 +66,7 @@ void DeviceOutput(float& left, float& right)
         left += Level(h.LptData[0]);
         right += Level(h.LptData[1]);
     } else {
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 3; ++i) {
             if (!h.LptPlayed[i]) continue;
             left += Level(h.LptData[i]);
             right += Level(h.LptData[i]);
@@ -259,8 +260,9 @@ void SetTimerRoutine(TimerRoutine routine)
     LockSoundHardware();
     SoundHardware.Routine = routine;
     if (routine) {
-        SoundHardware.LptPlayed[0] = SoundHardware.LptPlayed[1] = false;
+        for (bool& played : SoundHardware.LptPlayed) played = false;
         SoundHardware.DspPlayed = false;
+        SoundHardware.SpeakerPlayed = false;
         PitClocks = 0;
     }
     UnlockSoundHardware();

@@ -22,9 +22,9 @@ struct VirtualSoundHardware {
     uint8_t PicMask = 0;
     uint32_t EndOfInterrupts = 0;
     uint8_t Port61 = 0;
-    uint8_t LptData[2] = {0x80, 0x80};   // LPT1, LPT2: the converter levels
-    uint8_t LptControl[2] = {0x0C, 0x0C};
-    bool LptPlayed[2] = {};              // written while the current timer routine ran
+    uint8_t LptData[3] = {0x80, 0x80, 0x80};   // LPT1..LPT3: the converter levels
+    uint8_t LptControl[3] = {0x0C, 0x0C, 0x0C};
+    bool LptPlayed[3] = {};              // written while the current timer routine ran
     bool DspResetting = false;
     bool DspDataReady = false;
     bool DspSpeakerOn = false;
@@ -32,6 +32,7 @@ struct VirtualSoundHardware {
     uint8_t DspLevel = 0x80;
     bool DspPlayed = false;
     uint8_t SpeakerCount = 32;           // channel 2 count last written in mode 0
+    bool SpeakerPlayed = false;          // such a count written while the current timer routine ran
     uint8_t CrtStatus = 0;
     uint32_t SystemTicks = 0;
     TimerRoutine Routine = nullptr;
@@ -39,7 +40,6 @@ struct VirtualSoundHardware {
 extern VirtualSoundHardware SoundHardware;
 
 constexpr double PitClockHz = 1193182.0;
-constexpr uint16_t Lpt1Base = 0x378, Lpt2Base = 0x278, BlasterBase = 0x220;
 
 // Called by the port dispatcher after the foreground changed something the host
 // stream depends on (the timer rate, the speaker gate).

@@ -131,15 +131,15 @@ struct TableInit {
 
 void DetectDevices()
 {
-    int present = 0;
     for (int k = 1; k <= 3; ++k) {
         uint16_t word = ParallelPortWord(k);
         if (word == 0) continue;
-        ++present;
         DeviceTable[k].Port = word;
         DeviceTable[10 + k].Port = word;
     }
-    if (present >= 2) {
+    // The two-converter rows play on LPT1 and LPT2; with LPT3 standing in for one of them
+    // a sample would go to port 0 (the DMA controller), so both must be there.
+    if (ParallelPortWord(1) != 0 && ParallelPortWord(2) != 0) {
         for (int row : {4, 5}) {
             DeviceTable[row].Port = ParallelPortWord(1);
             DeviceTable[row].Port2 = ParallelPortWord(2);

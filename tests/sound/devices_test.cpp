@@ -35,6 +35,69 @@ TEST_F(DevicesTest, DetectionOnTheVirtualPc)
     }
 }
 
+// Other machines: which rows detection makes available, and the digits it fills in.
+TEST_F(DevicesTest, DetectionOnOtherMachines)
+{
+    struct Case {
+        const char* What;
+        VirtualMachine Machine;
+        std::vector<int> Available;
+        const char* Blaster;
+        const char* StereoOnOne;
+    };
+    const Case cases[] = {
+        {"LPT1 only", {{0x378, 0, 0}, 0, 0}, {0, 1, 11, 15}, "Sound Blaster   (2?0)", "\"Stereo-on-1\"  (LPT?)"},
+        {"LPT1 with the plug, a Sound Blaster at 240h", {{0x378, 0, 0}, 0x240, 1}, {0, 1, 7, 10, 11, 15},
+         "Sound Blaster   (240)", "\"Stereo-on-1\"  (LPT1)"},
+        {"three ports, the plug on LPT3, a Sound Blaster at 260h", {{0x378, 0x278, 0x3BC}, 0x260, 3},
+         {0, 1, 2, 3, 4, 5, 7, 10, 11, 12, 13, 15}, "Sound Blaster   (260)", "\"Stereo-on-1\"  (LPT3)"},
+        // The search for the plug stops at the first missing port.
+        {"LPT2 only, with the plug", {{0, 0x278, 0}, 0x210, 2}, {0, 2, 7, 12, 15}, "Sound Blaster   (210)",
+         "\"Stereo-on-1\"  (LPT?)"},
+        // Without LPT2 the two-converter rows would send a sample to port 0.
+        {"LPT1 and LPT3", {{0x378, 0, 0x3BC}, 0, 0}, {0, 1, 3, 11, 13, 15}, "Sound Blaster   (2?0)",
+         "\"Stereo-on-1\"  (LPT?)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        ResetDeviceTable();
+        ResetPorts();
+        SetVirtualMachine(c.Machine);
+        RecordPortWrites(true);
+        DetectDevices();
+        std::vector<int> available;
+        for (int i = 0; i < DeviceCount; ++i)
+            if (DeviceTable[i].Port != 0) available.push_back(i);
+        EXPECT_EQ(available, c.Available);
+        EXPECT_STREQ(DeviceTable[7].Name, c.Blaster);
+        EXPECT_STREQ(DeviceTable[10].Name, c.StereoOnOne);
+        EXPECT_EQ(DeviceTable[7].Port, c.Machine.Blaster);
+        if (c.Machine.LoopBackPlug != 0 && DeviceTable[10].Port != 0) {
+            EXPECT_EQ(DeviceTable[10].Port, c.Machine.Lpt[c.Machine.LoopBackPlug - 1]);
+        }
+        for (int row : {4, 5})
+            if (DeviceTable[row].Port != 0) {
+                EXPECT_EQ(DeviceTable[row].Port, c.Machine.Lpt[0]);
+                EXPECT_EQ(DeviceTable[row].Port2, c.Machine.Lpt[1]);
+            }
+        if (c.Machine.Lpt[0] == 0) {
+            for (const PortWrite& w : RecordedPortWrites()) EXPECT_NE(w.Port, 0x278) << "LPT2 tested for the plug";
+        }
+    }
+}
+
+// Rows that a later detection does not find keep what an earlier one found.
+TEST_F(DevicesTest, DetectionKeepsEarlierFinds)
+{
+    DetectDevices();
+    SetVirtualMachine({{0x378, 0, 0}, 0, 0});
+    DetectDevices();
+    EXPECT_EQ(DeviceTable[7].Port, 0x220);
+    EXPECT_STREQ(DeviceTable[7].Name, "Sound Blaster   (220)");
+    EXPECT_EQ(DeviceTable[2].Port, 0x278);
+    EXPECT_EQ(DeviceTable[4].Port2, 0x278);
+}
+
 TEST_F(DevicesTest, DetectionTalksToTheHardwareAsExpected)
 {
     RecordPortWrites(true);

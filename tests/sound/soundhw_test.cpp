@@ -99,4 +99,40 @@ TEST_F(SoundHardwareTest, AudioOutKeepsWhatTheDevicesPlayed)
     EXPECT_EQ(loudAfter, 0);
 }
 
+// The player sets the speaker gate for every device; only the speaker's own counts may
+// make it sound, so music on a converter starts and stops without a click.
+TEST_F(SoundHardwareTest, SpeakerGateAloneMakesNoSound)
+{
+    struct Case { uint16_t Device; bool Clicks; };
+    for (Case c : {Case{1, false}, Case{0, true}}) {
+        FixtureModule m;
+        m.Instruments[0].Length = 200;
+        m.Instruments[0].Data.assign(400, 0);   // plays silence
+        m.Note(0, 0, 0, 428, 1, 0, 0);
+        WriteBytes("quiet.mod", m.Bytes());
+        DetectDevices();
+        std::string path = (ScratchDir() / "quiet.wav").string();
+        Port.AudioOut = path;
+        Port.Headless = true;
+        ASSERT_EQ(LoadAndPlay("quiet.mod", 4, 0, 13000, c.Device), PlayerOk);
+        StartSoundHardware();
+        AdvanceSoundHardware(0.3);
+        StopPlayer();
+        AdvanceSoundHardware(0.2);
+        StopSoundHardware();
+        Port.AudioOut.clear();
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(wav.size(), 44u + 4 * 44100 / 4);
+        int loudest = 0;
+        for (size_t at = 44; at + 1 < wav.size(); at += 2)
+            loudest = std::max(loudest, std::abs(int(int16_t(wav[at] | wav[at + 1] << 8))));
+        // The speaker's pulses of silence have a mean of their own: one step at the start.
+        if (c.Clicks)
+            EXPECT_GT(loudest, 1000) << "device " << c.Device;
+        else
+            EXPECT_LT(loudest, 50) << "device " << c.Device;
+    }
+}
+
 }  // namespace
