@@ -75,16 +75,16 @@ TEST(ReadingE2E, PagingJumpsAndBookmark)
                  {"s02.json", "CurrentPage", "-1"},   // PgUp does nothing on page -1
                  {"s03.json", "CurrentPage", "0"},    // PgDn: the contents page
                  {"s03.json", "HotSpotKind", "2"},
-                 {"s03.json", "LinkTotal", "7"},
+                 {"s03.json", "LinkTotal", "13"},
                  {"s04.json", "CurrentPage", "1"},
                  {"s05.json", "CurrentPage", "1"},    // Backspace does nothing on page 1
                  {"s06.json", "CurrentPage", "1"},    // ... and goes back from page 2
-                 {"s07.json", "CurrentPage", "7"},    // End
+                 {"s07.json", "CurrentPage", "13"},   // End
                  {"s08.json", "CurrentPage", "1"},    // Home
                  {"s09.json", "CurrentPage", "0"},    // U
                  {"s10.json", "CurrentPage", "1"},    // D: jump list entry 1
                  {"s10.json", "JumpCursor", "1"},
-                 {"s11.json", "CurrentPage", "1"},    // entries 2, 4, 5, then 1 again
+                 {"s11.json", "CurrentPage", "1"},    // entries 4, 7, 10, then 1 again
                  {"s11.json", "JumpCursor", "1"},
                  {"s12.json", "CurrentPage", "3"},    // P 3 Enter
                  {"s13.json", "CurrentPage", "5"},    // digit 5 Enter, then S
@@ -105,12 +105,12 @@ TEST(ReadingE2E, LinksHistoryAndLists)
                  {"l01.json", "LinkSelected", "2"},    // Down on the contents page
                  {"l02.json", "CurrentPage", "2"},     // Enter follows the link
                  {"l02.json", "HistoryDepth", "1"},    // contents links keep no history
-                 {"l03.json", "CurrentPage", "7"},
+                 {"l03.json", "CurrentPage", "13"},
                  {"l03.json", "HotSpotKind", "9"},
                  {"l03.json", "LinkSelected", "5"},    // Tab four times
                  {"l04.json", "CurrentPage", "1000"},
                  {"l04.json", "HistoryDepth", "2"},
-                 {"l05.json", "CurrentPage", "7"},     // Backspace back through the history
+                 {"l05.json", "CurrentPage", "13"},    // Backspace back through the history
                  {"l05.json", "HistoryDepth", "1"},
                  {"l06.json", "CurrentPage", "1"},     // a click on the first contents link
                  {"l07.json", "HotSpotKind", "4"},     // I: the information list
