@@ -9,21 +9,45 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Runs of other builds on the same machine must not share directories.
+fs::path RunDir(const std::string& name)
+{
+    return fs::temp_directory_path() / ("reading_e2e_" + name + "_" + std::to_string(getpid()));
+}
 
 struct ScriptRun {
     int ExitCode = -1;
     fs::path Dir;
 };
 
+// The directories of a test's runs, removed when the test passed (kept to look at
+// when it failed).
+std::vector<fs::path> RunDirs;
+
+class ReadingE2E : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (!HasFailure())
+            for (const fs::path& d : RunDirs)
+                fs::remove_all(d);
+        RunDirs.clear();
+    }
+};
+
 ScriptRun RunScript(const std::string& name, const std::string& options = "", const fs::path& issue = fs::path(BUILD_DIR) / "issue")
 {
     ScriptRun r;
-    r.Dir = fs::temp_directory_path() / ("reading_e2e_" + name);
+    r.Dir = RunDir(name);
+    RunDirs.push_back(r.Dir);
     fs::remove_all(r.Dir);
     fs::create_directories(r.Dir);
     std::string cmd = "cd '" + r.Dir.string() + "' && '" + BUILD_DIR + "/reader' --headless --script='" + SOURCE_DIR +
@@ -66,7 +90,7 @@ void Check(const ScriptRun& r, std::initializer_list<Expect> expects)
         EXPECT_EQ(Field(r, e.File, e.Key), e.Value) << e.File << " " << e.Key;
 }
 
-TEST(ReadingE2E, PagingJumpsAndBookmark)
+TEST_F(ReadingE2E, PagingJumpsAndBookmark)
 {
     ScriptRun r = RunScript("navigation");
     EXPECT_EQ(r.ExitCode, 0) << Read(r.Dir / "out.txt");
@@ -97,7 +121,7 @@ TEST(ReadingE2E, PagingJumpsAndBookmark)
     EXPECT_TRUE(fs::exists(r.Dir / "page1.png"));
 }
 
-TEST(ReadingE2E, LinksHistoryAndLists)
+TEST_F(ReadingE2E, LinksHistoryAndLists)
 {
     ScriptRun r = RunScript("links");
     EXPECT_EQ(r.ExitCode, 0) << Read(r.Dir / "out.txt");
@@ -120,7 +144,7 @@ TEST(ReadingE2E, LinksHistoryAndLists)
              });
 }
 
-TEST(ReadingE2E, EnlargedViewQuarters)
+TEST_F(ReadingE2E, EnlargedViewQuarters)
 {
     ScriptRun r = RunScript("zoom");
     EXPECT_EQ(r.ExitCode, 0) << Read(r.Dir / "out.txt");
@@ -134,7 +158,7 @@ TEST(ReadingE2E, EnlargedViewQuarters)
              });
 }
 
-TEST(ReadingE2E, HelpAndSuspendPrompt)
+TEST_F(ReadingE2E, HelpAndSuspendPrompt)
 {
     ScriptRun r = RunScript("suspend");
     EXPECT_EQ(r.ExitCode, 0) << Read(r.Dir / "out.txt");
@@ -142,7 +166,7 @@ TEST(ReadingE2E, HelpAndSuspendPrompt)
     EXPECT_TRUE(fs::exists(r.Dir / "prompt.png"));
 }
 
-TEST(ReadingE2E, TimeOutBringsTheTitleScreenBack)
+TEST_F(ReadingE2E, TimeOutBringsTheTitleScreenBack)
 {
     ScriptRun r = RunScript("timeout", "/DELAY=10");
     EXPECT_EQ(r.ExitCode, 0) << Read(r.Dir / "out.txt");
@@ -150,9 +174,10 @@ TEST(ReadingE2E, TimeOutBringsTheTitleScreenBack)
               {"t03.json", "QuitRequested", "false"}, {"t03.json", "CurrentPage", "1"}});
 }
 
-TEST(ReadingE2E, ResumeQuestionWithAStoredBookmark)
+TEST_F(ReadingE2E, ResumeQuestionWithAStoredBookmark)
 {
-    fs::path issue = fs::temp_directory_path() / "reading_e2e_issue";
+    fs::path issue = RunDir("issue");
+    RunDirs.push_back(issue);
     fs::remove_all(issue);
     fs::copy(fs::path(BUILD_DIR) / "issue", issue, fs::copy_options::recursive);
     std::ofstream(issue / "revista.cfg", std::ios::binary) << std::string("\x04\x00", 2);
