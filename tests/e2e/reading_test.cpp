@@ -144,6 +144,20 @@ TEST_F(ReadingE2E, LinksHistoryAndLists)
              });
 }
 
+TEST_F(ReadingE2E, KeysTypedAheadAbandonPages)
+{
+    ScriptRun r = RunScript("typeahead");
+    EXPECT_EQ(r.ExitCode, 0) << Read(r.Dir / "out.txt");
+    Check(r, {
+                 {"a01.json", "CurrentPage", "4"},          // three pages on, none lost
+                 {"a01.json", "PageInterrupted", "false"},  // the last one drawn in full
+                 {"a02.json", "CurrentPage", "1"},          {"a02.json", "PageInterrupted", "false"},
+                 {"a03.json", "CurrentPage", "1"},          {"a03.json", "PageInterrupted", "true"},
+                 {"a04.json", "CurrentPage", "13"},         {"a04.json", "PageInterrupted", "false"},
+                 {"a05.json", "CurrentPage", "13"},         {"a05.json", "PageInterrupted", "true"},
+             });
+}
+
 TEST_F(ReadingE2E, EnlargedViewQuarters)
 {
     ScriptRun r = RunScript("zoom");
