@@ -42,26 +42,41 @@ const uint8_t CursorShapes[CursorShapeCount][2][10] = {
 };
 
 // The cursor draws on the whole screen whatever viewport a drawing part left behind.
-static void FullScreenViewport(ViewPortType& saved)
+// Setting a viewport moves the current position to its corner, so the position is kept
+// too: the cursor is hidden and shown around every line of a page being drawn.
+struct DrawingPlace {
+    ViewPortType View;
+    int16_t X, Y;
+};
+
+static DrawingPlace FullScreenViewport()
 {
-    GetViewSettings(&saved);
+    DrawingPlace saved;
+    GetViewSettings(&saved.View);
+    saved.X = GetX();
+    saved.Y = GetY();
     SetViewPort(0, 0, ScreenMetrics.MaxX, ScreenMetrics.MaxY, false);
+    return saved;
+}
+
+static void RestoreViewport(const DrawingPlace& saved)
+{
+    SetViewPort(saved.View.X1, saved.View.Y1, saved.View.X2, saved.View.Y2, saved.View.Clip);
+    MoveTo(saved.X, saved.Y);
 }
 
 static void PutBackBackground()
 {
-    ViewPortType saved;
-    FullScreenViewport(saved);
+    DrawingPlace saved = FullScreenViewport();
     PutImage(CursorX - 4, CursorY - 9, CursorBackground, CopyPut);
-    SetViewPort(saved.X1, saved.Y1, saved.X2, saved.Y2, saved.Clip);
+    RestoreViewport(saved);
 }
 
 void DrawCursor(uint16_t x, uint16_t y, bool restoreOld)
 {
     if (restoreOld)
         PutBackBackground();
-    ViewPortType saved;
-    FullScreenViewport(saved);
+    DrawingPlace saved = FullScreenViewport();
     GetImage(x - 4, y - 9, x + 4, y, CursorBackground);
     int16_t light = ScreenMetrics.MaxColour;
     int16_t shape = CursorShape >= 0 && CursorShape < CursorShapeCount ? CursorShape : 0;
@@ -82,7 +97,7 @@ void DrawCursor(uint16_t x, uint16_t y, bool restoreOld)
             l <<= 1;
         }
     }
-    SetViewPort(saved.X1, saved.Y1, saved.X2, saved.Y2, saved.Clip);
+    RestoreViewport(saved);
 }
 
 void ClampPointer()
