@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "page_fixture.h"
+#include "platform/mouse.h"
 
 namespace {
 
@@ -293,6 +294,25 @@ TEST(RectangleCodeTest, HiddenShapesStillTakeTheirFields)
     run.Draw("\xD3" "0,11,0,0,9,9,\x0E" "5\x11\r\n");
     ASSERT_EQ(LinkCount, 2);
     EXPECT_EQ(LinkTable.Target[1], 5);
+}
+
+TEST(PageWithCursorTest, LinesGoDownWhileTheCursorIsShown)
+{
+    // The first page after the title screen is drawn with the mouse cursor shown, which
+    // every line hides and shows again.
+    PageRun run(AdapterKind::Vga);
+    MouseInstalled = true;
+    ASSERT_TRUE(StartMouse());
+    ParkMouse();
+    PageScreenReady = false;
+    UsePages({PageText(""), PageText(""), PageText(""), PageText(LinkLine(1) + LinkLine(2)), PageText("")});
+    CurrentPage = 1;
+    DrawPage(IssueDirectory.PageLayout[3]);
+    EXPECT_EQ(CursorState, CursorStates::Shown);
+    ASSERT_EQ(LinkCount, 3);
+    EXPECT_EQ(LinkTable.Top[2], LinkTable.Top[1] + Page.LineHeight);
+    ResetInput();
+    MouseInstalled = false;
 }
 
 }  // namespace
