@@ -141,6 +141,10 @@ TEST_F(ReadingE2E, LinksHistoryAndLists)
                  {"l08.json", "QuitRequested", "false"},  // Esc closes it
                  {"l09.json", "CurrentFont", "7"},     // T, third font of the dialog
                  {"l09.json", "CurrentPage", "1"},
+                 {"l10.json", "HotSpotKind", "1"},     // the links of an article page
+                 {"l10.json", "LinkSelected", "2"},
+                 {"l11.json", "CurrentPage", "10"},
+                 {"l11.json", "HistoryDepth", "1"},    // kind 1 keeps no history
              });
 }
 
