@@ -176,6 +176,18 @@ TEST_F(ReadingE2E, EnlargedViewQuarters)
              });
 }
 
+TEST_F(ReadingE2E, KeyBarsByMouseKeepOrResetTheQuarter)
+{
+    ScriptRun r = RunScript("keybars");
+    EXPECT_EQ(r.ExitCode, 0) << Read(r.Dir / "out.txt");
+    Check(r, {
+                 {"k01.json", "CurrentPage", "1"},  {"k01.json", "ZoomFirstLine", "11"},   // 252
+                 {"k02.json", "CurrentPage", "13"}, {"k02.json", "ZoomFirstLine", "11"},   // 253
+                 {"k03.json", "CurrentPage", "1"},  {"k03.json", "ZoomFirstLine", "1"},    // Home
+             });
+    EXPECT_TRUE(fs::exists(r.Dir / "bar2.png"));
+}
+
 TEST_F(ReadingE2E, HelpAndSuspendPrompt)
 {
     ScriptRun r = RunScript("suspend");
