@@ -49,3 +49,29 @@ static void BM_DrawFullPage(benchmark::State& state)
     StopScreen();
 }
 BENCHMARK(BM_DrawFullPage)->Unit(benchmark::kMillisecond);
+
+// A page of placed things: an inverted box, a frame, a board of bars, labels.
+static void BM_DrawPlacementPage(benchmark::State& state)
+{
+    std::string body = "\x96" "Juegos\r\n\x8D" "aProponga una jugada al\r\nproblema de la derecha y\r\n"
+                       "env\xA1" "enosla por carta.\x8Dw\r\n\x0C";
+    body += "\xD3" "0,3,40,-100,280,100,1,7,15,8,3.\r\n";
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 3; ++col)
+            body += "\xD3" "0,1," + std::to_string(60 + 80 * col + 40 * (row % 2)) + "," + std::to_string(-100 + 40 * row) +
+                    "," + std::to_string(100 + 80 * col + 40 * (row % 2)) + "," + std::to_string(-60 + 40 * row) + ",1,0.\r\n";
+    for (int align = 0; align < 4; ++align)
+        body += "\x97" "0," + std::to_string(align) + ",3,0,4,0,2,Juegan las blancas\xB3.\r\n";
+    StartScreen(AdapterKind::Vga, VgaMed);
+    UseMessages({"Revista", "x"});
+    UsePages({PageText(""), PageText(""), PageText(""), PageText(body), PageText("")});
+    CurrentPage = 1;
+    SpeedIndex = 0;
+    ColourScheme.HighlightFill = 14;   // the inverted box shows
+    for (auto _ : state) {
+        DrawPage(IssueDirectory.PageLayout[3]);
+        benchmark::DoNotOptimize(LinkCount);
+    }
+    StopScreen();
+}
+BENCHMARK(BM_DrawPlacementPage)->Unit(benchmark::kMillisecond);

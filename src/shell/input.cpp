@@ -41,20 +41,22 @@ const uint8_t CursorShapes[CursorShapeCount][2][10] = {
     {{0x08, 0x08, 0x08, 0x08, 0xF8, 0x08, 0x08, 0x08, 0x08, 0x00}, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
 };
 
-// The cursor draws on the whole screen whatever viewport a drawing part left behind, and
-// gives back that viewport and the current position: a page is laid out from the current
-// position, and a viewport change moves it to the viewport's corner.
+// The cursor draws on the whole screen whatever viewport a drawing part left behind.
+// Setting a viewport moves the current position to its corner, so the position is kept
+// too: the cursor is hidden and shown around every line of a page being drawn.
 struct DrawingPlace {
     ViewPortType View;
     int16_t X, Y;
 };
 
-static void FullScreenViewport(DrawingPlace& saved)
+static DrawingPlace FullScreenViewport()
 {
+    DrawingPlace saved;
     GetViewSettings(&saved.View);
     saved.X = GetX();
     saved.Y = GetY();
     SetViewPort(0, 0, ScreenMetrics.MaxX, ScreenMetrics.MaxY, false);
+    return saved;
 }
 
 static void RestoreViewport(const DrawingPlace& saved)
@@ -65,8 +67,7 @@ static void RestoreViewport(const DrawingPlace& saved)
 
 static void PutBackBackground()
 {
-    DrawingPlace saved;
-    FullScreenViewport(saved);
+    DrawingPlace saved = FullScreenViewport();
     PutImage(CursorX - 4, CursorY - 9, CursorBackground, CopyPut);
     RestoreViewport(saved);
 }
@@ -75,8 +76,7 @@ void DrawCursor(uint16_t x, uint16_t y, bool restoreOld)
 {
     if (restoreOld)
         PutBackBackground();
-    DrawingPlace saved;
-    FullScreenViewport(saved);
+    DrawingPlace saved = FullScreenViewport();
     GetImage(x - 4, y - 9, x + 4, y, CursorBackground);
     int16_t light = ScreenMetrics.MaxColour;
     int16_t shape = CursorShape >= 0 && CursorShape < CursorShapeCount ? CursorShape : 0;

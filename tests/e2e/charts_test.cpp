@@ -39,10 +39,10 @@ TEST(ChartsE2E, FigurePagesAndTheEnlargedQuarters)
     };
     const Expect expects[] = {
         {"c01.json", "CurrentPage", "18"},     {"c01.json", "PageZoomable", "false"},
-        {"c02.json", "CurrentPage", "19"},     {"c02.json", "HotSpotKind", "8"},
+        {"c02.json", "CurrentPage", "20"},     {"c02.json", "HotSpotKind", "8"},
         {"c02.json", "LinkTotal", "39"},       {"c02.json", "LinkSelected", "1"},
         {"c03.json", "LinkSelected", "21"},    // Right: the item beside it in the right column
-        {"c04.json", "CurrentPage", "20"},     {"c04.json", "PageInterrupted", "false"},
+        {"c04.json", "CurrentPage", "19"},     {"c04.json", "PageInterrupted", "false"},
         {"c05.json", "CurrentPage", "21"},     {"c05.json", "ZoomView", "true"},
         {"c05.json", "ZoomColumn", "1"},       {"c05.json", "ZoomFirstLine", "1"},
         {"c05.json", "EnlargedFirstLine", "1"}, {"c05.json", "EnlargedLastLine", "10"},
@@ -73,7 +73,7 @@ TEST(ChartsE2E, SameRoundOnTwoColourScreens)
         const fs::path& dir = r.Dir;
         ASSERT_EQ(r.ExitCode, 0) << adapter << Slurp(dir / "out.txt");
         EXPECT_EQ(Value(dir, "c02.json", "LinkTotal"), "39") << adapter;
-        EXPECT_EQ(Value(dir, "c04.json", "CurrentPage"), "20") << adapter;
+        EXPECT_EQ(Value(dir, "c04.json", "CurrentPage"), "19") << adapter;
         EXPECT_EQ(Value(dir, "c08.json", "ZoomColumn"), "2") << adapter;
         EXPECT_EQ(Value(dir, "c08.json", "ZoomFirstLine"), "11") << adapter;
         EXPECT_NE(Value(dir, "c08.json", "EnlargedRows"), "0") << adapter;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace e2e {
 
@@ -21,11 +22,12 @@ struct ReaderRun {
     fs::path Issue;   // the run's own copy of the issue
 };
 
-// A fresh working directory named after the run, holding the issue copy.
+// A fresh working directory named after the run (and the test process, so that builds
+// side by side never share one), holding the issue copy.
 inline ReaderRun PrepareRun(const std::string& name)
 {
     ReaderRun r;
-    r.Dir = fs::temp_directory_path() / ("reader_e2e_" + name);
+    r.Dir = fs::temp_directory_path() / ("reader_e2e_" + name + "_" + std::to_string(getpid()));
     r.Issue = r.Dir / "issue";
     fs::remove_all(r.Dir);
     fs::create_directories(r.Issue);

@@ -49,11 +49,11 @@ TEST(NotesE2E, ColoursChangedInTheDialogAreSavedAtTheEnd)
 {
     e2e::ReaderRun r = e2e::RunScript("colours");
     EXPECT_EQ(r.ExitCode, 0) << Slurp(r.Dir / "out.txt");
-    EXPECT_EQ(JsonField(r.Dir / "c01.json", "CurrentPage"), "4");
+    EXPECT_EQ(JsonField(r.Dir / "c01.json", "CurrentPage"), "5");
     const std::string file = Slurp(r.Issue / "20.cfg");
     ASSERT_EQ(file.size(), 294u);
     EXPECT_EQ(Word(file, 0), -100);
-    // Tint 1 (page 4): preset 2 by mouse, paper red and ink blue one step up.
+    // Tint 1 (page 5): preset 2 by mouse, paper red and ink blue one step up.
     const int tint1[6] = {0, 0, 21, 29, 48, 46};
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ(Word(file, 7 + k), tint1[k]) << k;

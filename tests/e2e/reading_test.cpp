@@ -48,7 +48,7 @@ TEST(ReadingE2E, PagingJumpsAndBookmark)
                  {"s02.json", "CurrentPage", "-1"},   // PgUp does nothing on page -1
                  {"s03.json", "CurrentPage", "0"},    // PgDn: the contents page
                  {"s03.json", "HotSpotKind", "2"},
-                 {"s03.json", "LinkTotal", "7"},
+                 {"s03.json", "LinkTotal", "13"},
                  {"s04.json", "CurrentPage", "1"},
                  {"s05.json", "CurrentPage", "1"},    // Backspace does nothing on page 1
                  {"s06.json", "CurrentPage", "1"},    // ... and goes back from page 2
@@ -57,7 +57,7 @@ TEST(ReadingE2E, PagingJumpsAndBookmark)
                  {"s09.json", "CurrentPage", "0"},    // U
                  {"s10.json", "CurrentPage", "1"},    // D: jump list entry 1
                  {"s10.json", "JumpCursor", "1"},
-                 {"s11.json", "CurrentPage", "1"},    // entries 2, 4, 5, then 1 again
+                 {"s11.json", "CurrentPage", "1"},    // entries 4, 7, 10, then 1 again
                  {"s11.json", "JumpCursor", "1"},
                  {"s12.json", "CurrentPage", "3"},    // P 3 Enter
                  {"s13.json", "CurrentPage", "5"},    // digit 5 Enter, then S
@@ -78,18 +78,36 @@ TEST(ReadingE2E, LinksHistoryAndLists)
                  {"l01.json", "LinkSelected", "2"},    // Down on the contents page
                  {"l02.json", "CurrentPage", "2"},     // Enter follows the link
                  {"l02.json", "HistoryDepth", "1"},    // contents links keep no history
-                 {"l03.json", "CurrentPage", "7"},
+                 {"l03.json", "CurrentPage", "13"},
                  {"l03.json", "HotSpotKind", "9"},
                  {"l03.json", "LinkSelected", "5"},    // Tab four times
                  {"l04.json", "CurrentPage", "1000"},
                  {"l04.json", "HistoryDepth", "2"},
-                 {"l05.json", "CurrentPage", "7"},     // Backspace back through the history
+                 {"l05.json", "CurrentPage", "13"},    // Backspace back through the history
                  {"l05.json", "HistoryDepth", "1"},
                  {"l06.json", "CurrentPage", "1"},     // a click on the first contents link
                  {"l07.json", "HotSpotKind", "4"},     // I: the information list
                  {"l08.json", "QuitRequested", "false"},  // Esc closes it
                  {"l09.json", "CurrentFont", "7"},     // T, third font of the dialog
                  {"l09.json", "CurrentPage", "1"},
+                 {"l10.json", "HotSpotKind", "1"},     // the links of an article page
+                 {"l10.json", "LinkSelected", "2"},
+                 {"l11.json", "CurrentPage", "10"},
+                 {"l11.json", "HistoryDepth", "1"},    // kind 1 keeps no history
+             });
+}
+
+TEST(ReadingE2E, KeysTypedAheadAbandonPages)
+{
+    ReaderRun r = RunScript("typeahead");
+    EXPECT_EQ(r.ExitCode, 0) << Read(r.Dir / "out.txt");
+    Check(r, {
+                 {"a01.json", "CurrentPage", "4"},          // three pages on, none lost
+                 {"a01.json", "PageInterrupted", "false"},  // the last one drawn in full
+                 {"a02.json", "CurrentPage", "1"},          {"a02.json", "PageInterrupted", "false"},
+                 {"a03.json", "CurrentPage", "1"},          {"a03.json", "PageInterrupted", "true"},
+                 {"a04.json", "CurrentPage", "21"},         {"a04.json", "PageInterrupted", "false"},
+                 {"a05.json", "CurrentPage", "21"},         {"a05.json", "PageInterrupted", "true"},
              });
 }
 
@@ -105,6 +123,18 @@ TEST(ReadingE2E, EnlargedViewQuarters)
                  {"z06.json", "ZoomColumn", "2"},   {"z07.json", "CurrentPage", "2"}, {"z07.json", "ZoomColumn", "2"},
                  {"z07.json", "ZoomFirstLine", "11"}, {"z08.json", "ZoomView", "false"},
              });
+}
+
+TEST(ReadingE2E, KeyBarsByMouseKeepOrResetTheQuarter)
+{
+    ReaderRun r = RunScript("keybars");
+    EXPECT_EQ(r.ExitCode, 0) << Read(r.Dir / "out.txt");
+    Check(r, {
+                 {"k01.json", "CurrentPage", "1"},  {"k01.json", "ZoomFirstLine", "11"},   // 252
+                 {"k02.json", "CurrentPage", "21"}, {"k02.json", "ZoomFirstLine", "11"},   // 253
+                 {"k03.json", "CurrentPage", "1"},  {"k03.json", "ZoomFirstLine", "1"},    // Home
+             });
+    EXPECT_TRUE(fs::exists(r.Dir / "bar2.png"));
 }
 
 TEST(ReadingE2E, HelpAndSuspendPrompt)

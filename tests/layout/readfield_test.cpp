@@ -64,6 +64,14 @@ TEST_F(ReadFieldTest, NumbersAndSymbolicForms)
         {"abc.", 0},
         {"123456789.", 0},    // cut to 8 characters: 12345678 is beyond 16 bits
         {"00001234567.", 1234},  // cut to 00001234
+        {"mxc-5.", -5},
+        {"myc.", 0},
+        {"mxq.", 0},           // no such position
+        {"  12.", 0},          // a blank first starts no form
+        {"+12.", 0},           // a sign other than "-" starts no number
+        {"L01.", 25 - s.CentreY},
+        {"L05+3.", 4 * 15 + 25 - s.CentreY + 3},
+        {"coF+1.", ColourScheme.Paper + 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Read(c.text, '.'), c.expected) << c.text;
@@ -91,6 +99,25 @@ TEST_F(ReadFieldTest, MonochromeColourForms)
         int16_t r = Read("coR.", '.');
         EXPECT_EQ(r, 0);
     }
+}
+
+TEST_F(ReadFieldTest, RandomColourStaysBelowMaxColour)
+{
+    bool seen[16] = {};
+    for (int i = 0; i < 200; ++i) {
+        int16_t r = Read("coR.", '.');
+        ASSERT_GE(r, 0);
+        ASSERT_LT(r, ScreenMetrics.MaxColour);
+        seen[r] = true;
+    }
+    EXPECT_TRUE(seen[0] && seen[ScreenMetrics.MaxColour - 1]);
+}
+
+TEST_F(ReadFieldTest, FieldWithoutTerminatorStopsPastThePageEnd)
+{
+    uint16_t rest = 0;
+    EXPECT_EQ(Read("42", ';', &rest), 0);   // "42" and the line end make no number
+    EXPECT_LE(rest, Page.End + 2);
 }
 
 TEST_F(ReadFieldTest, PositionRestsOnTheTerminator)

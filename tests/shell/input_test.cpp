@@ -48,6 +48,27 @@ TEST_F(InputTest, CursorDrawsItsShapeAndRestoresTheBackground)
     EXPECT_EQ(CountColour(96, 91, 104, 100, 4), 90);
 }
 
+TEST_F(InputTest, CursorKeepsTheViewportAndThePen)
+{
+    // A page being drawn with the cursor shown: every line hides and shows the cursor,
+    // and the next line must still start where the pen was.
+    SetViewPort(10, 20, 500, 300, true);
+    MoveTo(40, 75);
+    HostMouseMove(200, 200);
+    CursorState = CursorStates::Hidden;
+    ShowCursor();
+    HostMouseMove(250, 210);
+    PollMouse();
+    HideCursor();
+    EXPECT_EQ(GetX(), 40);
+    EXPECT_EQ(GetY(), 75);
+    ViewPortType v;
+    GetViewSettings(&v);
+    EXPECT_EQ(v.X1, 10);
+    EXPECT_EQ(v.Y2, 300);
+    EXPECT_TRUE(v.Clip);
+}
+
 TEST_F(InputTest, MovingTheCursorPutsBackWhatWasUnderIt)
 {
     SetFillStyle(SolidFill, 2);
