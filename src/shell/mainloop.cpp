@@ -3,6 +3,7 @@
 #include <string>
 
 #include "layout/interpreter.h"
+#include "notes/search.h"
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -15,6 +16,7 @@
 #include "sound/player.h"
 #include "store/directory.h"
 #include "store/messages.h"
+#include "store/sections.h"
 #include "toolkit/graph.h"
 #include "toolkit/richtext.h"
 #include "toolkit/screen.h"
@@ -413,8 +415,8 @@ static bool Execute(int cmd, bool fromMouse, WaitRound& round)
     case CmdSearch:
     case CmdShiftF2:
     case CmdSearchAgain:
-        // The text search is not built yet; the view leaves the enlarged mode as it will.
         ZoomView = false;
+        TextSearch(cmd == CmdShiftF2 || cmd == CmdSearchAgain);
         return true;
     case CmdF5:
         // The notes editor is not built yet.
@@ -602,6 +604,8 @@ std::string DescribeReaderState()
     number("CurrentFont", CurrentFont);
     number("CurrentMusic", CurrentMusic);
     number("JumpCursor", JumpCursor);
+    number("SearchHitPos", SearchHitPos);
+    number("SearchHitLength", SearchHitLength);
     number("KeyBarShown", KeyBarShown);
     number("CursorShape", CursorShape);
     flag("QuitRequested", QuitRequested);
