@@ -4,6 +4,7 @@
 
 #include "layout/interpreter.h"
 #include "notes/search.h"
+#include "print/command.h"
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -409,8 +410,8 @@ static bool Execute(int cmd, bool fromMouse, WaitRound& round)
         return true;
     case CmdF1:
     case CmdPrint:
-        // Printing is not built yet.
-        return false;
+        PrintCommand(CurrentPage);
+        return true;
     case CmdF2:
     case CmdSearch:
     case CmdShiftF2:
