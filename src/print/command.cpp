@@ -91,9 +91,10 @@ std::string PageLabel(int16_t p)
     return p < 1 ? "I" : std::to_string(p);
 }
 
+// The fields are drawn in the 8 x 8 font from their top-left corner, one cell a character.
 void DrawPen(int16_t x, int16_t y, const std::string& text)
 {
-    DrawRichText(x, y, text, 0, 0, 0);
+    OutTextXY(x, y, text);
 }
 
 // Waits for the destination: 'D', 'I', or 27.

@@ -1,0 +1,122 @@
+// Scripted headless runs of the text search and the print command over the sample issue:
+// the hits and their highlight through the state files and a screenshot, the printer
+// stream sent to --printer=FILE, and a text file written into the issue directory.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ReaderRun {
+    int ExitCode = -1;
+    fs::path Dir;
+};
+
+ReaderRun RunScript(const std::string& name, const fs::path& issue, const std::string& options = "")
+{
+    ReaderRun r;
+    r.Dir = fs::temp_directory_path() / ("search_print_e2e_" + name);
+    fs::remove_all(r.Dir);
+    fs::create_directories(r.Dir);
+    std::string cmd = "cd '" + r.Dir.string() + "' && '" + BUILD_DIR + "/reader' --headless --script='" + SOURCE_DIR +
+                      "/tests/e2e/scripts/" + name + ".txt' --issue='" + issue.string() + "' " + options +
+                      " >out.txt 2>&1";
+    int status = std::system(cmd.c_str());
+    r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string Read(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Field(const ReaderRun& r, const std::string& file, const std::string& key)
+{
+    std::string json = Read(r.Dir / file);
+    size_t at = json.find("\"" + key + "\":");
+    if (at == std::string::npos)
+        return "?";
+    at += key.size() + 3;
+    return json.substr(at, json.find_first_of(",}", at) - at);
+}
+
+// How often a string occurs.
+size_t Occurrences(const std::string& hay, const std::string& needle)
+{
+    size_t n = 0;
+    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(SearchE2E, HitsAcrossPagesAndSectionsWithWrapAround)
+{
+    ReaderRun r = RunScript("search", fs::path(BUILD_DIR) / "issue");
+    EXPECT_EQ(r.ExitCode, 0) << Read(r.Dir / "out.txt");
+    struct Expect { const char* File; const char* Page; const char* Length; };
+    const Expect expects[] = {
+        {"s01.json", "2", "4"},     // "impr" of "impresora"
+        {"s02.json", "3", "4"},     // Shift+F2: "imprimir" on the next page
+        {"m01.json", "1", "6"},     // "música" from the start of the section on screen
+        {"m02.json", "2", "6"},
+        {"m03.json", "2", "6"},     // the same page again, a later hit
+        {"m04.json", "2", "6"},
+        {"m05.json", "4", "6"},     // into the next section
+        {"m06.json", "4", "6"},
+        {"m07.json", "6", "6"},
+        {"m08.json", "-1", "6"},    // wrapped to the first section
+        {"s03.json", "-1", "0"},    // not found: the page stays
+        {"s04.json", "-1", "0"},    // again after a failure: still nothing
+        {"s05.json", "-1", "0"},    // Escape at the prompt
+    };
+    for (const Expect& e : expects) {
+        EXPECT_EQ(Field(r, e.File, "CurrentPage"), e.Page) << e.File;
+        EXPECT_EQ(Field(r, e.File, "SearchHitLength"), e.Length) << e.File;
+    }
+    EXPECT_NE(Field(r, "m02.json", "SearchHitPos"), Field(r, "m03.json", "SearchHitPos"));
+    for (const char* shot : {"prompt.png", "hit1.png", "hit2.png"})
+        EXPECT_TRUE(fs::file_size(r.Dir / shot) > 0) << shot;
+}
+
+TEST(PrintE2E, PrinterStreamAndTextFile)
+{
+    const fs::path issue = fs::temp_directory_path() / "search_print_e2e_issue";
+    fs::remove_all(issue);
+    fs::copy(fs::path(BUILD_DIR) / "issue", issue, fs::copy_options::recursive);
+    ReaderRun r = RunScript("print", issue, "--printer=printer.out");
+    EXPECT_EQ(r.ExitCode, 0) << Read(r.Dir / "out.txt");
+    EXPECT_EQ(Field(r, "s01.json", "CurrentPage"), "1");
+    EXPECT_EQ(Field(r, "s02.json", "CurrentPage"), "1");
+
+    const std::string printed = Read(r.Dir / "printer.out");
+    // two headers, the margin, a two-column page printed two lines to a printer line,
+    // accents as overstrikes
+    EXPECT_EQ(printed.rfind("< P\xA0g. 2 >\r\n     La mu\b'sica en el ordenador    El altavoz del PC nacio\b' para\r\n", 0),
+              0u);
+    EXPECT_NE(printed.find("\r\n< P\xA0g. 3 >\r\n"), std::string::npos);
+    EXPECT_EQ(Occurrences(printed, "< P\xA0g. "), 2u);
+    EXPECT_NE(printed.find("     pitar, pero con ingenio puede tocar mu\b'sica de varias voces.\r\n"), std::string::npos);
+    EXPECT_EQ(printed.find('\xA3'), std::string::npos);   // no accented byte reaches the printer
+    EXPECT_EQ(printed.substr(printed.size() - 2), "\r\n");
+
+    // the text file: page 4 only, its bytes as the page has them, no header or margin
+    const std::string text = Read(issue / "paginas.txt");
+    EXPECT_EQ(text.find("< "), std::string::npos);
+    EXPECT_NE(text.find("m\xA3sica"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    EXPECT_FALSE(fs::exists(issue / "PRN.txt"));   // --printer took the printer's bytes
+    fs::remove_all(issue);
+}
+
+}  // namespace
