@@ -123,7 +123,8 @@ void TextSearch(bool again)
 
     uint16_t start = again ? SearchHitPos : 0;
     bool found = false;
-    for (;;) {
+    // every section once; the bound also ends a search that started outside the sections
+    for (int searched = 0; searched <= IssueDirectory.SectionCount; ++searched) {
         if (start == 0 && LoadedSection == 1) start = PageStart[2];
         const uint16_t hit = FindInSection(text, start);
         // a hit beyond the section's pages (no string table to end the text) counts as none

@@ -205,6 +205,16 @@ TEST_F(Search, PromptShowsTheTypedCharactersAndBackspaceErasesThem)
     EXPECT_GT(CountColour(0, bar, 60, bar + 16, ColourScheme.FrameLight), 0);   // the prompt button
 }
 
+TEST_F(Search, AStartOutsideTheSectionsStillEnds)
+{
+    CurrentPage = 1;
+    LoadPage(-500);   // the message chunk, which no wrap-around comes back to
+    SearchText = "nada de esto";
+    TextSearch(true);
+    EXPECT_EQ(CurrentPage, 1);
+    EXPECT_EQ(SearchHitLength, 0);
+}
+
 TEST_F(Search, FindInSectionStopsAtTheEndOfTheText)
 {
     Go(4);
