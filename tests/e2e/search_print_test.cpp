@@ -2,6 +2,7 @@
 // the hits and their highlight through the state files and a screenshot, the printer
 // stream sent to --printer=FILE, and a text file written into the issue directory.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -51,6 +53,26 @@ std::string Field(const ReaderRun& r, const std::string& file, const std::string
     return json.substr(at, json.find_first_of(",}", at) - at);
 }
 
+// Pixels of one colour between two rows of a screenshot.
+int CountColour(const fs::path& png, int y1, int y2, uint8_t r, uint8_t g, uint8_t b)
+{
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, png.c_str()))
+        return -1;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+        return -1;
+    int n = 0;
+    for (int y = y1; y <= y2 && y < int(image.height); ++y)
+        for (unsigned x = 0; x < image.width; ++x) {
+            const uint8_t* p = &rgb[(size_t(y) * image.width + x) * 3];
+            n += p[0] == r && p[1] == g && p[2] == b;
+        }
+    return n;
+}
+
 // How often a string occurs.
 size_t Occurrences(const std::string& hay, const std::string& needle)
 {
@@ -85,8 +107,13 @@ TEST(SearchE2E, HitsAcrossPagesAndSectionsWithWrapAround)
         EXPECT_EQ(Field(r, e.File, "SearchHitLength"), e.Length) << e.File;
     }
     EXPECT_NE(Field(r, "m02.json", "SearchHitPos"), Field(r, "m03.json", "SearchHitPos"));
-    for (const char* shot : {"prompt.png", "hit1.png", "hit2.png"})
-        EXPECT_TRUE(fs::file_size(r.Dir / shot) > 0) << shot;
+    // the hit in yellow on its page, and nothing yellow on the page when it holds no hit
+    const int top = 20, bottom = 320;
+    EXPECT_GT(CountColour(r.Dir / "hit1.png", top, bottom, 255, 255, 85), 20);
+    EXPECT_GT(CountColour(r.Dir / "hit2.png", top, bottom, 255, 255, 85), 20);
+    EXPECT_EQ(CountColour(r.Dir / "nohit.png", top, bottom, 255, 255, 85), 0);
+    // the prompt: the typed string in yellow in the field at the top
+    EXPECT_GT(CountColour(r.Dir / "prompt.png", 16, 34, 255, 255, 85), 20);
 }
 
 TEST(PrintE2E, PrinterStreamAndTextFile)
