@@ -95,11 +95,14 @@ uint16_t FindInSection(const std::string& text, uint16_t from)
     }
 }
 
-int16_t PageOfPosition(uint16_t pos)
+bool PageOfPosition(uint16_t pos, int16_t* page)
 {
     for (int16_t i = 1; i <= IndexedPages; ++i)
-        if (PageStart[i + 1] > pos) return int16_t(IssueDirectory.SectionStart[LoadedSection] + i - 1);
-    return 0;
+        if (PageStart[i + 1] > pos) {
+            *page = int16_t(IssueDirectory.SectionStart[LoadedSection] + i - 1);
+            return true;
+        }
+    return false;
 }
 
 void TextSearch(bool again)
@@ -127,10 +130,11 @@ void TextSearch(bool again)
     for (int searched = 0; searched <= IssueDirectory.SectionCount; ++searched) {
         if (start == 0 && LoadedSection == 1) start = PageStart[2];
         const uint16_t hit = FindInSection(text, start);
+        int16_t page = 0;
         // a hit beyond the section's pages (no string table to end the text) counts as none
-        if (hit != 0 && PageOfPosition(hit) != 0) {
+        if (hit != 0 && PageOfPosition(hit, &page)) {
             SearchHitPos = hit;
-            CurrentPage = PageOfPosition(hit);
+            CurrentPage = page;
             found = true;
         } else {
             SearchHitPos = 0;

@@ -18,5 +18,5 @@ void TextSearch(bool again);
 // upper case, a fixed-width blank counts as a space and soft hyphens in the text are
 // skipped. 0 when there is none.
 uint16_t FindInSection(const std::string& text, uint16_t from);
-// The page of the loaded section that holds a position.
-int16_t PageOfPosition(uint16_t pos);
+// The page of the loaded section that holds a position; false beyond its last page.
+bool PageOfPosition(uint16_t pos, int16_t* page);

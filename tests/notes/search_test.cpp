@@ -116,6 +116,7 @@ TEST_F(Search, CaseAccentAndBlankRules)
         {"perro", true, 2},            // typed without the soft hyphen
         {"oculto", false, 0},          // only in the string table
         {"ayuda", false, 0},           // only on page -2, which is never searched
+        {"indice", true, 0},           // the contents page
     };
     for (const Case& c : cases) {
         Go(1);
@@ -222,8 +223,12 @@ TEST_F(Search, FindInSectionStopsAtTheEndOfTheText)
     EXPECT_EQ(FindInSection("fin", 6), 16u);
     EXPECT_EQ(FindInSection("fin", 16), 0u);        // section 3 has no string table: its end stops the scan
     EXPECT_EQ(FindInSection("\x04", 0), 0u);        // position 0 means "no hit": the scan starts after it
-    EXPECT_EQ(PageOfPosition(6), 4);
-    EXPECT_EQ(PageOfPosition(16), 5);
+    int16_t page = 99;
+    EXPECT_TRUE(PageOfPosition(6, &page));
+    EXPECT_EQ(page, 4);
+    EXPECT_TRUE(PageOfPosition(16, &page));
+    EXPECT_EQ(page, 5);
+    EXPECT_FALSE(PageOfPosition(SectionLength, &page));
 }
 
 }  // namespace
