@@ -16,9 +16,10 @@
 #include "toolkit/screen.h"
 #include "toolkit/widgets.h"
 
-const char PrintFailureText[] = "No se puede abrir la salida de la impresi\xA2n";
-
 namespace {
+
+// Shown when the printer or the file cannot be opened.
+const char PrintFailureText[] = "No se puede abrir la salida de la impresi\xA2n";
 
 enum : int16_t {
     MsgDialogFailure = 20, MsgSpecialPage = 24, MsgFirstPage = 44, MsgLastPage = 45, MsgCorrect = 46,
@@ -50,9 +51,9 @@ void Separator(int16_t x, int16_t bottom)
     Line(x, int16_t(RowTop + 1), x, bottom);
 }
 
-// The prompt button of a row, an optional right-aligned caption, the outline; gives the
-// row's bottom and leaves RowTop there.
-int16_t DrawRow(const std::string& prompt, const std::string& right)
+// The prompt button of a row, an optional right-aligned caption and the outline; RowTop
+// moves to the row's bottom.
+void DrawRow(const std::string& prompt, const std::string& right)
 {
     const ScreenMetricsType& m = ScreenMetrics;
     ButtonAt(prompt, RowLeft, int16_t(RowTop + 1), 0, 0);
@@ -63,7 +64,6 @@ int16_t DrawRow(const std::string& prompt, const std::string& right)
     }
     Rectangle(RowLeft - 1, RowTop, int16_t(m.MaxX - 79), int16_t(bottom - 1));
     RowTop = bottom;
-    return bottom;
 }
 
 // The link row under a click, or 0.
@@ -73,7 +73,6 @@ int16_t ClickedRow()
     if (MouseButtons == 0) return 0;
     int16_t item = 0;
     bool hit = HitTest(HitModes::List, item);
-
     while (MouseButtons != 0)
         PollMouse();
     return hit ? item : 0;

@@ -12,6 +12,3 @@ constexpr int FileNameMax = 90;
 void PrintCommand(int16_t page);
 // The page number typed at the pen: -1 for "I", 0 for nothing, LastPage + 1 for Escape.
 int16_t PageNumberInput();
-
-// The fixed text shown when the output cannot be opened.
-extern const char PrintFailureText[];
