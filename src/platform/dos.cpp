@@ -4,6 +4,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/ports.h"
+#include "platform/printer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <thread>
@@ -106,6 +108,8 @@ struct OpenFile {
     std::string FinalPath;   // replaceSafely: renamed onto on close
     std::string TempPath;
     bool WriteFailed = false;
+    int Pid = -1;            // the host printer program fed by this handle
+    bool Socket = false;
 };
 std::map<int, OpenFile> Files;
 DiskFaults DiskFault = DiskFaults::None;
@@ -261,8 +265,25 @@ std::string DosCurrentDir()
 
 // ---- Files --------------------------------------------------------------------------
 
+// PRN and LPT1..LPT3 are the printer in any directory, as in DOS.
+static int OpenPrinterHandle(const std::string& device, uint16_t* error)
+{
+    OpenFile file;
+    *error = OpenPrinter(device, &file.Fd, &file.Pid, &file.Socket);
+    if (*error) return -1;
+    return NewHandle(file);
+}
+
 int DosOpen(const std::string& dosName, DosAccess access, uint16_t* error)
 {
+    const std::string device = PrinterDevice(dosName);
+    if (!device.empty()) {
+        if (access == DosAccess::Read) {
+            *error = ErrAccessDenied;
+            return -1;
+        }
+        return OpenPrinterHandle(device, error);
+    }
     std::string path = MapDosName(dosName);
     int flags = access == DosAccess::Read ? O_RDONLY : access == DosAccess::Write ? O_WRONLY : O_RDWR;
     int fd = open(path.c_str(), flags | O_CLOEXEC);
@@ -283,6 +304,8 @@ int DosOpen(const std::string& dosName, DosAccess access, uint16_t* error)
 
 int DosCreate(const std::string& dosName, bool replaceSafely, uint16_t* error)
 {
+    const std::string device = PrinterDevice(dosName);
+    if (!device.empty()) return OpenPrinterHandle(device, error);
     std::string path = MapDosName(dosName);
     if (IsDirectory(path)) {
         *error = ErrAccessDenied;
@@ -338,7 +361,9 @@ int DosWrite(int handle, const void* buffer, int count, uint16_t* error)
     }
     int done = 0;
     while (done < count) {
-        ssize_t n = write(file->Fd, static_cast<const char*>(buffer) + done, size_t(count - done));
+        const char* from = static_cast<const char*>(buffer) + done;
+        ssize_t n = file->Socket ? send(file->Fd, from, size_t(count - done), MSG_NOSIGNAL)
+                                 : write(file->Fd, from, size_t(count - done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             *error = ErrorOfErrno(errno, "", ErrDiskWrite) == ErrAccessDenied ? ErrAccessDenied
@@ -384,6 +409,7 @@ void DosClose(int handle, uint16_t* error)
     Files.erase(handle);
     bool flushed = f.TempPath.empty() || fsync(f.Fd) == 0;
     if (close(f.Fd) != 0) flushed = false;
+    if (!FinishPrinter(f.Pid)) *error = ErrDiskWrite;
     if (f.TempPath.empty()) return;
     // The new data replace the old file only when all of them reached the disk.
     if (f.WriteFailed || !flushed || rename(f.TempPath.c_str(), f.FinalPath.c_str()) != 0) {
@@ -694,8 +720,10 @@ void ResetDos()
     for (auto& [handle, file] : Files) {
         close(file.Fd);
         if (!file.TempPath.empty()) unlink(file.TempPath.c_str());
+        FinishPrinter(file.Pid);
     }
     Files.clear();
+    ResetPrinter();
     for (auto& [block, size] : Blocks) std::free(block);
     Blocks.clear();
     ParagraphsInUse = 0;

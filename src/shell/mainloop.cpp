@@ -5,11 +5,13 @@
 #include "layout/interpreter.h"
 #include "layout/zoom.h"
 #include "notes/editor.h"
+#include "notes/search.h"
 #include "notes/storage.h"
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
+#include "print/command.h"
 #include "shell/input.h"
 #include "shell/items.h"
 #include "shell/settings.h"
@@ -19,6 +21,7 @@
 #include "sound/player.h"
 #include "store/directory.h"
 #include "store/messages.h"
+#include "store/sections.h"
 #include "toolkit/colourdialog.h"
 #include "toolkit/graph.h"
 #include "toolkit/richtext.h"
@@ -411,14 +414,14 @@ static bool Execute(int cmd, bool fromMouse, WaitRound& round)
         return true;
     case CmdF1:
     case CmdPrint:
-        // Printing is not built yet.
-        return false;
+        PrintCommand(CurrentPage);
+        return true;
     case CmdF2:
     case CmdSearch:
     case CmdShiftF2:
     case CmdSearchAgain:
-        // The text search is not built yet; the view leaves the enlarged mode as it will.
         ZoomView = false;
+        TextSearch(cmd == CmdShiftF2 || cmd == CmdSearchAgain);
         return true;
     case CmdF5:
         if (CurrentPage <= 0)
@@ -612,6 +615,8 @@ std::string DescribeReaderState()
     number("CurrentFont", CurrentFont);
     number("CurrentMusic", CurrentMusic);
     number("JumpCursor", JumpCursor);
+    number("SearchHitPos", SearchHitPos);
+    number("SearchHitLength", SearchHitLength);
     number("KeyBarShown", KeyBarShown);
     number("CursorShape", CursorShape);
     flag("NoteSign", CurrentPage > 0 && HasNote(CurrentPage));

@@ -1,0 +1,157 @@
+#include "notes/search.h"
+
+#include "layout/interpreter.h"
+#include "platform/keyboard.h"
+#include "platform/textscreen.h"
+#include "shell/input.h"
+#include "shell/mainloop.h"
+#include "shell/startup.h"
+#include "store/directory.h"
+#include "store/messages.h"
+#include "store/sections.h"
+#include "toolkit/graph.h"
+#include "toolkit/richtext.h"
+#include "toolkit/screen.h"
+#include "toolkit/widgets.h"
+
+namespace {
+
+constexpr uint8_t EndOfText = 0xC9;
+constexpr uint8_t SoftHyphen = 0x1F;
+constexpr uint8_t FixedBlank = 0xDB;
+constexpr int16_t PromptMessage = 64;
+
+uint8_t Fold(uint8_t c)
+{
+    if (c == FixedBlank) return ' ';
+    return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c;
+}
+
+// A plain peek: the search notices a key between sections without taking it.
+bool KeyIsWaiting()
+{
+    KeyStroke k;
+    return BiosPeekKey(k);
+}
+
+bool MatchesAt(const std::string& text, uint16_t pos)
+{
+    for (size_t k = 0; k < text.size(); ++k, ++pos) {
+        if (pos >= SectionLength) return false;
+        if (k > 0 && SectionByte(pos) == SoftHyphen && ++pos >= SectionLength) return false;
+        if (Fold(SectionByte(pos)) != Fold(uint8_t(text[k]))) return false;
+    }
+    return true;
+}
+
+// The prompt across the top of the page area; false when Escape ended it.
+bool AskSearchText(std::string& text)
+{
+    const ScreenMetricsType& m = ScreenMetrics;
+    const ColourSchemeType& c = ColourScheme;
+    Button(GetMessage(PromptMessage), 0, m.BarHeight, 0, c.FrameLight, c.FrameDark, 11, 0, 0, 0);
+    Button(" ", ElementX, m.BarHeight, m.MaxX, c.FrameLight, c.FrameDark, 11, 0, 0, 0);
+    const int16_t fieldBottom = int16_t(ElementY - 2);
+    text.clear();
+    for (;;) {
+        uint8_t ch = ReadKeyByte();
+        if (ch == 0) {
+            ReadKeyByte();   // an extended key is no character of the string
+            continue;
+        }
+        if (ch == 27) return false;
+        if (ch == 13) return true;
+        if (ch == 8) {
+            if (text.empty()) continue;
+            const int16_t x = int16_t(100 + 8 * text.size());
+            Bar(x, int16_t(m.BarHeight + 2), int16_t(x + 7), int16_t(fieldBottom - 4));
+            text.pop_back();
+        } else if (ch > 31 && text.size() < size_t(SearchTextMax)) {
+            text.push_back(char(ch));
+            DrawRichText(int16_t(100 + 8 * text.size()), 12, std::string(1, char(ch)), 0, 0, 0);
+        }
+    }
+}
+
+void FailureTone()
+{
+    Sound(135);
+    Delay(400);
+    NoSound();
+}
+
+}  // namespace
+
+uint16_t FindInSection(const std::string& text, uint16_t from)
+{
+    if (text.empty()) return 0;
+    const uint8_t first = Fold(uint8_t(text[0]));
+    uint16_t pos = from;
+    for (;;) {
+        if (++pos >= SectionLength) return 0;
+        const uint8_t b = SectionByte(pos);
+        if (b == EndOfText) return 0;
+        if (Fold(b) == first && MatchesAt(text, pos)) return pos;
+    }
+}
+
+bool PageOfPosition(uint16_t pos, int16_t* page)
+{
+    for (int16_t i = 1; i <= IndexedPages; ++i)
+        if (PageStart[i + 1] > pos) {
+            *page = int16_t(IssueDirectory.SectionStart[LoadedSection] + i - 1);
+            return true;
+        }
+    return false;
+}
+
+void TextSearch(bool again)
+{
+    const int16_t savedColour = GetColor();
+    FillSettingsType savedFill;
+    GetFillSettings(&savedFill);
+    SetColor(14);
+    SetFillStyle(SolidFill, ColourScheme.PanelFill);
+    const int16_t startPage = CurrentPage;
+    const int16_t startSection = LoadedSection;
+
+    std::string text = SearchText;
+    bool asked = !again;
+    if (asked && !AskSearchText(text)) text.clear();
+    if (text.empty()) {
+        SetColor(savedColour);
+        SetFillStyle(savedFill.Pattern, savedFill.Color);
+        return;
+    }
+
+    uint16_t start = again ? SearchHitPos : 0;
+    bool found = false;
+    // every section once; the bound also ends a search that started outside the sections
+    for (int searched = 0; searched <= IssueDirectory.SectionCount; ++searched) {
+        if (start == 0 && LoadedSection == 1) start = PageStart[2];
+        const uint16_t hit = FindInSection(text, start);
+        int16_t page = 0;
+        // a hit beyond the section's pages (no string table to end the text) counts as none
+        if (hit != 0 && PageOfPosition(hit, &page)) {
+            SearchHitPos = hit;
+            CurrentPage = page;
+            found = true;
+        } else {
+            SearchHitPos = 0;
+            CurrentPage = IssueDirectory.SectionStart[LoadedSection + 1];
+            if (!KeyIsWaiting()) LoadPage(CurrentPage);
+        }
+        SearchHitLength = uint16_t(text.size());
+        if (found || LoadedSection == startSection || KeyIsWaiting()) break;
+        start = 0;
+    }
+    if (!found) {
+        SearchHitLength = 0;
+        CurrentPage = startPage;
+        LoadPage(CurrentPage);
+        FailureTone();
+    }
+    if (asked) SearchText = text.substr(0, SearchTextMax);
+    SetColor(savedColour);
+    SetFillStyle(savedFill.Pattern, savedFill.Color);
+}

@@ -1,0 +1,22 @@
+// The text search: F2 asks for a string and looks for it from the start of the section on
+// screen, Shift+F2 looks again from just after the last hit. The search runs through the
+// stored section texts one section after another and wraps from the last to the first;
+// the page of the hit becomes the current page and the page interpreter highlights it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr int SearchTextMax = 80;
+
+// again false: ask for the string (F2); true: use SearchText (Shift+F2). Leaves the result
+// in CurrentPage, SearchHitPos and SearchHitLength.
+void TextSearch(bool again);
+
+// The first hit of the string after position `from` of the loaded section, up to the end
+// of its text (a decoded C9h or the end of the buffer); the string is compared in ASCII
+// upper case, a fixed-width blank counts as a space and soft hyphens in the text are
+// skipped. 0 when there is none.
+uint16_t FindInSection(const std::string& text, uint16_t from);
+// The page of the loaded section that holds a position; false beyond its last page.
+bool PageOfPosition(uint16_t pos, int16_t* page);

@@ -1,0 +1,401 @@
+#include "print/command.h"
+
+#include <string>
+
+#include "layout/interpreter.h"
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/textscreen.h"
+#include "print/printer.h"
+#include "shell/input.h"
+#include "shell/mainloop.h"
+#include "store/directory.h"
+#include "store/messages.h"
+#include "toolkit/graph.h"
+#include "toolkit/richtext.h"
+#include "toolkit/screen.h"
+#include "toolkit/widgets.h"
+
+namespace {
+
+// Shown when the printer or the file cannot be opened.
+const char PrintFailureText[] = "No se puede abrir la salida de la impresi\xA2n";
+
+enum : int16_t {
+    MsgDialogFailure = 20, MsgSpecialPage = 24, MsgFirstPage = 44, MsgLastPage = 45, MsgCorrect = 46,
+    MsgPages = 57, MsgPagesTo = 58, MsgPrintOn = 59, MsgSaveIn = 60, MsgFileName = 61, MsgEscape = 85,
+    MsgAccept = 86, MsgDevice = 87,
+};
+// Rows of the link table that answer the dialog.
+enum : int16_t { RowDisk = 1, RowPrinter = 2, RowEscape = 3, RowFirst = 4, RowLast = 5, RowConfirm = 6 };
+constexpr int16_t RowLeft = 80;
+
+int16_t RowTop;   // top of the next row
+
+// A plain peek: typed-ahead keys skip the drawing of prompt rows.
+bool KeyIsWaiting()
+{
+    KeyStroke k;
+    return BiosPeekKey(k);
+}
+
+void ButtonAt(const std::string& text, int16_t x, int16_t y, int16_t right, int16_t hAlign)
+{
+    const ColourSchemeType& c = ColourScheme;
+    Button(text, x, y, right, c.FrameLight, c.FrameDark, 11, 0, hAlign, 0);
+}
+
+// Separator at the left edge of a button that follows another in the row.
+void Separator(int16_t x, int16_t bottom)
+{
+    Line(x, int16_t(RowTop + 1), x, bottom);
+}
+
+// The prompt button of a row, an optional right-aligned caption and the outline; RowTop
+// moves to the row's bottom.
+void DrawRow(const std::string& prompt, const std::string& right)
+{
+    const ScreenMetricsType& m = ScreenMetrics;
+    ButtonAt(prompt, RowLeft, int16_t(RowTop + 1), 0, 0);
+    const int16_t bottom = int16_t(ElementY - 2);
+    if (!right.empty()) {
+        ButtonAt(right, int16_t(m.MaxX - 80), int16_t(RowTop + 1), 0, 2);
+        Separator(int16_t(ElementX + 1), bottom);
+    }
+    Rectangle(RowLeft - 1, RowTop, int16_t(m.MaxX - 79), int16_t(bottom - 1));
+    RowTop = bottom;
+}
+
+// The link row under a click, or 0.
+int16_t ClickedRow()
+{
+    PollMouse();
+    if (MouseButtons == 0) return 0;
+    int16_t item = 0;
+    bool hit = HitTest(HitModes::List, item);
+    while (MouseButtons != 0)
+        PollMouse();
+    return hit ? item : 0;
+}
+
+void Tone(int milliseconds)
+{
+    Sound(44);
+    Delay(milliseconds);
+    NoSound();
+}
+
+std::string PageLabel(int16_t p)
+{
+    return p < 1 ? "I" : std::to_string(p);
+}
+
+// The fields are drawn in the 8 x 8 font from their top-left corner, one cell a character.
+void DrawPen(int16_t x, int16_t y, const std::string& text)
+{
+    OutTextXY(x, y, text);
+}
+
+// Waits for the destination: 'D', 'I', or 27.
+uint8_t AskDestination()
+{
+    for (;;) {
+        if (KeyWaiting()) {
+            uint8_t ch = ReadKeyByte();
+            if (ch == 0) {
+                ReadKeyByte();
+                continue;
+            }
+            if (ch >= 'a' && ch <= 'z') ch = uint8_t(ch - 32);
+            if (ch == 'D' || ch == 'I') return ch;
+            if (ch == 27) {
+                FlushKeys();
+                return 27;
+            }
+            continue;
+        }
+        switch (ClickedRow()) {
+        case RowDisk: return 'D';
+        case RowPrinter: return 'I';
+        case RowEscape: return 27;
+        default: break;
+        }
+    }
+}
+
+// A page row: prompt, the accept caption (link row `row`), the default value; then the
+// input. Gives PageNumberInput's result.
+int16_t AskPage(int16_t prompt, int16_t row, const std::string& shown)
+{
+    const ScreenMetricsType& m = ScreenMetrics;
+    const int16_t top = RowTop;
+    if (!KeyIsWaiting()) {
+        LinkCount = row;
+        DrawRow(GetMessage(prompt), GetMessage(MsgAccept));
+        DrawPen(int16_t(m.CentreX + 15), int16_t(top + 6), shown);
+        LinkTotal = row;
+        if (!KeyIsWaiting()) {
+            const int16_t font = CurrentFont;
+            SelectFont(4, HorizDir, 0);
+            DrawCentredText("(Use I para " + GetMessage(MsgSpecialPage) + ")", 0, int16_t(RowTop - 22), 145);
+            SelectFont(font, HorizDir, 0);
+        }
+    } else {
+        LinkTotal = row;
+    }
+    MoveTo(int16_t(m.CentreX + 15), int16_t(top + 6));
+    return PageNumberInput();
+}
+
+// Waits for the printer confirmation: true for I (or its caption), false for Escape.
+bool ConfirmPrinter()
+{
+    for (;;) {
+        if (KeyWaiting()) {
+            uint8_t ch = ReadKeyByte();
+            if (ch == 0) {
+                ReadKeyByte();
+                continue;
+            }
+            if (ch == 'i' || ch == 'I' || ch == 27) {
+                FlushKeys();
+                return ch != 27;
+            }
+            continue;
+        }
+        switch (ClickedRow()) {
+        case RowConfirm: FlushKeys(); return true;
+        case RowEscape: FlushKeys(); return false;
+        default: break;
+        }
+    }
+}
+
+bool FileNameCharacter(uint8_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ':' || c == '\\' ||
+           c == '.' || c == '-' || c == '_';
+}
+
+// Reads the file name at the pen; false for Escape.
+bool AskFileName(std::string& name)
+{
+    int16_t x = GetX();
+    const int16_t y = GetY();
+    name.clear();
+    for (;;) {
+        if (KeyWaiting()) {
+            uint8_t ch = ReadKeyByte();
+            if (ch == 0) {
+                ReadKeyByte();
+            } else if (ch == 13) {
+                return true;
+            } else if (ch == 27) {
+                return false;
+            } else if (ch == 8) {
+                if (!name.empty()) {
+                    x = int16_t(x - 8);
+                    Bar(x, y, int16_t(x + 7), int16_t(y + 7));
+                    name.pop_back();
+                }
+            } else if (FileNameCharacter(ch) && name.size() < size_t(FileNameMax)) {
+                name.push_back(char(ch));
+                DrawPen(x, y, std::string(1, char(ch)));
+                x = int16_t(x + 8);
+            }
+            continue;
+        }
+        switch (ClickedRow()) {
+        case RowConfirm: return true;
+        case RowEscape: return false;
+        default: break;
+        }
+    }
+}
+
+// Opens the output; shows the failure box and gives -1 when it cannot be opened.
+int OpenOutput(bool printer, const std::string& name)
+{
+    uint16_t error = 0;
+    int handle = DosCreate(printer ? GetMessage(MsgDevice) : name, false, &error);
+    if (handle >= 0 && error == 0) return handle;
+    std::string text = PrintFailureText;
+    if (!printer) text += ".  " + GetMessage(MsgDialogFailure);
+    MessageBox(text);
+    return -1;
+}
+
+}  // namespace
+
+int16_t PageNumberInput()
+{
+    const int16_t last = int16_t(IssueDirectory.LastPage);
+    const int16_t x = GetX(), y = GetY();
+    std::string text;
+    bool typed = false, valid = false, accepted = false;
+    uint8_t lastKey = 0;
+    auto redraw = [&]() {
+        Bar(x, y, int16_t(x + 31), int16_t(y + 7));
+        DrawPen(x, y, text);
+    };
+    while (!accepted && lastKey != 13 && lastKey != 'I') {
+        KeyStroke k;
+        if (BiosPeekKey(k) && k.Char == 27) {
+            FlushKeys();
+            return int16_t(last + 1);
+        }
+        if (KeyWaiting()) {
+            uint8_t ch = ReadKeyByte();
+            if (ch == 0) {
+                ReadKeyByte();
+                continue;
+            }
+            if (ch == 'i') ch = 'I';
+            lastKey = ch;
+            if ((ch >= '0' && ch <= '9') || ch == 'I') {
+                if (!typed) text.clear();
+                typed = true;
+                if (text.size() < size_t(PageTextMax)) text.push_back(char(ch));
+                redraw();
+                valid = true;
+            } else if (ch == 8) {
+                if (!text.empty()) {
+                    text.pop_back();
+                    redraw();
+                } else {
+                    valid = false;
+                }
+            }
+            continue;
+        }
+        const int16_t row = ClickedRow();
+        if (row == RowFirst || row == RowLast) {
+            Delay(400);
+            accepted = true;
+        } else if (row == RowEscape) {
+            return int16_t(last + 1);
+        }
+    }
+    if (!valid || text.empty()) return 0;
+    if (lastKey == 'I') return -1;
+    const int value = std::stoi(text);
+    if (value > last) {
+        Tone(300);
+        return last;
+    }
+    return int16_t(value);
+}
+
+void PrintCommand(int16_t)
+{
+    const ScreenMetricsType& m = ScreenMetrics;
+    const int16_t lastPage = int16_t(IssueDirectory.LastPage);
+    const int16_t savedFont = CurrentFont;
+    const int16_t savedColour = GetColor();
+    FillSettingsType savedFill;
+    GetFillSettings(&savedFill);
+    SelectFont(0, HorizDir, 0);
+    SetColor(0);
+    SetFillStyle(SolidFill, 3);
+    HideCursor();
+    auto finish = [&]() {
+        SetFillStyle(savedFill.Pattern, savedFill.Color);
+        SetColor(savedColour);
+        SelectFont(savedFont, HorizDir, 0);
+        ShowCursor();
+    };
+
+    // Destination row: the prompt, D, I and the Escape link.
+    RowTop = int16_t(m.BarHeight + 1);
+    LinkCount = RowDisk;
+    ButtonAt(GetMessage(MsgPrintOn), RowLeft, int16_t(RowTop + 1), 0, 0);
+    const int16_t bottom = int16_t(ElementY - 2);
+    const int16_t width = int16_t((m.MaxX - ElementX - 80) / 5);
+    for (const char* letter : {"\x0E  D  \x11", "\x0E  I  \x11"}) {
+        const int16_t left = ElementX;
+        ButtonAt(letter, left, int16_t(RowTop + 1), int16_t(left + width), 0);
+        Separator(left, bottom);
+    }
+    const int16_t escapeLeft = ElementX;
+    ButtonAt(GetMessage(MsgEscape), escapeLeft, int16_t(RowTop + 1), int16_t(m.MaxX - 80), 0);
+    Separator(escapeLeft, bottom);
+    Rectangle(RowLeft - 1, RowTop, int16_t(m.MaxX - 79), int16_t(bottom - 1));
+    RowTop = bottom;
+    LinkTotal = RowEscape;
+    ShowCursor();
+
+    const uint8_t destination = AskDestination();
+    if (destination == 27) {
+        finish();
+        return;
+    }
+    const bool printer = destination == 'I';
+
+    int16_t first = AskPage(MsgFirstPage, RowFirst, "1");
+    if (first > lastPage) {
+        finish();
+        return;
+    }
+    if (first == 0) first = 1;
+    int16_t last = AskPage(MsgLastPage, RowLast, std::to_string(lastPage));
+    if (last > lastPage) {
+        finish();
+        return;
+    }
+    if (last == 0) last = lastPage;
+    else if (last == -1) last = 0;
+    if (last < first) {
+        Tone(500);
+        last = first;
+    }
+    const std::string summary =
+        (GetMessage(MsgPages) + PageLabel(first) + GetMessage(MsgPagesTo) + PageLabel(last)).substr(0, FileNameMax);
+
+    std::string name;
+    if (printer) {
+        LinkCount = RowConfirm;
+        DrawRow(summary + GetMessage(MsgCorrect), "\x0E I \x11");
+        LinkTotal = RowConfirm;
+        FlushKeys();
+        if (!ConfirmPrinter()) {
+            finish();
+            return;
+        }
+    } else {
+        DrawRow(GetMessage(MsgSaveIn) + summary, "");
+        const int16_t top = RowTop;
+        LinkCount = RowConfirm;
+        ButtonAt(GetMessage(MsgFileName), RowLeft, int16_t(top + 1), 0, 0);
+        const int16_t rowBottom = int16_t(ElementY - 2);
+        const int16_t fieldLeft = ElementX;
+        ButtonAt(" ", fieldLeft, int16_t(top + 1), 0, 0);
+        Separator(fieldLeft, rowBottom);
+        ButtonAt(GetMessage(MsgAccept), int16_t(m.MaxX - 80), int16_t(top + 1), 0, 2);
+        Separator(int16_t(ElementX + 1), rowBottom);
+        Rectangle(RowLeft - 1, top, int16_t(m.MaxX - 79), int16_t(rowBottom - 1));
+        RowTop = rowBottom;
+        LinkTotal = RowConfirm;
+        MoveTo(int16_t(m.CentreX - 19), int16_t(top + 6));
+        if (!AskFileName(name)) {
+            finish();
+            return;
+        }
+        if (name.empty()) name = "impr";
+    }
+    const int output = OpenOutput(printer, name);
+    if (output < 0) {
+        finish();
+        return;
+    }
+
+    SetFillStyle(savedFill.Pattern, savedFill.Color);
+    SetColor(savedColour);
+    for (int16_t p = first; p <= last; ++p) {
+        if (printer) PrintPage(output, p);
+        else WritePageText(output, p);
+        if (KeyIsWaiting() && ReadKeyByte() == 27) break;
+    }
+    uint16_t error = 0;
+    DosClose(output, &error);
+    finish();
+}

@@ -1,0 +1,14 @@
+// The print command behind F1: a dialog of button rows across the top of the screen asks
+// for the destination (printer or text file), the first and last page, and a confirmation
+// or a file name; the pages are then written one by one. Every answer can also be clicked.
+#pragma once
+
+#include <cstdint>
+
+constexpr int PageTextMax = 4;
+constexpr int FileNameMax = 90;
+
+// page: the page on screen (the dialog does not use it otherwise).
+void PrintCommand(int16_t page);
+// The page number typed at the pen: -1 for "I", 0 for nothing, LastPage + 1 for Escape.
+int16_t PageNumberInput();

@@ -1,0 +1,234 @@
+// The text search over a three-section archive: hits across pages and sections, the
+// case, accent, blank and soft-hyphen rules, wrap-around, not found, the prompt, and a
+// waiting key that abandons the search between sections.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../store/fixture.h"
+#include "../toolkit/screen_testutil.h"
+#include "notes/search.h"
+#include "platform/dos.h"
+#include "platform/ports.h"
+#include "shell/startup.h"
+#include "store/sections.h"
+
+namespace {
+
+// Section 1: pages -2, -1, 0; section 2: pages 1..3 and a string table; section 3: 4, 5.
+const char* const Section1 = "ayuda portada\r\n\xDD\r\nla portada gato\r\n\xDD\r\nindice\r\n\xDD\r\n\x0B";
+const char* const Section2 =
+    "El gato negro\r\n\xDD\r\n"
+    "Pe\x1Frro y ga\x1Fto\r\n\xDD\r\n"
+    "Ni\xA4o\xDB" "azul\r\n\xDD\r\n"
+    "\xC9 tabla\r\ngato oculto\r\n\x0B";
+const char* const Section3 = "\x04GATO final\r\n\xDD\r\nfin\r\n\xDD\r\n\x0B";
+
+class Search : public ::testing::Test {
+protected:
+    std::string Dir;
+    void SetUp() override
+    {
+        StartScreen(AdapterKind::Vga);
+        std::vector<std::string> messages(100, "M");
+        messages[64 - 1] = "Buscar:";
+        UseMessages(messages);
+        char pattern[] = "/tmp/searchtestXXXXXX";
+        Dir = mkdtemp(pattern);
+        SetDosRoot(Dir);
+        FixtureIssue f;
+        f.Catalogue = NumberedCatalogue(3);
+        f.Sections = {{Text(Section1), -2, 0, true}, {Text(Section2), 1, 23, true}, {Text(Section3), 4, 200, false}};
+        f.Records = 5;
+        f.LastPage = 5;
+        const Bytes archive = MakeArchive(f);
+        std::ofstream(Dir + "/20.cpz", std::ios::binary)
+            .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
+        ResetSections();
+        ReadDirectory(&archive[archive.size() - 2000], 2000);
+        SearchText.clear();
+        SearchHitPos = 0;
+        Go(1);
+    }
+    void TearDown() override
+    {
+        RecordPortWrites(false);
+        StopScreen();
+        std::filesystem::remove_all(Dir);
+    }
+    void Go(int16_t page)
+    {
+        CurrentPage = page;
+        LoadPage(page);
+    }
+    // The text of the hit as it stands in the section (soft hyphens included).
+    std::string HitText(size_t n)
+    {
+        std::string s;
+        for (uint16_t i = SearchHitPos; s.size() < n; ++i)
+            s += char(SectionByte(i));
+        return s;
+    }
+    // Frequencies of the speaker tones started since recording began.
+    std::vector<int> Tones()
+    {
+        std::vector<int> out;
+        const auto& w = RecordedPortWrites();
+        for (size_t i = 0; i + 2 < w.size(); ++i)
+            if (w[i].Port == 0x43 && w[i].Value == 0xB6 && w[i + 1].Port == 0x42 && w[i + 2].Port == 0x42)
+                out.push_back(1193182 / (w[i + 1].Value | w[i + 2].Value << 8));
+        return out;
+    }
+};
+
+TEST_F(Search, HitsFollowThroughPagesAndSectionsAndWrapAround)
+{
+    TypeKeys("gato\r");
+    TextSearch(false);
+    EXPECT_EQ(SearchText, "gato");
+    struct Step { int16_t Page; int16_t Section; const char* Text; };
+    const Step steps[] = {
+        {1, 2, "gato"},       // page 1: from the start of the section on screen
+        {2, 2, "ga\x1Ft"},    // the soft hyphen is skipped
+        {4, 3, "GATO"},       // next section, any case; the string table of section 2 is not searched
+        {-1, 1, "gato"},      // wrapped; page -2 of section 1 is skipped
+        {1, 2, "gato"},
+    };
+    for (size_t k = 0; k < std::size(steps); ++k) {
+        if (k > 0)
+            TextSearch(true);
+        EXPECT_EQ(CurrentPage, steps[k].Page) << k;
+        EXPECT_EQ(LoadedSection, steps[k].Section) << k;
+        EXPECT_EQ(SearchHitLength, 4) << k;
+        EXPECT_EQ(HitText(std::string(steps[k].Text).size()), steps[k].Text) << k;
+    }
+}
+
+TEST_F(Search, CaseAccentAndBlankRules)
+{
+    struct Case { const char* Typed; bool Found; int16_t Page; };
+    const Case cases[] = {
+        {"GaTo NeGrO", true, 1},
+        {"ni\xA4o", true, 3},          // ñ finds ñ
+        {"NI\xA5O", false, 0},         // Ñ does not find ñ: only ASCII letters are folded
+        {" azul", true, 3},            // a typed space matches the fixed-width blank
+        {"perro", true, 2},            // typed without the soft hyphen
+        {"oculto", false, 0},          // only in the string table
+        {"ayuda", false, 0},           // only on page -2, which is never searched
+        {"indice", true, 0},           // the contents page
+    };
+    for (const Case& c : cases) {
+        Go(1);
+        SearchHitPos = 0;
+        RecordPortWrites(true);
+        TypeKeys(std::string(c.Typed) + "\r");
+        TextSearch(false);
+        EXPECT_EQ(SearchText, c.Typed);
+        if (c.Found) {
+            EXPECT_EQ(CurrentPage, c.Page) << c.Typed;
+            EXPECT_EQ(SearchHitLength, std::string(c.Typed).size()) << c.Typed;
+            EXPECT_TRUE(Tones().empty()) << c.Typed;
+        } else {
+            EXPECT_EQ(CurrentPage, 1) << c.Typed;
+            EXPECT_EQ(LoadedSection, 2) << c.Typed;
+            EXPECT_EQ(SearchHitLength, 0) << c.Typed;
+            EXPECT_EQ(SearchHitPos, 0) << c.Typed;
+            EXPECT_EQ(Tones(), std::vector<int>{135}) << c.Typed;
+        }
+        RecordPortWrites(false);
+    }
+}
+
+TEST_F(Search, AgainAfterAFailureStartsAtTheSectionOnScreen)
+{
+    SearchText = "nada de esto";
+    TextSearch(true);
+    EXPECT_EQ(CurrentPage, 1);
+    EXPECT_EQ(SearchHitPos, 0);
+    SearchText = "gato";
+    Go(2);
+    TextSearch(true);
+    EXPECT_EQ(CurrentPage, 1);   // the first hit of section 2, not the one on page 2
+}
+
+TEST_F(Search, AgainWithoutAStringDoesNothing)
+{
+    RecordPortWrites(true);
+    TextSearch(true);
+    EXPECT_EQ(CurrentPage, 1);
+    EXPECT_TRUE(Tones().empty());
+}
+
+TEST_F(Search, EscapeOrAnEmptyStringLeavesEverything)
+{
+    SearchText = "antes";
+    for (const char* keys : {"ga\x1b", "\r", "x\b\r"}) {
+        RecordPortWrites(true);
+        TypeKeys(keys);
+        TextSearch(false);
+        EXPECT_EQ(SearchText, "antes") << keys;
+        EXPECT_EQ(CurrentPage, 1) << keys;
+        EXPECT_EQ(SearchHitLength, 0) << keys;
+        EXPECT_TRUE(Tones().empty()) << keys;
+        RecordPortWrites(false);
+    }
+}
+
+TEST_F(Search, AWaitingKeyAbandonsTheSearchBetweenSections)
+{
+    Go(4);
+    SearchText = "portada";
+    TextSearch(true);
+    EXPECT_EQ(CurrentPage, -1);   // found after the wrap when nothing interrupts
+
+    Go(4);
+    SearchHitPos = 0;
+    RecordPortWrites(true);
+    PushKey({0, ScanPgDn});
+    TextSearch(true);
+    EXPECT_EQ(CurrentPage, 4);
+    EXPECT_EQ(LoadedSection, 3);
+    EXPECT_EQ(SearchHitLength, 0);
+    EXPECT_EQ(Tones(), std::vector<int>{135});
+    EXPECT_EQ(KeysInBuffer(), 1);   // the key is left for the main loop
+}
+
+TEST_F(Search, PromptShowsTheTypedCharactersAndBackspaceErasesThem)
+{
+    const int16_t bar = ScreenMetrics.BarHeight;
+    TypeKeys("ab\b");
+    PushKey({0, ScanLeft});   // extended keys are no characters
+    TypeKeys("\x1b");
+    TextSearch(false);
+    EXPECT_GT(CountColour(108, bar + 2, 115, bar + 14, 14), 0);    // "a" at 100 + 8
+    EXPECT_EQ(CountColour(116, bar + 2, 140, bar + 14, 14), 0);    // "b" erased, nothing after
+    EXPECT_GT(CountColour(0, bar, 60, bar + 16, ColourScheme.FrameLight), 0);   // the prompt button
+}
+
+TEST_F(Search, AStartOutsideTheSectionsStillEnds)
+{
+    CurrentPage = 1;
+    LoadPage(-500);   // the message chunk, which no wrap-around comes back to
+    SearchText = "nada de esto";
+    TextSearch(true);
+    EXPECT_EQ(CurrentPage, 1);
+    EXPECT_EQ(SearchHitLength, 0);
+}
+
+TEST_F(Search, FindInSectionStopsAtTheEndOfTheText)
+{
+    Go(4);
+    EXPECT_EQ(FindInSection("fin", 0), 6u);
+    EXPECT_EQ(FindInSection("fin", 6), 16u);
+    EXPECT_EQ(FindInSection("fin", 16), 0u);        // section 3 has no string table: its end stops the scan
+    EXPECT_EQ(FindInSection("\x04", 0), 0u);        // position 0 means "no hit": the scan starts after it
+    int16_t page = 99;
+    EXPECT_TRUE(PageOfPosition(6, &page));
+    EXPECT_EQ(page, 4);
+    EXPECT_TRUE(PageOfPosition(16, &page));
+    EXPECT_EQ(page, 5);
+    EXPECT_FALSE(PageOfPosition(SectionLength, &page));
+}
+
+}  // namespace
