@@ -318,6 +318,8 @@ bool StartHost(std::string& error)
             return false;
         }
         SetDosRoot(Port.IssueDir);
+    } else {
+        SetDosRoot(".");   // the reader's directory, as a full path (the suspend prompt shows it)
     }
     if (!Port.ScriptFile.empty() || Port.Headless) {
         std::vector<ScriptCommand> commands;

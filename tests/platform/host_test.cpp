@@ -77,6 +77,11 @@ TEST_F(HostTest, HeadlessStartSetsTheIssueDirectoryAndRunsTheScript)
     EXPECT_EQ(DosRoot(), std::filesystem::canonical(Dir / "Revista").string());
     EXPECT_EQ(ReadKey(), 'x');
     StopHost();
+    // Without --issue the current directory is the issue's, named in full.
+    Port.IssueDir.clear();
+    ASSERT_TRUE(StartHost(error)) << error;
+    EXPECT_EQ(DosRoot(), std::filesystem::current_path().string());
+    StopHost();
     Port.IssueDir = (Dir / "nothing").string();
     EXPECT_FALSE(StartHost(error));
     EXPECT_NE(error.find("no such directory"), std::string::npos);
