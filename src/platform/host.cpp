@@ -226,9 +226,10 @@ void HandleEvent(const SDL_Event& e)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         MapPointer(e.button.x, e.button.y);
-        uint32_t state = SDL_GetMouseState(nullptr, nullptr);
-        uint16_t buttons = (state & SDL_BUTTON_LMASK ? 1 : 0) | (state & SDL_BUTTON_RMASK ? 2 : 0);
-        HostMouseButtons(buttons);
+        // The event's own button, not the state now: a quick click's press and release
+        // often arrive in one batch of events, and the press must still be latched.
+        const uint16_t button = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+        if (button != 0) HostMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
         break;
     }
     case SDL_MOUSEWHEEL:

@@ -74,6 +74,11 @@ void HostMouseButtons(uint16_t buttons)
     HeldButtons = buttons;
 }
 
+void HostMouseButton(uint16_t button, bool down)
+{
+    HostMouseButtons(down ? uint16_t(HeldButtons | button) : uint16_t(HeldButtons & ~button));
+}
+
 void HostMouseClick(int x, int y, uint16_t buttons)
 {
     HostMouseMove(x, y);

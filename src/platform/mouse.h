@@ -22,6 +22,8 @@ void MouseSetVerticalRange(uint16_t min, uint16_t max);
 // Host side: the pointer moved or a button changed (window events and script input).
 void HostMouseMove(int x, int y);
 void HostMouseButtons(uint16_t buttons);
+// One button (1 left, 2 right) went down or up; the others keep their state.
+void HostMouseButton(uint16_t button, bool down);
 // A click from a script: the press is seen by exactly one poll, the release after it.
 void HostMouseClick(int x, int y, uint16_t buttons);
 // A press the driver has not yet reported to a poll (a click, or a quick press and

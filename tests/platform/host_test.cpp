@@ -159,6 +159,14 @@ TEST_F(HostTest, MouseRangesClampThePointer)
     HostMouseButtons(0);
     EXPECT_EQ(MousePoll().Buttons, 1);
     EXPECT_EQ(MousePoll().Buttons, 0);
+    // Window events name one button each: a left click while the right is held.
+    HostMouseButton(2, true);
+    HostMouseButton(1, true);
+    HostMouseButton(1, false);
+    EXPECT_EQ(MousePoll().Buttons, 3);
+    EXPECT_EQ(MousePoll().Buttons, 2);
+    HostMouseButton(2, false);
+    EXPECT_EQ(MousePoll().Buttons, 0);
     MouseInstalled = false;
     EXPECT_EQ(MouseReset(&buttons), 0);
     EXPECT_EQ(MousePoll().Buttons, 0);
