@@ -79,7 +79,7 @@ TEST(ReadingE2E, PagingJumpsAndBookmark)
                  {"s04.json", "CurrentPage", "1"},
                  {"s05.json", "CurrentPage", "1"},    // Backspace does nothing on page 1
                  {"s06.json", "CurrentPage", "1"},    // ... and goes back from page 2
-                 {"s07.json", "CurrentPage", "7"},    // End
+                 {"s07.json", "CurrentPage", "17"},   // End
                  {"s08.json", "CurrentPage", "1"},    // Home
                  {"s09.json", "CurrentPage", "0"},    // U
                  {"s10.json", "CurrentPage", "1"},    // D: jump list entry 1
