@@ -3,11 +3,10 @@
 // directory, with the directory's picture table and the catalogue's ".cpz" (message 41).
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
