@@ -461,6 +461,7 @@ def main(out):
     g1 = grey_scene(320, 260, 22, False)
     save(22, g1, GREY)
     save(23, to_mono(g1, GREY_LEVEL), MONO, 1)
+    save(25, to_mono(pc, EGA_LEVEL), MONO, 1, caption='Un ordenador de 1993')
     save(24, landscape(480, 200, 24, (3, 11), (0.15, 0.25, 24, 14), [(0.42, 0.1, 2), (0.55, 0.07, 10)], (1, 3)))
 
 
