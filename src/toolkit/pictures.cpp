@@ -350,7 +350,7 @@ void LoadPicture(const std::string& name, int16_t& width, int16_t& height, bool 
     SetViewPort(0, 0, s.MaxX, s.MaxY, true);
 }
 
-void PlacePicture(const std::string& name, int16_t mode, uint32_t colours, uint8_t align, bool adapterFormat,
+void PlacePicture(std::string name, int16_t mode, uint32_t colours, uint8_t align, bool adapterFormat,
                   bool halve, bool clear, const std::string& caption, int16_t number)
 {
     const ScreenMetricsType& s = ScreenMetrics;

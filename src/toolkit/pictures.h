@@ -34,10 +34,11 @@ void LoadPicture(const std::string& name, int16_t& width, int16_t& height, bool 
                  bool adapterFormat, bool clear, bool invert, int16_t border, int16_t ink, int16_t paper,
                  int16_t mode, int16_t keep, int16_t putMode, int16_t variant, int16_t quarter,
                  int16_t number, bool hasCaption);
-// The captioned picture of page code 146; colours: low word ink, high word paper.
+// The captioned picture of page code 146; colours: low word ink, high word paper. The
+// name is a copy: code 146 passes ElementText, which the stored caption replaces.
 // align "c" centre, "f" centre raised, "d" right half, "i" left half, "e" centre, never
 // in the enlarged view.
-void PlacePicture(const std::string& name, int16_t mode, uint32_t colours, uint8_t align, bool adapterFormat,
+void PlacePicture(std::string name, int16_t mode, uint32_t colours, uint8_t align, bool adapterFormat,
                   bool halve, bool clear, const std::string& caption, int16_t number);
 // The held picture as a one-bit image at (x, y) in transition order `order`.
 void DrawBitmapPicture(int16_t x, int16_t y, bool clear, bool invert, int16_t ink, int16_t paper, int16_t order);
