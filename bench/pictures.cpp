@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "../tests/layout/page_fixture.h"
 #include "../tests/toolkit/pictures_testutil.h"
 #include "layout/elements.h"
 
@@ -67,5 +68,31 @@ void BM_TitleCover(benchmark::State& state)
     StopScreen();
 }
 BENCHMARK(BM_TitleCover)->Unit(benchmark::kMillisecond);
+
+// A page as the issue composes them: a centred picture set with its ring border, a framed
+// label, two positioned one-bit pictures drawn ring by ring and by anti-diagonals.
+void BM_PicturePage(benchmark::State& state)
+{
+    StartScreen(AdapterKind::Vga, VgaMed);
+    std::string body = "\x91" "10.\r\n"
+                       "\xD3" "0,2,-308,-60,-222,60,1,3,0.\r\n"
+                       "\xD3" "0,6,-308,-60,-222,60,29.\r\n"
+                       "\x93" "181,-134,0,1,0,1,0,0,14,1,13,0,0,3,0,11,0.\r\n"
+                       "\x93" "211,-49,0,1,0,1,0,0,15,1,15,0,0,3,0,11,0.\r\n";
+    UsePages({PageText(""), PageText(""), PageText(""), PageText(body), PageText("")});
+    std::vector<Bytes> pictures;
+    for (int k = 1; k <= 11; ++k)
+        pictures.push_back(k == 10 ? MakePicture(400, 250, 4, Scene) : MakePicture(100, 100, 1, [](int x, int y) { return (x * y) % 7 == 0; }));
+    UsePictures(pictures);
+    CurrentPage = 1;
+    SpeedIndex = 0;   // no transition: the page area is cleared at once
+    for (auto _ : state) {
+        DrawPage(IssueDirectory.PageLayout[3]);
+        benchmark::DoNotOptimize(ElementX);
+    }
+    DropPictures();
+    StopScreen();
+}
+BENCHMARK(BM_PicturePage)->Unit(benchmark::kMillisecond);
 
 } // namespace

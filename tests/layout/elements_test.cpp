@@ -188,6 +188,51 @@ TEST_F(Elements, FramedPictureSitsInItsFrame)
     EXPECT_EQ(Pixel(ScreenMetrics.CentreX - 150, ScreenMetrics.CentreY), 0);
 }
 
+TEST_F(Elements, FramedPictureColourOnVga)
+{
+    Use(AdapterKind::Vga, Store());
+    PageElement('6', 1);
+    // Register 56, which colour 8 shows, in 6-bit DAC values.
+    auto dac = [](uint32_t r, uint32_t g, uint32_t b) { return (r * 255 / 63) << 16 | (g * 255 / 63) << 8 | b * 255 / 63; };
+    EXPECT_EQ(Video.Colours[8], dac(12, 12, 60));
+    PageElement('6', 2);
+    EXPECT_EQ(Video.Colours[8], dac(32, 32, 32));
+}
+
+TEST_F(Elements, InvertedSetsClearInTheInk)
+{
+    // Set "3": picture 12 one-bit, order 4, cleared and inverted: set bits keep the ink
+    // (15), clear bits take the paper (1 on colour screens).
+    auto store = Store({{12, MakePicture(40, 20, 1, [](int x, int) { return x < 10; })}});
+    Use(AdapterKind::Ega, store);
+    const ScreenMetricsType& s = ScreenMetrics;
+    PageElement('3', 0);
+    const int x = (s.MaxX - 39) / 2, y = (s.MaxY - 19) / 2;
+    EXPECT_EQ(CountColour(x, y, x + 9, y + 19, 15), 200);
+    EXPECT_EQ(CountColour(x + 10, y, x + 39, y + 19, 1), 600);
+}
+
+TEST_F(Elements, CoverTitleLayersAndFace)
+{
+    for (AdapterKind adapter : {AdapterKind::Vga, AdapterKind::Hercules}) {
+        Use(adapter, {});
+        std::vector<std::string> texts(27, "REVISTA 20");
+        UseMessages(texts);
+        const ScreenMetricsType& s = ScreenMetrics;
+        const int x = s.CentreX - 170, y = s.BarHeight + 10, top = y + ScaleY(40);
+        CoverTitle(int16_t(x), int16_t(y));
+        if (s.MaxColour > 1) {
+            EXPECT_GT(CountColour(x, top, x + 320, top + 45, 15), 500);   // the face
+            EXPECT_GT(CountColour(x, y, x + 320, top, 9), 100);           // the growing layers
+            EXPECT_GT(CountColour(x, y, x + 320, top, 1), 100);
+        } else {
+            EXPECT_GT(CountColour(x, y, x + 320, top + 45, ColourScheme.Ink), 500);
+        }
+        EXPECT_EQ(GetColor(), ColourScheme.Ink & s.MaxColour);
+        TearDown();
+    }
+}
+
 TEST_F(Elements, CentredPictureForms)
 {
     Use(AdapterKind::Vga, Store());
