@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "layout/elements.h"
 #include "layout/flags.h"
 #include "layout/interpreter.h"
 #include "layout/placement.h"
@@ -157,9 +158,6 @@ int16_t Round(double v)
     return int16_t(std::lround(v));
 }
 
-// The picture step of the page elements (number k of the archive at ElementX,
-// ElementY); the picture loader is not part of this build yet, so nothing is drawn.
-void PendingChartPicture(const int16_t (&)[15]) {}
 
 }  // namespace
 
@@ -304,7 +302,7 @@ void CompareBoard(int16_t t, int16_t r, int16_t k, int16_t w, int16_t l, int16_t
         ElementY++;
     if (k == 11 && s.MaxY > 400)
         ElementY -= 4;
-    PendingChartPicture({0, 0, 1, 0, 0, 0, 0, 0, int16_t(m + 110), 0, 0, 0, 0, k, 0});
+    ElementPicture({0, 0, 1, 0, 0, 0, 0, 0, int16_t(m + 110), 0, 0, 0, 0, k, 0});
     if (k == 11 && s.MaxY > 400) {
         SetColor(c.FrameLight);
         Line(298, 90, 298, 130);
@@ -339,7 +337,7 @@ void LabelledDiagram()
     const int16_t yoff = s.MaxY >= 400 ? 65 : 0;
     if (s.MaxY < 200)
         Bar(0, int16_t(s.MaxY - s.BarHeight - 2), s.MaxX, s.MaxY);
-    PendingChartPicture({1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 14, 0});
+    ElementPicture({1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 14, 0});
 
     SelectFont(4, 0, 0);
     const int16_t ty = int16_t(s.BarHeight + ScaleY(8));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "layout/elements.h"
 #include "layout/placement.h"
 #include "layout/zoom.h"
 #include "platform/dos.h"
@@ -500,7 +501,7 @@ void DrawPage(const PageLayoutRecord& layout)
     if (CurrentPage == HistoryPage && HistoryDepth > 1)
         Button(std::string(1, char(216)), s.MaxX, int16_t(s.MaxY - s.BarHeight - 1), 0, 11, 6, 11, 0, 2, 2);
     if (CurrentPage == 1)
-        PendingCoverTitle(int16_t(s.CentreX - 170), int16_t(s.BarHeight + std::lround(10 * s.YScale)));
+        CoverTitle(int16_t(s.CentreX - 170), int16_t(s.BarHeight + std::lround(10 * s.YScale)));
     if (CurrentPage == -1)
         ColourScheme.HighlightFill = 0;
     InterpretPage(CurrentPage, layout.ColumnChars, layout.Columns);

@@ -3,12 +3,14 @@
 #include <string>
 
 #include "layout/charts.h"
+#include "layout/elements.h"
 #include "layout/interpreter.h"
 #include "platform/dos.h"
 #include "shell/mainloop.h"
 #include "store/directory.h"
 #include "store/messages.h"
 #include "toolkit/graph.h"
+#include "toolkit/pictures.h"
 #include "toolkit/richtext.h"
 #include "toolkit/screen.h"
 #include "toolkit/widgets.h"
@@ -82,18 +84,12 @@ void ElementCode()
     Page.Pos++;
     int16_t n = ReadField('.');
     int16_t x = GetX(), y = GetY();
-    // "i" turns the links drawn so far into a list of kind n; the other letters are
-    // the page elements proper.
-    if (letter == 'i') {
-        if (n >= 1 && n <= 50)
-            StartLinkSelection(KindSelection[n], n);
-    } else if (letter == 'm') {
+    if (letter == 'm')
         LabelledDiagram();
-    } else if (letter == 'e') {
+    else if (letter == 'e')
         IndexPanel(int16_t(FixedMessageCount + n - 1), int16_t(ColumnX + 16), PageTop, ColumnPixels, 1);
-    } else {
-        PendingPageElement(letter, n);
-    }
+    else
+        PageElement(letter, n);
     MoveTo(x, y);
 }
 
@@ -140,7 +136,7 @@ void CaptionedPictureCode()
     } else if (a >= 302 && a <= 452) {
         ElementText.clear();
     }
-    PendingCaptionedPicture(align, mode, paper, ink, clear, n);
+    PlacePicture(ElementText, mode, uint32_t(uint16_t(paper)) << 16 | uint16_t(ink), align, false, true, clear, "n", n);
 }
 
 void PositionedPictureCode()
@@ -151,8 +147,10 @@ void PositionedPictureCode()
     int16_t x = GetX(), y = GetY();
     ElementX = int16_t(fields[0] + ScreenMetrics.CentreX);
     ElementY = int16_t(ScaleY(fields[1]) + ScreenMetrics.CentreY);
-    SetElementText(IssueDirectory.IssueCode + GetMessage(41));
-    PendingPositionedPicture(fields);
+    auto on = [&](int i) { return fields[i] == 1; };
+    LoadPicture(IssueDirectory.IssueCode + GetMessage(41), ElementX, ElementY, on(2), on(3), on(4), on(5), on(6),
+                int16_t(fields[7] & 255), fields[8], fields[9], fields[10], fields[11], fields[12], fields[13],
+                fields[14], fields[15], on(16));
     MoveTo(x, y);
 }
 
@@ -253,7 +251,7 @@ void RectangleCode()
     }
     case 6:
         if (shown)
-            PendingPictureBorder(x1, y1, x2, y2, ReadField('.'));
+            PictureBorder(x1, y1, x2, y2, ReadField('.'));
         else
             ReadField('.');
         break;
@@ -282,8 +280,3 @@ void BoardCode()
                  fields[7], fields[8]);
 }
 
-void PendingPageElement(uint8_t, int16_t) {}
-void PendingCoverTitle(int16_t, int16_t) {}
-void PendingCaptionedPicture(uint8_t, int16_t, int16_t, int16_t, bool, int16_t) {}
-void PendingPositionedPicture(const int16_t*) {}
-void PendingPictureBorder(int16_t, int16_t, int16_t, int16_t, int16_t) {}

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
+#include "layout/elements.h"
 #include "layout/interpreter.h"
-#include "layout/placement.h"
 #include "notes/storage.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
@@ -44,9 +44,12 @@ uint8_t TitleScreen()
     if (CurrentMusic > 0)
         FadeOutMusic(1);
     SetRGBPalette(63, 55, 63, 63);
-    // The cover picture with message 2, and its animation on colour screens, come with
-    // the page elements; until then the title screen shows the cleared screen.
+    TitlePicture();
     PlayMusic(130);
+    if (s.MaxColour > 1) {
+        TitleAnimation(436, s.MaxY >= 400 ? 336 : 250, DeviceNumber == 255 ? 30 : 12);
+        FreeTitleAnimation();
+    }
     PollMouse();
     for (int i = 0; i < 100; i++) {
         if (!KeyWaiting() && MouseButtons == 0) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "layout/charts.h"
 #include "layout/flags.h"
 #include "page_fixture.h"
+#include "picture_files.h"
 #include "platform/dos.h"
 
 namespace {
@@ -12,13 +15,21 @@ namespace {
 class ChartsTest : public ::testing::Test {
 protected:
     void SetUp() override { Start(AdapterKind::Vga); }
-    void TearDown() override { StopScreen(); }
+    void TearDown() override
+    {
+        DropPictureFiles();
+        StopScreen();
+    }
 
     void Start(AdapterKind adapter, int mode = -1)
     {
         StartScreen(adapter, mode);
-        // Messages 1..3 fixed; the section's strings follow (a section with a table).
-        UseMessages({"uno", "dos", "tres"});
+        UsePictureFiles({"20"});   // the board's and the diagram's pictures are found, empty
+        // Messages 1..41 fixed (41, the archive's name after the issue code, is empty: the
+        // pictures come from the file "20"); the section's strings follow.
+        std::vector<std::string> fixed(41);
+        fixed[0] = "uno", fixed[1] = "dos", fixed[2] = "tres";
+        UseMessages(fixed);
         PageTop = int16_t(ScreenMetrics.BarHeight + ScreenMetrics.LineHeight);
         ClearDevice();
     }
@@ -140,6 +151,7 @@ TEST_F(ChartsTest, BoardDrawsBoxesTitleAndFlags)
 {
     std::vector<std::string> texts(176, "x");
     texts[9] = "TITULO";
+    texts[40] = "";   // the board's picture from the file "20"
     texts[175] = "Bulgaria";
     UseMessages(texts);
     ColourSchemeType& c = ColourScheme;
@@ -208,6 +220,7 @@ TEST_F(ChartsTest, BoardShowsNoTitleDepthNorFlagsOnMonochrome)
     Start(AdapterKind::Cga);
     std::vector<std::string> texts(176, "x");
     texts[9] = "TITULO";
+    texts[40] = "";   // the board's picture from the file "20"
     UseMessages(texts);
     SetFillStyle(SolidFill, 0);
     Bar(0, 0, ScreenMetrics.MaxX, ScreenMetrics.MaxY);

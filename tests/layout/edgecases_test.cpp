@@ -202,7 +202,7 @@ TEST(ParagraphEndTest, TheNextLinesFirstTwoBytesDecide)
         bool stretched;
     } cases[] = {
         {"\x0C texto\r\n", false}, {"\x0Ctexto\r\n", true},   {" texto\r\n", true},
-        {"  texto\r\n", false},    {"\x91" "f1.\r\n", true},  {"\x97" "0,0,0,0,0,0,0,x\xB3.\r\n", true},
+        {"  texto\r\n", false},    {"\x91" "z1.\r\n", true},  {"\x97" "0,0,0,0,0,0,0,x\xB3.\r\n", true},
         {"\xD3" "0,7,0,0,0,0,0.\r\n", true}, {"\x96" "Cabecera\r\n", true}, {"\xCD" "x\r\n", false},
     };
     for (const Case& c : cases)

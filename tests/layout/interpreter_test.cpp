@@ -2,6 +2,7 @@
 
 #include "layout/placement.h"
 #include "page_fixture.h"
+#include "picture_files.h"
 
 namespace {
 
@@ -11,8 +12,13 @@ protected:
     {
         StartScreen(AdapterKind::Vga, VgaMed);
         UseMessages({"Revista", "Mensaje dos"});
+        UsePictureFiles({"20", "FOTO"});
     }
-    void TearDown() override { StopScreen(); }
+    void TearDown() override
+    {
+        DropPictureFiles();
+        StopScreen();
+    }
 
     // Draws page 1 (pages[3]) with two columns of 32 characters.
     void Draw(const std::string& body, uint16_t columnChars = 32, int16_t columns = 2)
@@ -202,8 +208,10 @@ TEST_F(InterpreterTest, PictureNamesAndPlaceholders)
 {
     IssueDirectory.IssueCode = "20";
     UseMessages({"Revista", "x"});
+    // The named file is read: its caption becomes the element text.
+    WriteCaptionedPicture("FOTO", "Pie de FOTO");
     Draw("\x92" "l0,2,1,7,0,FOTO." + LinkLine(1));
-    EXPECT_EQ(ElementText, "FOTO");
+    EXPECT_EQ(ElementText, "Pie de FOTO");
     Draw("\x92" "l0,302,1,7,0,4." + LinkLine(1));
     EXPECT_EQ(ElementText, "");
     EXPECT_EQ(LinkCount, 2);

@@ -64,7 +64,7 @@ FixtureIssue SmallIssue(int16_t mode = 1)
     f.Mode = mode;
     std::string catalogue;
     for (int k = 1; k <= 80; ++k) {
-        const std::string text = k == 28 ? "Adios." : k == 29 ? "Hasta " : k == 1 ? "pronto" : k == 77 ? ", lector"
+        const std::string text = k == 41 ? ".cpz" : k == 28 ? "Adios." : k == 29 ? "Hasta " : k == 1 ? "pronto" : k == 77 ? ", lector"
                                : k == 78 ? "Sin memoria." : "m" + std::to_string(k);
         catalogue += text + "\r\n";
     }

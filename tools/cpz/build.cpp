@@ -192,7 +192,15 @@ bool BuildArchive(const IssueSource& issue, Bytes& archive, std::vector<std::pai
         archive.insert(archive.end(), gap.begin(), gap.end());
         for (int i = 0; i < pictures; ++i) {
             Bytes picture;
-            if (!ReadSourceFile(issue, issue.Pictures[size_t(i)], picture, error)) return false;
+            const std::string& name = issue.Pictures[size_t(i)];
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
+                if (!PngToPicture(issue.Dir + "/" + name, picture, error)) {
+                    error = name + ": " + error;
+                    return false;
+                }
+            } else if (!ReadSourceFile(issue, name, picture, error)) {
+                return false;
+            }
             if (picture.size() > 65535) {
                 error = issue.Pictures[size_t(i)] + ": more than 65535 bytes";
                 return false;

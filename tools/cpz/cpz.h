@@ -60,6 +60,12 @@ bool BuildArchive(const IssueSource& issue, Bytes& archive, std::vector<std::pai
 int BuildIssue(const std::string& srcDir, const std::string& outDir);
 int ExtractIssue(const std::string& issueDir, const std::string& srcDir);
 
+// A PNG picture of the source tree as the packed bytes of the archive's picture store
+// (error names what is wrong), and a stored picture back as PNG: false when the PNG form
+// would not give the same bytes again (the raw bytes are kept then).
+bool PngToPicture(const std::string& path, Bytes& packed, std::string& error);
+bool PictureToPng(const Bytes& packed, const std::string& path);
+
 // The effective key of a chunk, as the reader decodes it.
 uint8_t EffectiveKey(const IssueSource& issue, const ChunkSource& chunk);
 // Name of a loose file in loose-file mode.

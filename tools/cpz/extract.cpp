@@ -168,8 +168,12 @@ int ExtractIssue(const std::string& issueDir, const std::string& srcDir)
         if (!gap.empty()) ok = ok && write(issue.PictureGap = "picturegap.bin", gap);
         uint64_t at = firstPicture;
         for (int i = 2; i <= d.PictureSlots; ++i) {
-            const std::string name = Numbered("picture", i - 1, "bin");
-            ok = ok && write(name, Slice(archive, at, d.PictureTable[i]));
+            const Bytes stored = Slice(archive, at, d.PictureTable[i]);
+            std::string name = Numbered("picture", i - 1, "png");
+            if (!PictureToPng(stored, srcDir + "/" + name)) {
+                name = Numbered("picture", i - 1, "bin");
+                ok = ok && write(name, stored);
+            }
             issue.Pictures.push_back(name);
             at += d.PictureTable[i];
         }

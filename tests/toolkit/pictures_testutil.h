@@ -1,0 +1,104 @@
+// Pictures for the picture and page element tests: unpacked pictures made from a colour
+// function, packed one after another into a picture store "20.cpz" in a fresh issue
+// directory, with the directory's picture table and the catalogue's ".cpz" (message 41).
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "screen_testutil.h"
+#include "store/pack.h"
+#include "toolkit/pictures.h"
+
+using ColourOf = std::function<int(int x, int y)>;
+
+// planes 4: a colour image (colour numbers 0..15); planes 1: a one-bit image (0 or 1).
+inline Bytes MakePicture(int w, int h, int planes, const ColourOf& colour, const std::string& caption = "")
+{
+    const int n = (w + 7) / 8;
+    Bytes out(4 + size_t(n) * planes * h, 0);
+    out[0] = uint8_t(w - 1);
+    out[1] = uint8_t((w - 1) >> 8);
+    out[2] = uint8_t(h - 1);
+    out[3] = uint8_t((h - 1) >> 8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int p = 0; p < planes; ++p)
+                if ((colour(x, y) >> p) & 1)
+                    out[4 + size_t(y * planes + p) * n + x / 8] |= uint8_t(0x80 >> (x % 8));
+    if (!caption.empty()) {
+        out.push_back(0);
+        out.push_back(0);
+        for (char c : caption)
+            out.push_back(uint8_t(~uint8_t(c)));
+        out.push_back(13);
+    }
+    return out;
+}
+
+inline std::filesystem::path PictureDir()
+{
+    return std::filesystem::temp_directory_path() / ("pictures_test_" + std::to_string(::getpid()));
+}
+
+inline void WriteIssueFile(const std::string& name, const Bytes& data)
+{
+    std::ofstream f(PictureDir() / name, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+}
+
+// The catalogue the pictures need: message 41 ".cpz", 130 "titulo.mod".
+inline void UsePictureMessages()
+{
+    std::vector<std::string> texts(130, "x");
+    texts[40] = ".cpz";
+    texts[129] = "titulo.mod";
+    UseMessages(texts);
+}
+
+// Pictures 1 .. n of "20.cpz" (the directory in loose-file mode: no base offset).
+inline void UsePictures(const std::vector<Bytes>& pictures)
+{
+    std::filesystem::create_directories(PictureDir());
+    SetDosRoot(PictureDir().string());
+    ResetPictures();
+    IssueDirectory.IssueCode = "20";
+    IssueDirectory.ArchiveMode = 0;
+    IssueDirectory.PictureSlots = int16_t(pictures.size() + 1);
+    IssueDirectory.PictureTable[1] = 0;
+    Bytes archive;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        Bytes packed = PackOptimal(pictures[i]);
+        IssueDirectory.PictureTable[i + 2] = uint16_t(packed.size());
+        archive.insert(archive.end(), packed.begin(), packed.end());
+    }
+    WriteIssueFile("20.cpz", archive);
+    UsePictureMessages();
+}
+
+inline void DropPictures()
+{
+    ResetPictures();
+    ResetDos();
+    std::filesystem::remove_all(PictureDir());
+}
+
+// Loads picture `number` of "20.cpz" with the arguments most tests leave at rest.
+struct PictureCall {
+    int16_t X = 0, Y = 0;
+    bool Centre = false, Halve = false, AdapterFormat = false, Clear = false, Invert = false;
+    int16_t Border = 0, Ink = 15, Paper = 0, Mode = 100, Keep = 0, PutMode = 0, Variant = 0, Quarter = 0;
+    int16_t Number = 1;
+    bool HasCaption = false;
+};
+
+inline void Load(PictureCall& c)
+{
+    LoadPicture("20.cpz", c.X, c.Y, c.Centre, c.Halve, c.AdapterFormat, c.Clear, c.Invert, c.Border, c.Ink, c.Paper,
+                c.Mode, c.Keep, c.PutMode, c.Variant, c.Quarter, c.Number, c.HasCaption);
+}
