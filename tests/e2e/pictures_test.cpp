@@ -4,14 +4,12 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
+
+#include "e2e_run.h"
 
 namespace fs = std::filesystem;
 
@@ -19,10 +17,7 @@ namespace {
 
 std::string Read(const fs::path& p)
 {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return e2e::Slurp(p);
 }
 
 // Pixels of each colour of a screenshot (0x00RRGGBB); empty when it cannot be read.
@@ -47,15 +42,10 @@ class PicturePages : public ::testing::TestWithParam<const char*> {};
 TEST_P(PicturePages, CoverAndPagesShowTheirPictures)
 {
     const std::string adapter = GetParam();
-    const fs::path dir = fs::temp_directory_path() / ("pictures_e2e_" + adapter);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::string cmd = "cd '" + dir.string() + "' && '" + BUILD_DIR + "/reader' --headless --script='" + SOURCE_DIR +
-                      "/tests/e2e/scripts/pictures.txt' --issue='" + BUILD_DIR + "/issue' --adapter=" + adapter +
-                      " >out.txt 2>&1";
-    int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 125) << Read(dir / "out.txt");
+    e2e::ReaderRun r = e2e::PrepareRun("pictures_" + adapter);
+    e2e::RunPrepared(r, "pictures", "--adapter=" + adapter);
+    const fs::path& dir = r.Dir;
+    EXPECT_EQ(r.ExitCode, 0) << Read(dir / "out.txt");
     for (int page = 14; page <= 17; ++page) {
         std::string json = Read(dir / ("p" + std::to_string(page) + ".json"));
         EXPECT_NE(json.find("\"CurrentPage\":" + std::to_string(page)), std::string::npos) << json;
