@@ -100,8 +100,11 @@ def main(argv):
 
     triplex = strokes.StrokedFont("TRIP", "rowmant", "greekc", 1.0, 2, 32, 254,
                                   "Triplex from the Hershey fonts")
+    # The small font's space is as wide as its lower-case letters: the text renderer
+    # steps a space of this font by 8 pixels at the body size (6 units x 14/10) and
+    # justifies with TextWidth, which has to count the space the same.
     small = strokes.StrokedFont("LITT", "rowmans", "greeks", 1 / 3, 1, 27, 255,
-                                "Small from the Hershey fonts")
+                                "Small from the Hershey fonts", space=18)
     triplexFile, triplexGlyphs = strokes.FontFile(triplex)
     smallFile, smallGlyphs = strokes.FontFile(small)
     Write(os.path.join(root, "src/toolkit/strokedfonts.cpp"), StrokedSource(triplexFile, smallFile))

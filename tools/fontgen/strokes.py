@@ -29,8 +29,9 @@ GREEK = {224: "a", 225: "b", 226: "C", 227: "p", 228: "R", 229: "r", 230: "l", 2
 
 
 class StrokedFont:
-    def __init__(self, name, roman, greek, scale, weight, first, last, description):
-        self.name, self.scale, self.weight = name, scale, weight
+    def __init__(self, name, roman, greek, scale, weight, first, last, description, space=16):
+        # space: the width of the space and of the blanks 219 and 255, Hershey units.
+        self.name, self.scale, self.weight, self.space = name, scale, weight, space
         self.first, self.last, self.description = first, last, description
         self.roman = sources.ReadHershey("%s/%s.jhf" % (HERSHEY, roman))
         self.greek = sources.ReadHershey("%s/%s.jhf" % (HERSHEY, greek))
@@ -302,8 +303,8 @@ class StrokedFont:
 
     def Glyph(self, code):
         """(width, strokes) in font units."""
-        space = round(16 * self.scale)
-        if code in (219, 255):
+        space = round(self.space * self.scale)
+        if code in (32, 219, 255):
             return space, []
         if code in BOX:
             return self.Box(BOX[code])
