@@ -184,17 +184,32 @@ TEST_F(RichText, LinesWiderThanTheirTargetKeepHalfOfEachSpace)
     }
 }
 
-TEST_F(RichText, EnlargedLineWiderThanItsTargetStaysReadable)
+TEST_F(RichText, EnlargedLinesEndAtTheirTarget)
 {
-    // The enlarged view fits a run to 32 letters "a" of the triplex but stretches it to
-    // 32 x 17 pixels; a run that needs no narrowing can measure far more than that.
-    const Bytes line = "\xdb\xdb\xdb" "Algunas banderas caben en una";
+    // The enlarged view fits a run to 32 letters "a" of the triplex and stretches it over
+    // 32 steps of 17 pixels: the two agree, so a run that needs no narrowing ends exactly
+    // there. A narrowed run is drawn up to a pixel a character short of what it measures.
+    struct Case { Bytes Line; bool Narrowed; };
+    const Case cases[] = {
+        {"\xdb\xdb\xdb" "Hace diez a\xa4os un ordenador", false},
+        {"dos columnas de texto justificado", false},
+        {"\xdb\xdb\xdb" "Algunas banderas caben en una", true},
+        {"siempre apunta en direcci\xa2n contraria", true},
+    };
+    const int target = 70 + 32 * 17;
     SetColor(15);
-    DrawRichText(70, 60, line, FittedTriplex, 0, 0);
-    const int16_t natural = GetX();
-    DrawRichText(70, 60, line, FittedTriplex, 32, 0);
-    // The run measures more than 32 x 17, so its four spaces of 17 pixels are held at 9.
-    EXPECT_EQ(GetX(), natural - 4 * 8);
+    for (const Case& c : cases) {
+        DrawRichText(70, 60, c.Line, FittedTriplex, 0, 0);
+        const int16_t natural = GetX();
+        DrawRichText(70, 60, c.Line, FittedTriplex, 32, 0);
+        EXPECT_EQ(natural > target, c.Narrowed) << c.Line;
+        if (c.Narrowed) {
+            EXPECT_LE(GetX(), target) << c.Line;
+            EXPECT_GE(GetX(), target - int(c.Line.size())) << c.Line;
+        } else {
+            EXPECT_EQ(GetX(), target) << c.Line;
+        }
+    }
 }
 
 TEST_F(RichText, NegativeLinkHidesItsSignAndFirstDigit)
