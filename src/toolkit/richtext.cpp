@@ -498,8 +498,8 @@ void Justify(RunState& s, int16_t font, int16_t width)
         return;
     if (n == 0)
         return;
-    // A line far wider than its target (the enlarged view fits a run to more cells than it
-    // stretches it to) would lose its spaces altogether: every space keeps half its step.
+    // A line far wider than its target would lose its spaces altogether (or step back over
+    // its words): every space keeps half its step.
     if (uint8_t(run.back()) != 255)
         s.Extra = static_cast<int16_t>(std::max<int32_t>((target - measured) / n, -(s.Advance / 2)));
     int32_t r = (target - measured) % n;
