@@ -6,8 +6,10 @@
 // - Aspect ratios (yasp 10000): 640 x 480 10000; 640 x 350 7750; 640 x 200 4167;
 //   Hercules 720 x 348 and PC 3270 720 x 350 7500, as the BGI drivers report them.
 // - Stroked text sizes 1..10 scale by 3/5, 2/3, 3/4, 1, 4/3, 5/3, 2, 5/2, 3, 4 (size 4 is the
-//   font's own size); size 0 is the user size. Glyph widths are scaled and rounded per
-//   character, so the width of a text is the sum of its characters' widths.
+//   font's own size); size 0 is the user size. Drawn text steps each character by its own
+//   scaled width with the fraction dropped; TextWidth scales the sum of the unscaled widths
+//   once and rounds it, so a drawn text is up to a pixel a character narrower than its
+//   TextWidth (the text renderer's measures count on this).
 // - TextHeight of a stroked font is its capital height scaled; vertical justification
 //   places the capital box: top at y (TopText), centred on y, or baseline at y (BottomText).
 // - Text is drawn in the current colour with thin solid lines in copy mode; clipping is
@@ -515,12 +517,17 @@ int ScaleRound(int v, int mult, int div)
     return static_cast<int>(p >= 0 ? (2 * p + div) / (2 * long(div)) : -((-2 * p + div) / (2 * long(div))));
 }
 
-int StrokedCharWidth(const StrokedFont& font, uint8_t c, int mult, int div)
+// The font's own width of a character, unscaled; 0 outside the font.
+int StrokedCharUnits(const StrokedFont& font, uint8_t c)
 {
     const int index = c - font.FirstChar;
-    if (index < 0 || index >= font.CharCount)
-        return 0;
-    return ScaleRound(font.Widths[index], mult, div);
+    return (index < 0 || index >= font.CharCount) ? 0 : font.Widths[index];
+}
+
+// The pen's step after a drawn character: its width scaled, the fraction dropped.
+int StrokedCharAdvance(const StrokedFont& font, uint8_t c, int mult, int div)
+{
+    return StrokedCharUnits(font, c) * mult / div;
 }
 
 // Draws one stroked character with its origin (left end of the baseline) at (ox, oy);
@@ -632,7 +639,8 @@ int Justified(int16_t justify, int16_t far, int extent)
     return justify == far ? extent : 0;
 }
 
-void DrawText(int x, int y, std::string_view text)
+// Draws the text justified about (x, y); returns how far the pen moved along the text.
+int DrawText(int x, int y, std::string_view text)
 {
     const Box clip = ClipBox();
     const uint8_t colour = MaskColour(Graph.Colour);
@@ -650,7 +658,7 @@ void DrawText(int x, int y, std::string_view text)
         else
             DrawDefaultText(clip, text, ax - Justified(horiz, RightText, w - 1),
                             ay - Justified(vert, BottomText, h - 1), false, colour);
-        return;
+        return w;
     }
     // Stroked: the pen starts at the origin of the first character; the baseline lies
     // under the capital box.
@@ -658,21 +666,24 @@ void DrawText(int x, int y, std::string_view text)
     StrokeScale(&mx, &dx, &my, &dy);
     if (vertical) {
         const int base = ax - Justified(horiz, RightText, h) + h;
-        int pen = ay + Justified(vert, TopText, w);
+        const int start = ay + Justified(vert, TopText, w);
+        int pen = start;
         for (char ch : text) {
             const uint8_t c = static_cast<uint8_t>(ch);
             DrawStrokedChar(clip, *font, c, base, pen, true, mx, dx, my, dy, colour);
-            pen -= StrokedCharWidth(*font, c, mx, dx);
+            pen -= StrokedCharAdvance(*font, c, mx, dx);
         }
-    } else {
-        const int base = ay + h - Justified(vert, BottomText, h);
-        int pen = ax - Justified(horiz, RightText, w);
-        for (char ch : text) {
-            const uint8_t c = static_cast<uint8_t>(ch);
-            DrawStrokedChar(clip, *font, c, pen, base, false, mx, dx, my, dy, colour);
-            pen += StrokedCharWidth(*font, c, mx, dx);
-        }
+        return start - pen;
     }
+    const int base = ay + h - Justified(vert, BottomText, h);
+    const int start = ax - Justified(horiz, RightText, w);
+    int pen = start;
+    for (char ch : text) {
+        const uint8_t c = static_cast<uint8_t>(ch);
+        DrawStrokedChar(clip, *font, c, pen, base, false, mx, dx, my, dy, colour);
+        pen += StrokedCharAdvance(*font, c, mx, dx);
+    }
+    return pen - start;
 }
 
 // The highest mode of a driver held in the program, -1 for a driver we do not have.
@@ -1353,9 +1364,10 @@ void GetTextSettings(TextSettingsType* settings)
 
 void OutText(std::string_view text)
 {
-    DrawText(static_cast<int16_t>(Graph.CpX), static_cast<int16_t>(Graph.CpY), text);
+    // The pen goes on where the drawn text ended.
+    const int moved = DrawText(static_cast<int16_t>(Graph.CpX), static_cast<int16_t>(Graph.CpY), text);
     if (Graph.Text.Direction == HorizDir && Graph.Text.Horiz == LeftText)
-        Graph.CpX += TextWidth(text);
+        Graph.CpX += moved;
 }
 
 void OutTextXY(int16_t x, int16_t y, std::string_view text)
@@ -1370,10 +1382,10 @@ int16_t TextWidth(std::string_view text)
         return static_cast<int16_t>(8 * DefaultScale() * static_cast<int>(text.size()));
     int16_t mx, dx, my, dy;
     StrokeScale(&mx, &dx, &my, &dy);
-    int width = 0;
+    int units = 0;
     for (char c : text)
-        width += StrokedCharWidth(*font, static_cast<uint8_t>(c), mx, dx);
-    return static_cast<int16_t>(width);
+        units += StrokedCharUnits(*font, static_cast<uint8_t>(c));
+    return static_cast<int16_t>(ScaleRound(units, mx, dx));
 }
 
 int16_t TextHeight(std::string_view)

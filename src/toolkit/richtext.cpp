@@ -1,5 +1,6 @@
 #include "toolkit/richtext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -497,8 +498,10 @@ void Justify(RunState& s, int16_t font, int16_t width)
         return;
     if (n == 0)
         return;
+    // A line far wider than its target would lose its spaces altogether (or step back over
+    // its words): every space keeps half its step.
     if (uint8_t(run.back()) != 255)
-        s.Extra = static_cast<int16_t>((target - measured) / n);
+        s.Extra = static_cast<int16_t>(std::max<int32_t>((target - measured) / n, -(s.Advance / 2)));
     int32_t r = (target - measured) % n;
     int front = 0, back = n - 1;
     while (r > 0) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graph_testutil.h"
 #include "platform/video.h"
 #include "toolkit/glyphdata.h"
 #include "toolkit/graph.h"
@@ -258,5 +259,62 @@ TEST(GlyphData, SecondDesignDiffersFromTheFirst)
         same += std::memcmp(Glyphs8x8 + (ch - 32) * 8, Glyphs8x8Second + (ch - 32) * 8, 8) == 0;
     EXPECT_LT(same, 10);
 }
+
+struct DrawnSizeCase {
+    const char* name;
+    int16_t font, size;        // size 0: the user size below
+    int16_t multX, divX, multY, divY;
+};
+
+// Sizes the reader draws at: the body text, the enlarged view, the triplex headings.
+const DrawnSizeCase DrawnSizes[] = {
+    {"SmallBody", SmallFont, 0, 14, 10, 16, 10},
+    {"SmallOwnSize", SmallFont, 4, 1, 1, 1, 1},
+    {"TriplexEnlarged", TriplexFont, 0, 100, 100, 100, 100},
+    {"TriplexSmallest", TriplexFont, 1, 1, 1, 1, 1},
+};
+
+class StrokedGlyphCells : public ::testing::TestWithParam<DrawnSizeCase> {};
+
+// Every code 0..255 drawn alone stays in its cell: from the pen to its width (one
+// pixel of slack for the thickened strokes), from twice the capital height above the
+// baseline to a capital height below it. Codes outside the font draw nothing.
+TEST_P(StrokedGlyphCells, EveryCodeStaysInItsCell)
+{
+    const DrawnSizeCase& c = GetParam();
+    StartGraphics(AdapterKind::Vga, VgaMed);
+    ASSERT_TRUE(RegisterStrokedFonts());
+    SetColor(15);
+    SetUserCharSize(c.multX, c.divX, c.multY, c.divY);
+    SetTextStyle(c.font, HorizDir, c.size);
+    const int x0 = 200, y0 = 120;
+    const int capital = TextHeight("H"), baseline = y0 + capital;
+    const int slack = std::max(1, (c.multX + c.divX - 1) / c.divX);
+    for (int code = 0; code < 256; ++code) {
+        const std::string text(1, static_cast<char>(code));
+        const int width = TextWidth(text);
+        ClearDevice();
+        MoveTo(x0, y0);
+        OutText(text);
+        EXPECT_LE(GetX() - x0, width) << "code " << code;
+        int lit = 0;
+        for (int y = 0; y < Video.Height; ++y)
+            for (int x = 0; x < Video.Width; ++x) {
+                if (!Video.Pixels[y * Video.Width + x])
+                    continue;
+                ++lit;
+                EXPECT_TRUE(x >= x0 && x <= x0 + width + slack && y >= baseline - 2 * capital &&
+                            y <= baseline + capital)
+                    << "code " << code << " lights " << x << "," << y;
+            }
+        if (width == 0) {
+            EXPECT_EQ(lit, 0) << "code " << code;
+        }
+    }
+    StopGraphics();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, StrokedGlyphCells, ::testing::ValuesIn(DrawnSizes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

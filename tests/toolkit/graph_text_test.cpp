@@ -107,7 +107,8 @@ protected:
 TEST_F(GraphText, StandardSizesScaleByTheFixedFactors)
 {
     const int heights[11] = {0, 6, 7, 8, 10, 13, 17, 20, 25, 30, 40};
-    const int widths[11] = {0, 8, 10, 11, 14, 18, 24, 28, 35, 42, 56};
+    // "TI" is 14 units: the sum scaled once and rounded.
+    const int widths[11] = {0, 8, 9, 11, 14, 19, 23, 28, 35, 42, 56};
     for (int16_t size = 1; size <= 10; ++size) {
         SetTextStyle(SmallFont, HorizDir, size);
         EXPECT_EQ(TextHeight("T"), heights[size]) << "size " << size;
@@ -118,14 +119,15 @@ TEST_F(GraphText, StandardSizesScaleByTheFixedFactors)
 struct UserSizeCase {
     int16_t MultX, DivX, MultY, DivY;
     int Height, Width;  // of "T" and of "TI"
+    int Advance;        // of the pen over "TI": each width scaled, the fraction dropped
 };
 
 TEST_F(GraphText, UserSizesScaleCapitalHeightAndEachWidth)
 {
     const UserSizeCase cases[] = {
-        {1, 1, 1, 1, 10, 14},   {14, 10, 10, 10, 10, 20}, {14, 10, 16, 10, 16, 20},
-        {14, 10, 18, 10, 18, 20}, {3, 4, 3, 4, 8, 11},     {50, 100, 100, 100, 10, 7},
-        {1300, 100, 1300, 100, 130, 182},
+        {1, 1, 1, 1, 10, 14, 14},     {14, 10, 10, 10, 10, 20, 19}, {14, 10, 16, 10, 16, 20, 19},
+        {14, 10, 18, 10, 18, 20, 19}, {3, 4, 3, 4, 8, 11, 10},      {50, 100, 100, 100, 10, 7, 7},
+        {1300, 100, 1300, 100, 130, 182, 182}, {2, 3, 2, 3, 7, 9, 8},
     };
     SetTextStyle(SmallFont, HorizDir, 4);
     for (const UserSizeCase& c : cases) {
@@ -133,7 +135,9 @@ TEST_F(GraphText, UserSizesScaleCapitalHeightAndEachWidth)
         SetUserCharSize(c.MultX, c.DivX, c.MultY, c.DivY);
         EXPECT_EQ(TextHeight("T"), c.Height) << c.MultX << "/" << c.DivX;
         EXPECT_EQ(TextWidth("TI"), c.Width) << c.MultX << "/" << c.DivX;
-        EXPECT_EQ(TextWidth("TI"), TextWidth("T") + TextWidth("I"));
+        MoveTo(0, 0);
+        OutText("TI");
+        EXPECT_EQ(GetX(), c.Advance) << c.MultX << "/" << c.DivX;
         SetTextStyle(SmallFont, HorizDir, 0);
         EXPECT_EQ(TextHeight("T"), c.Height);
     }
@@ -223,6 +227,25 @@ TEST_F(GraphText, OutTextMovesThePenOnlyForLeftHorizontalText)
     SetTextStyle(DefaultFont, HorizDir, 2);
     OutText("abc");
     EXPECT_EQ(GetX(), 24 + 48);
+}
+
+TEST_F(GraphText, OutTextLeavesThePenWhereTheDrawnTextEnds)
+{
+    // At 14/10 T steps 14 and I 5 (5.6), L 11 (11.2), a space 8 (8.4): drawing the text
+    // piece by piece from the pen gives the same pixels as drawing it at once.
+    SetUserCharSize(14, 10, 10, 10);
+    SetTextStyle(SmallFont, HorizDir, 0);
+    MoveTo(10, 40);
+    OutText("TIL IT");
+    EXPECT_EQ(GetX(), 10 + 14 + 5 + 11 + 8 + 5 + 14);
+    EXPECT_EQ(TextWidth("TIL IT"), 59);  // 42 units x 1.4 = 58.8
+    const std::string whole = DumpRegion(0, 20, 120, 45);
+    ClearDevice();
+    MoveTo(10, 40);
+    for (const char* piece : {"T", "IL", " ", "I", "T"})
+        OutText(piece);
+    EXPECT_EQ(GetX(), 10 + 57);
+    EXPECT_EQ(DumpRegion(0, 20, 120, 45), whole);
 }
 
 TEST_F(GraphText, TextIsClippedPerPixel)

@@ -144,6 +144,74 @@ TEST_F(RichText, SmallStrokedFontIsMeasuredAtNinetyFivePercent)
     EXPECT_EQ(RichTextWidth("Hola mundo"), TextWidth("Hola mundo"));
 }
 
+TEST_F(RichText, JustifiedSmallFontLinesEndAtTheirTarget)
+{
+    // Body text lines of 32 characters stretched over 32 cells of 8 pixels: the 95 % measure
+    // has to match what the small font draws at the body size.
+    const char* lines[] = {
+        "muestras muy deprisa y enviar al", "Sound Blaster o una Sound Source",
+        "En el directorio del programa, o", "para escribir cartas, llevar las",
+        "que se ve: la CGA da dos colores", "bit a bit, si lo que sigue es un",
+        "las naves no existen, las dibuja", "estrella, el escudo y la cruz se",
+    };
+    SetColor(15);
+    for (const char* line : lines) {
+        SelectFont(2, 0, 0);
+        DrawRichText(40, 100, line, 2, 32, 0);
+        EXPECT_NEAR(GetX(), 40 + 32 * 8, 2) << line;
+    }
+}
+
+struct WideLineCase {
+    int16_t Width;   // cells of 8 pixels
+    int16_t Space;   // the step of each of the 3 spaces
+};
+
+TEST_F(RichText, LinesWiderThanTheirTargetKeepHalfOfEachSpace)
+{
+    // "ab cd ef gh" in font 0 measures 88 pixels.
+    const WideLineCase cases[] = {
+        {11, 8},   // fits: no extra
+        {10, 6},   // 8 too wide: extra -8 div 3 = -2, the leftover is not taken back
+        {7, 4},    // 32 too wide would be -10 a space: held at half the advance
+        {1, 4},
+    };
+    SetColor(15);
+    SelectFont(0, 0, 0);
+    for (const WideLineCase& c : cases) {
+        DrawRichText(10, 50, "ab cd ef gh", 0, c.Width, 0);
+        EXPECT_EQ(GetX(), 10 + 8 * 8 + 3 * c.Space) << c.Width;
+    }
+}
+
+TEST_F(RichText, EnlargedLinesEndAtTheirTarget)
+{
+    // The enlarged view fits a run to 32 letters "a" of the triplex and stretches it over
+    // 32 steps of 17 pixels: the two agree, so a run that needs no narrowing ends exactly
+    // there. A narrowed run is drawn up to a pixel a character short of what it measures.
+    struct Case { Bytes Line; bool Narrowed; };
+    const Case cases[] = {
+        {"\xdb\xdb\xdb" "Hace diez a\xa4os un ordenador", false},
+        {"dos columnas de texto justificado", false},
+        {"\xdb\xdb\xdb" "Algunas banderas caben en una", true},
+        {"siempre apunta en direcci\xa2n contraria", true},
+    };
+    const int target = 70 + 32 * 17;
+    SetColor(15);
+    for (const Case& c : cases) {
+        DrawRichText(70, 60, c.Line, FittedTriplex, 0, 0);
+        const int16_t natural = GetX();
+        DrawRichText(70, 60, c.Line, FittedTriplex, 32, 0);
+        EXPECT_EQ(natural > target, c.Narrowed) << c.Line;
+        if (c.Narrowed) {
+            EXPECT_LE(GetX(), target) << c.Line;
+            EXPECT_GE(GetX(), target - int(c.Line.size())) << c.Line;
+        } else {
+            EXPECT_EQ(GetX(), target) << c.Line;
+        }
+    }
+}
+
 TEST_F(RichText, NegativeLinkHidesItsSignAndFirstDigit)
 {
     SetColor(15);

@@ -98,10 +98,15 @@ def main(argv):
           HEADER + '#include "platform/video.h"\n\n' +
           Array("const uint8_t TextScreenFont[256 * 16]", Flatten(screen16), 16, 0))
 
+    # The triplex is condensed to 17 units an "a" (the step of the enlarged view, which
+    # fits its lines to 32 letters "a"), its space as wide as that letter.
     triplex = strokes.StrokedFont("TRIP", "rowmant", "greekc", 1.0, 2, 32, 254,
-                                  "Triplex from the Hershey fonts")
+                                  "Triplex from the Hershey fonts", space=20, narrow=0.85)
+    # The small font's space is as wide as its lower-case letters: the text renderer
+    # steps a space of this font by 8 pixels at the body size (6 units x 14/10) and
+    # justifies with TextWidth, which has to count the space the same (README.md).
     small = strokes.StrokedFont("LITT", "rowmans", "greeks", 1 / 3, 1, 27, 255,
-                                "Small from the Hershey fonts")
+                                "Small from the Hershey fonts", space=18)
     triplexFile, triplexGlyphs = strokes.FontFile(triplex)
     smallFile, smallGlyphs = strokes.FontFile(small)
     Write(os.path.join(root, "src/toolkit/strokedfonts.cpp"), StrokedSource(triplexFile, smallFile))

@@ -29,8 +29,12 @@ GREEK = {224: "a", 225: "b", 226: "C", 227: "p", 228: "R", 229: "r", 230: "l", 2
 
 
 class StrokedFont:
-    def __init__(self, name, roman, greek, scale, weight, first, last, description):
-        self.name, self.scale, self.weight = name, scale, weight
+    def __init__(self, name, roman, greek, scale, weight, first, last, description, space=16,
+                 narrow=1.0):
+        # space: the width of the space and of the blanks 219 and 255, Hershey units;
+        # narrow: a horizontal scale on top of scale (a condensed design).
+        self.name, self.scale, self.weight, self.space = name, scale, weight, space
+        self.xscale = scale * narrow
         self.first, self.last, self.description = first, last, description
         self.roman = sources.ReadHershey("%s/%s.jhf" % (HERSHEY, roman))
         self.greek = sources.ReadHershey("%s/%s.jhf" % (HERSHEY, greek))
@@ -51,11 +55,10 @@ class StrokedFont:
         if self.weight > 1:
             xs = [p[0] for p in path]
             ys = [p[1] for p in path]
-            step = 1 / self.scale
             if max(ys) - min(ys) > max(xs) - min(xs):
-                paths.append([(x + step, y) for x, y in path])
+                paths.append([(x + 1 / self.xscale, y) for x, y in path])
             else:
-                paths.append([(x, y + step) for x, y in path])
+                paths.append([(x, y + 1 / self.scale) for x, y in path])
         return paths
 
     def Hatch(self, polygon):
@@ -235,7 +238,7 @@ class StrokedFont:
     # -- font units ----------------------------------------------------------
     def Cell(self):
         """Width, bottom, top, centre x and y of the box-drawing cell."""
-        width = round(20 * self.scale)
+        width = round(20 * self.xscale)
         bottom = self.descender
         top = round((BASELINE - ASCENDER) * self.scale)
         return width, bottom, top, width // 2, (top + bottom) // 2
@@ -289,21 +292,21 @@ class StrokedFont:
 
     def Units(self, left, right, strokes):
         """Hershey glyph to font units: width and simplified integer strokes."""
-        s = self.scale
+        s, sx = self.scale, self.xscale
         out = []
         for stroke in strokes:
             points = []
             for x, y in stroke:
-                p = (round((x - left) * s + 1e-9), round((BASELINE - y) * s + 1e-9))
+                p = (round((x - left) * sx + 1e-9), round((BASELINE - y) * s + 1e-9))
                 if not points or points[-1] != p:
                     points.append(p)
             out.append(Simplified(points))
-        return round((right - left) * s), Deduplicated(out)
+        return round((right - left) * sx), Deduplicated(out)
 
     def Glyph(self, code):
         """(width, strokes) in font units."""
-        space = round(16 * self.scale)
-        if code in (219, 255):
+        space = round(self.space * self.xscale)
+        if code in (32, 219, 255):
             return space, []
         if code in BOX:
             return self.Box(BOX[code])
