@@ -295,7 +295,8 @@ static bool Execute(int cmd, bool fromMouse, WaitRound& round)
         bool redraw;
         if (ZoomView) {
             redraw = Up();
-        } else if (CurrentPage == HistoryPage && !fromMouse) {
+        } else if (CurrentPage == HistoryPage) {
+            // From the mouse too: the previous page of page 1000 would be 999, past the issue.
             if (HistoryDepth > 1) {
                 HistoryDepth--;
                 CurrentPage = History[HistoryDepth];
