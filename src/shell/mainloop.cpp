@@ -101,6 +101,12 @@ static void PreviousPage()
     CurrentPage--;
 }
 
+// Page 1000 stands outside the run of pages: its previous page, 999, is not in the issue.
+static bool HasPreviousPage(int16_t page)
+{
+    return (page > 1 && page != HistoryPage) || page == 0;
+}
+
 static bool ZoomedOn()
 {
     return ZoomView && PageZoomable;
@@ -109,7 +115,7 @@ static bool ZoomedOn()
 static bool Up()
 {
     bool list = IsLinkList(HotSpotKind);
-    if (CurrentPage <= 1 && !list)
+    if ((CurrentPage <= 1 || CurrentPage == HistoryPage) && !list)
         return false;
     if (ZoomView && !list && PageZoomable && CurrentPage > 1) {
         if (ZoomFirstLine == 11) {
@@ -302,7 +308,7 @@ static bool Execute(int cmd, bool fromMouse, WaitRound& round)
                 CurrentPage = History[HistoryDepth];
             }
             redraw = true;
-        } else if (CurrentPage > 1 || CurrentPage == 0) {
+        } else if (HasPreviousPage(CurrentPage)) {
             PreviousPage();
             redraw = true;
         } else {
@@ -446,7 +452,7 @@ static bool Execute(int cmd, bool fromMouse, WaitRound& round)
             ResetZoom();
         return true;
     case CmdPgUp:
-        if (CurrentPage > 1 || CurrentPage == 0) {
+        if (HasPreviousPage(CurrentPage)) {
             PreviousPage();
             ResetZoom();
             return true;
