@@ -101,6 +101,12 @@ static void PreviousPage()
     CurrentPage--;
 }
 
+// Page 1000 stands outside the run of pages: its previous page, 999, is not in the issue.
+static bool HasPreviousPage(int16_t page)
+{
+    return (page > 1 && page != HistoryPage) || page == 0;
+}
+
 static bool ZoomedOn()
 {
     return ZoomView && PageZoomable;
@@ -109,7 +115,7 @@ static bool ZoomedOn()
 static bool Up()
 {
     bool list = IsLinkList(HotSpotKind);
-    if (CurrentPage <= 1 && !list)
+    if ((CurrentPage <= 1 || CurrentPage == HistoryPage) && !list)
         return false;
     if (ZoomView && !list && PageZoomable && CurrentPage > 1) {
         if (ZoomFirstLine == 11) {
@@ -295,13 +301,14 @@ static bool Execute(int cmd, bool fromMouse, WaitRound& round)
         bool redraw;
         if (ZoomView) {
             redraw = Up();
-        } else if (CurrentPage == HistoryPage && !fromMouse) {
+        } else if (CurrentPage == HistoryPage) {
+            // From the mouse too: the previous page of page 1000 would be 999, past the issue.
             if (HistoryDepth > 1) {
                 HistoryDepth--;
                 CurrentPage = History[HistoryDepth];
             }
             redraw = true;
-        } else if (CurrentPage > 1 || CurrentPage == 0) {
+        } else if (HasPreviousPage(CurrentPage)) {
             PreviousPage();
             redraw = true;
         } else {
@@ -445,7 +452,7 @@ static bool Execute(int cmd, bool fromMouse, WaitRound& round)
             ResetZoom();
         return true;
     case CmdPgUp:
-        if (CurrentPage > 1 || CurrentPage == 0) {
+        if (HasPreviousPage(CurrentPage)) {
             PreviousPage();
             ResetZoom();
             return true;

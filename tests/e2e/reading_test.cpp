@@ -94,6 +94,10 @@ TEST(ReadingE2E, LinksHistoryAndLists)
                  {"l10.json", "LinkSelected", "2"},
                  {"l11.json", "CurrentPage", "10"},
                  {"l11.json", "HistoryDepth", "1"},    // kind 1 keeps no history
+                 {"l12.json", "CurrentPage", "7"},     // I, Down, Enter: the second row's page
+                 {"l13.json", "CurrentPage", "1000"},
+                 {"l14.json", "CurrentPage", "13"},    // Backspace from the mouse on page 1000
+                 {"l14.json", "HistoryDepth", "1"},
              });
 }
 

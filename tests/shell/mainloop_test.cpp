@@ -56,7 +56,8 @@ TEST_F(MainLoopTest, PagingAtTheEdges)
         {1, Home, false, 1},    {3, Home, true, 1},        {5, PgDn, false, 5},     {5, End, false, 5},
         {2, End, true, 5},      {5, Enter, false, 5},      {2, KeyV, false, 2},     {2, KeyU, true, 0},
         {0, KeyU, true, 0},     {3, Up, true, 2},          {1, Up, false, 1},       {4, Down, true, 5},
-        {5, Down, false, 5},    {-2, PgDn, true, -1},
+        {5, Down, false, 5},    {-2, PgDn, true, -1},      {HistoryPage, PgUp, false, HistoryPage},
+        {HistoryPage, Up, false, HistoryPage},
     };
     for (const Case& c : cases) {
         CurrentPage = c.page;
