@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/layout/page_fixture.h"
+#include "../tests/layout/picture_files.h"
 #include "layout/charts.h"
 
 static void BM_CompareBoard(benchmark::State& state)
@@ -12,12 +13,15 @@ static void BM_CompareBoard(benchmark::State& state)
     std::vector<std::string> texts(176, "x");
     texts[9] = "ESPA\xA5" "A";
     texts[175] = "Bulgaria";
+    texts[40] = "";   // the board's picture comes from the (empty) file "20": the board alone is timed
     UseMessages(texts);
+    UsePictureFiles({"20"});
     PageTop = int16_t(ScreenMetrics.BarHeight + ScreenMetrics.LineHeight);
     for (auto _ : state) {
         CompareBoard(10, 176, 1, 288, 3, 20, 90, 50, 0, 40, 0);
         benchmark::DoNotOptimize(ElementY);
     }
+    DropPictureFiles();
     StopScreen();
 }
 BENCHMARK(BM_CompareBoard)->Unit(benchmark::kMillisecond);
