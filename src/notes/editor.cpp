@@ -41,6 +41,21 @@ int16_t TextFont()
     return ScreenMetrics.MaxY > 199 ? 11 : 0;
 }
 
+// The note is the user's own text: an underscore there is a letter, not the renderer's
+// rule across the column, so it is drawn as its glyph in its cell.
+void DrawNoteText(int16_t x, int16_t y, const std::string& text)
+{
+    std::string run = text;
+    for (char& ch : run)
+        if (uint8_t(ch) == '_')
+            ch = char(219);
+    DrawRichText(x, y, run, TextFont(), 0, 0);
+    const int16_t offset = FontMetrics(TextFont()).Offset;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '_')
+            DrawGlyph(int16_t(x + 8 * int(i)), int16_t(y + offset), '_', TextFont(), 0);
+}
+
 int Length()
 {
     return NoteLineLength(NoteCursor.Line);
@@ -84,7 +99,7 @@ void RedrawLine(int from)
         int16_t(base + Round(2 * m.YScale)));
     const int16_t colour = GetColor();
     SetColor(NoteColour);
-    DrawRichText(int16_t(GridX + 8), int16_t(base - m.LineHeight), NoteLineText(k), TextFont(), 0, 0);
+    DrawNoteText(int16_t(GridX + 8), int16_t(base - m.LineHeight), NoteLineText(k));
     SetColor(colour);
 }
 
@@ -216,8 +231,8 @@ void DrawNoteWindow(int16_t x, int16_t y)
     SetColor(NoteColour);
     for (int k = 1; k <= NoteLines; ++k)
         for (int c = 1; c <= NoteColumns; ++c)
-            DrawRichText(int16_t(GridX + 8 * c), int16_t(GridY + (k - 1) * m.LineHeight),
-                         std::string(1, char(NoteChar(k, c))), TextFont(), 0, 0);
+            DrawNoteText(int16_t(GridX + 8 * c), int16_t(GridY + (k - 1) * m.LineHeight),
+                         std::string(1, char(NoteChar(k, c))));
 }
 
 void CloseNote(NoteKeyResults how)

@@ -247,6 +247,17 @@ TEST_F(Editor, TheWindowShowsTheTextInGreen)
     EXPECT_EQ(Pixel(x - 485, y + 290), 0);
 }
 
+TEST_F(Editor, AnUnderscoreIsALetterNotARule)
+{
+    const int16_t x = int16_t(ScreenMetrics.CentreX + 220), y = 24;
+    RunEditor(Text("M_M") + std::vector<Key>{Esc});
+    const int x0 = x - 484;
+    // The underscore's glyph sits in its own cell; nothing reaches beyond the third cell.
+    EXPECT_GT(CountColour(x0 + 16, y + 8, x0 + 23, y + 8 + 22, 10), 3);
+    EXPECT_GT(CountColour(x0 + 24, y + 8, x0 + 31, y + 8 + 22, 10), 3);
+    EXPECT_EQ(CountColour(x0 + 32 + 2, y, x0 + 500, y + 8 + 30, 10), 0);
+}
+
 TEST_F(Editor, TheWindowOnHercules)
 {
     StartScreen(AdapterKind::Hercules);
