@@ -1,4 +1,5 @@
-// Scratch directories and whole-file reads and writes for the tests that work on files.
+// Scratch directories (also as the virtual DOS root) and whole-file reads and writes for
+// the tests that work on files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "platform/dos.h"
 
 // A fresh directory "/tmp/<prefix>XXXXXX"; the test removes it when done.
 inline std::filesystem::path MakeScratchDir(const std::string& prefix)
@@ -19,6 +22,22 @@ inline std::filesystem::path MakeScratchDir(const std::string& prefix)
         return {};
     }
     return made;
+}
+
+// A fresh DOS layer whose root is a new scratch directory.
+inline std::filesystem::path UseScratchDosRoot(const std::string& prefix)
+{
+    ResetDos();
+    const std::filesystem::path dir = MakeScratchDir(prefix);
+    SetDosRoot(dir.string());
+    return dir;
+}
+
+// Closes what the test left open before its directory goes.
+inline void DropScratchDosRoot(const std::filesystem::path& dir)
+{
+    ResetDos();
+    std::filesystem::remove_all(dir);
 }
 
 inline std::string ReadHostFile(const std::filesystem::path& p)

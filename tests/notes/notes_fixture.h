@@ -22,12 +22,10 @@ protected:
     void SetUp() override
     {
         StartScreen(AdapterKind::Vga);
-        ResetDos();
         ResetStartup();
         ResetNotes();
         ResetNotesEditor();
-        Dir = MakeScratchDir("notes-test-");
-        SetDosRoot(Dir.string());
+        Dir = UseScratchDosRoot("notes-test-");
         IssueDirectory.IssueCode = "20";
         IssueDirectory.LastPage = 30;
         UseMessages(WithMessages(std::vector<std::string>(130), {{5, "Error de disco"},
@@ -41,12 +39,11 @@ protected:
     }
     void TearDown() override
     {
-        ResetDos();
+        DropScratchDosRoot(Dir);
         ResetStartup();
         ResetNotes();
         ResetNotesEditor();
         StopScreen();
-        std::filesystem::remove_all(Dir);
     }
     std::string ReadFile(const std::string& name) { return ReadHostFile(Dir / name); }
     void WriteFile(const std::string& name, const std::string& bytes) { WriteHostFile(Dir / name, bytes); }

@@ -33,8 +33,7 @@ protected:
     {
         StartScreen(AdapterKind::Vga);
         UseMessages(WithMessages(std::vector<std::string>(100, "M"), {{64, "Buscar:"}}));
-        Dir = MakeScratchDir("searchtest").string();
-        SetDosRoot(Dir);
+        Dir = UseScratchDosRoot("searchtest").string();
         FixtureIssue f;
         f.Catalogue = NumberedCatalogue(3);
         f.Sections = {{Text(Section1), -2, 0, true}, {Text(Section2), 1, 23, true}, {Text(Section3), 4, 200, false}};
@@ -51,8 +50,8 @@ protected:
     void TearDown() override
     {
         RecordPortWrites(false);
+        DropScratchDosRoot(Dir);
         StopScreen();
-        std::filesystem::remove_all(Dir);
     }
     void Go(int16_t page)
     {

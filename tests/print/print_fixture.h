@@ -19,7 +19,6 @@ protected:
     void SetUp() override
     {
         StartScreen(AdapterKind::Vga);
-        ResetDos();
         std::vector<std::string> numbered(100);
         for (size_t k = 0; k < numbered.size(); ++k)
             numbered[k] = "M" + std::to_string(k + 1);
@@ -38,14 +37,12 @@ protected:
                                             {85, "\x0E Esc \x11"},
                                             {86, "\x0E Intro \x11"},
                                             {87, "PRN"}}));
-        Dir = MakeScratchDir("printtest");
-        SetDosRoot(Dir.string());
+        Dir = UseScratchDosRoot("printtest");
     }
     void TearDown() override
     {
         RecordPortWrites(false);
-        ResetDos();
+        DropScratchDosRoot(Dir);
         StopScreen();
-        std::filesystem::remove_all(Dir);
     }
 };

@@ -16,22 +16,19 @@ protected:
 
     void SetUp() override
     {
-        ResetDos();
         ResetScreen();
         ResetInput();
         ResetReaderState();
         ResetStartup();
-        Dir = MakeScratchDir("settings-test-");
-        SetDosRoot(Dir.string());
+        Dir = UseScratchDosRoot("settings-test-");
         UseFileName("20.cfg");
     }
     void TearDown() override
     {
-        ResetDos();
+        DropScratchDosRoot(Dir);
         ResetScreen();
         ResetMessages();
         ResetInput();
-        std::filesystem::remove_all(Dir);
     }
     void UseFileName(const std::string& name) { UseMessages(WithMessages(std::vector<std::string>(79), {{79, name}})); }
     std::string ReadFile(const std::string& name) { return ReadHostFile(Dir / name); }

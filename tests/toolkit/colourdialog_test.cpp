@@ -17,11 +17,9 @@ protected:
     void SetUp() override
     {
         StartScreen(AdapterKind::Vga);
-        ResetDos();
         ResetStartup();
         ResetColourDialog();
-        Dir = MakeScratchDir("colours-test-");
-        SetDosRoot(Dir.string());
+        Dir = UseScratchDosRoot("colours-test-");
         UseMessages(WithMessages(std::vector<std::string>(79), {{13, ": sin guardar"},
                                                                 {14, ": sin leer"},
                                                                 {32, "Fijos:"},
@@ -46,10 +44,9 @@ protected:
     }
     void TearDown() override
     {
-        ResetDos();
+        DropScratchDosRoot(Dir);
         ResetStartup();
         StopScreen();
-        std::filesystem::remove_all(Dir);
     }
     std::string ReadFile(const std::string& name) { return ReadHostFile(Dir / name); }
     TintType& Tint() { return ColourScheme.TintTable[2]; }
