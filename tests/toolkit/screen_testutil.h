@@ -72,7 +72,7 @@ struct MessageText {
     std::string Text;
 };
 
-// `base` with the listed messages set: message k is the list's texts[k - 1].
+// The texts of `base` (message k is base[k - 1]) with the listed messages put in.
 inline std::vector<std::string> WithMessages(std::vector<std::string> base, std::initializer_list<MessageText> listed)
 {
     for (const MessageText& m : listed)
