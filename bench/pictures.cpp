@@ -28,31 +28,38 @@ void UseScene()
                  MakePicture(640, 162, 4, Scene), MakePicture(640, 350, 1, [](int x, int y) { return Scene(x, y) > 7; })});
 }
 
-void BM_ColourPicture640x200(benchmark::State& state)
+// The call is copied each time since the loader moves its position arguments.
+void LoadRepeatedly(benchmark::State& state, const PictureCall& call)
 {
     StartScreen(AdapterKind::Vga);
     UseScene();
     for (auto _ : state) {
-        int16_t x = 0, y = 16;
-        LoadPicture("20.cpz", x, y, false, false, false, false, false, 0, 0, 0, 100, 0, 0, 0, 0, 3, false);
-        benchmark::DoNotOptimize(x);
+        PictureCall c = call;
+        Load(c);
+        benchmark::DoNotOptimize(c.X);
     }
     DropPictures();
     StopScreen();
+}
+
+void BM_ColourPicture640x200(benchmark::State& state)
+{
+    PictureCall c;
+    c.Y = 16;
+    c.Ink = 0;
+    c.Number = 3;
+    LoadRepeatedly(state, c);
 }
 BENCHMARK(BM_ColourPicture640x200)->Unit(benchmark::kMillisecond);
 
 void BM_OneBitFullScreenPixelByPixel(benchmark::State& state)
 {
-    StartScreen(AdapterKind::Vga);
-    UseScene();
-    for (auto _ : state) {
-        int16_t x = 0, y = 0;
-        LoadPicture("20.cpz", x, y, false, false, false, true, false, 0, 15, 1, 2, 0, 0, 0, 0, 5, false);
-        benchmark::DoNotOptimize(x);
-    }
-    DropPictures();
-    StopScreen();
+    PictureCall c;
+    c.Clear = true;
+    c.Paper = 1;
+    c.Mode = 2;
+    c.Number = 5;
+    LoadRepeatedly(state, c);
 }
 BENCHMARK(BM_OneBitFullScreenPixelByPixel)->Unit(benchmark::kMillisecond);
 

@@ -28,6 +28,30 @@ uint16_t Step(uint16_t code)
     return code;
 }
 
+// Creates `name` to be written whole; -1 when it cannot be (the error is the last result).
+int CreateNoteFile(const std::string& name)
+{
+    uint16_t error = 0;
+    const int handle = DosCreate(name, true, &error);
+    return Step(error) != 0 ? -1 : handle;
+}
+
+// Closes a file after its reads or writes: their first error is the one to tell, else
+// the close's.
+uint16_t CloseNoteFile(int handle, uint16_t error)
+{
+    uint16_t closeError = 0;
+    DosClose(handle, &closeError);
+    return Step(error != 0 ? error : closeError);
+}
+
+uint16_t WriteAndClose(int handle, const uint8_t* bytes, int count)
+{
+    uint16_t error = 0;
+    DosWrite(handle, bytes, count, &error);
+    return CloseNoteFile(handle, error);
+}
+
 // The issue code goes into file names; anything but a letter or digit could lead the
 // name out of the notes directory, so it is written as "_".
 std::string NameCode()
@@ -87,29 +111,21 @@ uint16_t LoadNoteIndex(const std::string& name)
         DosClose(handle, &error);
         return Step(error);
     }
-    handle = DosCreate(name, true, &error);
-    if (Step(error) != 0)
-        return error;
-    const uint8_t zeros[NoteIndexBytes] = {};
-    DosWrite(handle, zeros, NoteIndexBytes, &error);
+    // No index yet: an empty one, in memory and on disk.
+    handle = CreateNoteFile(name);
+    if (handle < 0)
+        return LastNoteResult;
     std::memset(NoteIndex, 0, sizeof NoteIndex);
-    uint16_t closeError = 0;
-    DosClose(handle, &closeError);
-    return Step(error != 0 ? error : closeError);
+    return WriteAndClose(handle, NoteIndex, NoteIndexBytes);
 }
 
 uint16_t SaveNoteIndex(const std::string& name)
 {
-    uint16_t error = 0;
-    const int handle = DosCreate(name, true, &error);
-    if (Step(error) != 0)
-        return error;
-    DosWrite(handle, NoteIndex, NoteIndexBytes, &error);
-    uint16_t closeError = 0;
-    DosClose(handle, &closeError);
-    // A failed write leaves the old index in place; its close fails too, and the
-    // first error is the one to tell.
-    return Step(error != 0 ? error : closeError);
+    const int handle = CreateNoteFile(name);
+    if (handle < 0)
+        return LastNoteResult;
+    // A failed write leaves the old index in place; its close fails too.
+    return WriteAndClose(handle, NoteIndex, NoteIndexBytes);
 }
 
 uint16_t LoadNoteText(const std::string& name)
@@ -150,17 +166,14 @@ uint16_t LoadNoteText(const std::string& name)
             ++column;
         }
     }
-    uint16_t closeError = 0;
-    DosClose(handle, &closeError);
-    return Step(error != 0 ? error : closeError);
+    return CloseNoteFile(handle, error);
 }
 
 uint16_t SaveNoteText(const std::string& name)
 {
-    uint16_t error = 0;
-    const int handle = DosCreate(name, true, &error);
-    if (Step(error) != 0)
-        return error;
+    const int handle = CreateNoteFile(name);
+    if (handle < 0)
+        return LastNoteResult;
     uint8_t file[NoteLines * (NoteColumns + 2) + 1];
     int n = 0;
     for (int k = 1; k <= NoteLines; ++k) {
@@ -172,10 +185,7 @@ uint16_t SaveNoteText(const std::string& name)
         file[n++] = 0x0A;
     }
     file[n++] = EndMark;
-    DosWrite(handle, file, n, &error);
-    uint16_t closeError = 0;
-    DosClose(handle, &closeError);
-    return Step(error != 0 ? error : closeError);
+    return WriteAndClose(handle, file, n);
 }
 
 uint16_t DeleteNoteFile(const std::string& name)

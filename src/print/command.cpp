@@ -96,30 +96,32 @@ void DrawPen(int16_t x, int16_t y, const std::string& text)
     OutTextXY(x, y, text);
 }
 
+// Waits for a typed character or a click on a link row: gives the character, or 0 with
+// the row. The second byte of an extended key is read and dropped.
+uint8_t NextKeyOrRow(int16_t& row)
+{
+    for (;;) {
+        if (KeyWaiting()) {
+            const uint8_t ch = ReadKeyByte();
+            if (ch != 0) return ch;
+            ReadKeyByte();
+        } else if ((row = ClickedRow()) != 0) {
+            return 0;
+        }
+    }
+}
+
 // Waits for the destination: 'D', 'I', or 27.
 uint8_t AskDestination()
 {
     for (;;) {
-        if (KeyWaiting()) {
-            uint8_t ch = ReadKeyByte();
-            if (ch == 0) {
-                ReadKeyByte();
-                continue;
-            }
-            if (ch >= 'a' && ch <= 'z') ch = uint8_t(ch - 32);
-            if (ch == 'D' || ch == 'I') return ch;
-            if (ch == 27) {
-                FlushKeys();
-                return 27;
-            }
-            continue;
-        }
-        switch (ClickedRow()) {
-        case RowDisk: return 'D';
-        case RowPrinter: return 'I';
-        case RowEscape: return 27;
-        default: break;
-        }
+        int16_t row = 0;
+        uint8_t ch = NextKeyOrRow(row);
+        if (ch >= 'a' && ch <= 'z') ch = uint8_t(ch - 32);
+        if (ch == 'D' || row == RowDisk) return 'D';
+        if (ch == 'I' || row == RowPrinter) return 'I';
+        if (ch == 27) FlushKeys();
+        if (ch == 27 || row == RowEscape) return 27;
     }
 }
 
@@ -151,22 +153,12 @@ int16_t AskPage(int16_t prompt, int16_t row, const std::string& shown)
 bool ConfirmPrinter()
 {
     for (;;) {
-        if (KeyWaiting()) {
-            uint8_t ch = ReadKeyByte();
-            if (ch == 0) {
-                ReadKeyByte();
-                continue;
-            }
-            if (ch == 'i' || ch == 'I' || ch == 27) {
-                FlushKeys();
-                return ch != 27;
-            }
-            continue;
-        }
-        switch (ClickedRow()) {
-        case RowConfirm: FlushKeys(); return true;
-        case RowEscape: FlushKeys(); return false;
-        default: break;
+        int16_t row = 0;
+        const uint8_t ch = NextKeyOrRow(row);
+        const bool yes = ch == 'i' || ch == 'I' || row == RowConfirm;
+        if (yes || ch == 27 || row == RowEscape) {
+            FlushKeys();
+            return yes;
         }
     }
 }

@@ -56,6 +56,17 @@ bool Dropped(uint8_t b)
 }
 
 // The accented letters the printer gets as letter, backspace, accent.
+// Bytes both streams give as plain text: a rule as wide as the column, and two marks.
+bool PlainText(uint8_t b, int16_t width, std::string& text)
+{
+    switch (b) {
+    case 95: text = std::string(size_t(std::max<int16_t>(width, 0)), '-'); return true;
+    case 195: text = "T"; return true;
+    case 249: text = "."; return true;
+    default: return false;
+    }
+}
+
 const char* Overstrike(uint8_t b)
 {
     switch (b) {
@@ -236,12 +247,8 @@ void PrintPage(int output, int16_t p)
         } else if (b == 17) {
             if (s.Emphasis) s.Append("\x1b" "5");
             s.Emphasis = false;
-        } else if (b == 95) {
-            s.Append(std::string(size_t(std::max<int16_t>(src.Width, 0)), '-'));
-        } else if (b == 195) {
-            s.Append("T");
-        } else if (b == 249) {
-            s.Append(".");
+        } else if (std::string plain; PlainText(b, src.Width, plain)) {
+            s.Append(plain);
         } else if (b == 196) {
             s.Append("-");
             // a rule of three or more always ends its printer line
@@ -297,12 +304,8 @@ void WritePageText(int output, int16_t p)
         } else if (b == 17) {
             if (emphasis) out.Send("\x11");
             emphasis = false;
-        } else if (b == 95) {
-            out.Send(std::string(size_t(std::max<int16_t>(src.Width, 0)), '-'));
-        } else if (b == 195) {
-            out.Send("T");
-        } else if (b == 249) {
-            out.Send(".");
+        } else if (std::string plain; PlainText(b, src.Width, plain)) {
+            out.Send(plain);
         } else if (b == 219) {
             out.Send(" ");
         } else if (b == 4 || b == 204 || b == 223 || b == 206 || b == 207 || Dropped(b)) {

@@ -46,6 +46,16 @@ protected:
                 }
         return right >= left;
     }
+
+    // Polygon text filled 9 and outlined 15 in the box (100, 100) - (300, 150); the extent of
+    // the outline on the whole screen, false when nothing was outlined.
+    static bool BoxedPolygonText(const char* text, int& l, int& t, int& r, int& b)
+    {
+        SetFillStyle(SolidFill, 9);
+        SetColor(15);
+        PolygonText(text, 100, 100, 300, 150, 2, 0, 0);
+        return Extent(0, 0, 639, 349, 15, l, t, r, b);
+    }
 };
 
 TEST_F(ChartsTest, AlphabetHasItsGlyphsInOrder)
@@ -99,12 +109,9 @@ TEST_F(ChartsTest, CharactersAreMeasuredByTheirTables)
 
 TEST_F(ChartsTest, PolygonTextFillsItsBox)
 {
-    SetFillStyle(SolidFill, 9);
-    SetColor(15);
     // Letters whose advance equals their measured width fill the box to its right edge.
-    PolygonText("SOLO", 100, 100, 300, 150, 2, 0, 0);
     int l, t, r, b;
-    ASSERT_TRUE(Extent(0, 0, 639, 349, 15, l, t, r, b));
+    ASSERT_TRUE(BoxedPolygonText("SOLO", l, t, r, b));
     EXPECT_EQ(l, 100);
     EXPECT_EQ(b, 150);
     EXPECT_GE(t, 100);
@@ -115,11 +122,8 @@ TEST_F(ChartsTest, PolygonTextFillsItsBox)
 TEST_F(ChartsTest, LettersWithoutGlyphsLeaveTheBoxShort)
 {
     // "AK" is measured 85 wide but K neither shows nor advances: the text stops after A.
-    SetFillStyle(SolidFill, 9);
-    SetColor(15);
-    PolygonText("AK", 100, 100, 300, 150, 2, 0, 0);
     int l, t, r, b;
-    ASSERT_TRUE(Extent(0, 0, 639, 349, 15, l, t, r, b));
+    ASSERT_TRUE(BoxedPolygonText("AK", l, t, r, b));
     const double sx = (300 - 100 - 2 - 1) / 85.0;
     EXPECT_EQ(r, 100 + std::lround(45 * sx));
     EXPECT_LT(r, 250);

@@ -27,6 +27,16 @@ std::vector<Bytes> Store(const std::vector<std::pair<int, Bytes>>& special = {})
     return pictures;
 }
 
+// A 40 x 20 picture drawn in the middle of the screen: its first `split` columns all in
+// colour `left`, the others all in colour `right`.
+void ExpectCentredHalves(int split, int left, int right)
+{
+    const ScreenMetricsType& s = ScreenMetrics;
+    const int x = (s.MaxX - 39) / 2, y = (s.MaxY - 19) / 2;
+    EXPECT_EQ(CountColour(x, y, x + split - 1, y + 19, left), split * 20);
+    EXPECT_EQ(CountColour(x + split, y, x + 39, y + 19, right), (40 - split) * 20);
+}
+
 class Elements : public ::testing::Test {
 protected:
     void Use(AdapterKind adapter, const std::vector<Bytes>& pictures)
@@ -166,12 +176,9 @@ TEST_F(Elements, FullPictureIsDrawnDarkOnTheLightGround)
 {
     auto store = Store({{3, MakePicture(40, 20, 1, [](int x, int) { return x < 20; })}});
     Use(AdapterKind::Vga, store);
-    const ScreenMetricsType& s = ScreenMetrics;
     PageElement('f', 3);
-    const int x = (s.MaxX - 39) / 2, y = (s.MaxY - 19) / 2;
-    EXPECT_EQ(CountColour(x, y, x + 19, y + 19, 0), 400);
-    EXPECT_EQ(CountColour(x + 20, y, x + 39, y + 19, 15), 400);
-    EXPECT_EQ(Pixel(5, s.BarHeight + 5), 15);
+    ExpectCentredHalves(20, 0, 15);
+    EXPECT_EQ(Pixel(5, ScreenMetrics.BarHeight + 5), 15);
 }
 
 TEST_F(Elements, FramedPictureSitsInItsFrame)
@@ -205,11 +212,8 @@ TEST_F(Elements, InvertedSetsClearInTheInk)
     // (15), clear bits take the paper (1 on colour screens).
     auto store = Store({{12, MakePicture(40, 20, 1, [](int x, int) { return x < 10; })}});
     Use(AdapterKind::Ega, store);
-    const ScreenMetricsType& s = ScreenMetrics;
     PageElement('3', 0);
-    const int x = (s.MaxX - 39) / 2, y = (s.MaxY - 19) / 2;
-    EXPECT_EQ(CountColour(x, y, x + 9, y + 19, 15), 200);
-    EXPECT_EQ(CountColour(x + 10, y, x + 39, y + 19, 1), 600);
+    ExpectCentredHalves(10, 15, 1);
 }
 
 TEST_F(Elements, CoverTitleLayersAndFace)

@@ -52,6 +52,15 @@ std::string NumberedLine(int n, size_t length)
     return line + "\r\n";
 }
 
+// Source lines 1 .. count.
+std::string NumberedLines(int count, size_t length)
+{
+    std::string body;
+    for (int i = 1; i <= count; ++i)
+        body += NumberedLine(i, length);
+    return body;
+}
+
 TEST_F(ZoomTest, SplitFindsTheCutNearestTheMiddle)
 {
     struct Case {
@@ -113,9 +122,7 @@ TEST_F(ZoomTest, RowsDependOnTheScreenHeight)
 
 TEST_F(ZoomTest, TwoColumnPageShowsTenLinesOfOneColumn)
 {
-    std::string body;
-    for (int i = 1; i <= 40; ++i)
-        body += NumberedLine(i, 20);
+    std::string body = NumberedLines(40, 20);
     struct Case {
         int16_t Column, First;
         int FirstTarget;
@@ -133,9 +140,7 @@ TEST_F(ZoomTest, TwoColumnPageShowsTenLinesOfOneColumn)
 
 TEST_F(ZoomTest, WideSingleColumnIsReflowedIntoFourQuarters)
 {
-    std::string body;
-    for (int i = 1; i <= 20; ++i)
-        body += NumberedLine(i, 64);
+    std::string body = NumberedLines(20, 64);
     struct Case {
         int16_t Column, First;
         int FirstSource;
@@ -173,9 +178,7 @@ TEST_F(ZoomTest, HeadingsOfTheShownColumnOnlyAndNeverCentredOnes)
     };
     const Case cases[] = {{150, 1, true}, {150, 2, false}, {152, 1, false}};
     for (const Case& c : cases) {
-        std::string body = std::string(1, char(c.Code)) + "\x0E" "7\x11 Titular\r\n";
-        for (int i = 1; i <= 5; ++i)
-            body += NumberedLine(i, 20);
+        std::string body = std::string(1, char(c.Code)) + "\x0E" "7\x11 Titular\r\n" + NumberedLines(5, 20);
         DrawZoomed(body, c.Column, 1, 32, 2);
         const bool headingDrawn = LinkCount > 1 && LinkTable.Target[1] == 7;
         EXPECT_EQ(headingDrawn, c.Drawn) << int(c.Code) << " " << c.Column;
@@ -187,9 +190,7 @@ TEST_F(ZoomTest, HeadingsOfTheShownColumnOnlyAndNeverCentredOnes)
 
 TEST_F(ZoomTest, SidePanelMarksTheShownQuarter)
 {
-    std::string body;
-    for (int i = 1; i <= 40; ++i)
-        body += NumberedLine(i, 20);
+    std::string body = NumberedLines(40, 20);
     const int16_t y0 = int16_t(ScreenMetrics.MaxY - ScreenMetrics.BarHeight - ScaleY(40));
     // Top-left corners of the four markers of a two-column page.
     struct Case {
@@ -212,9 +213,7 @@ TEST_F(ZoomTest, SidePanelMarksTheShownQuarter)
 TEST_F(ZoomTest, CaptionedPictureDrawsTheSidePanelAgain)
 {
     // Quarter (2, 1) of a page whose right column is empty: no line draws the panel.
-    std::string body;
-    for (int i = 1; i <= 3; ++i)
-        body += NumberedLine(i, 20);
+    std::string body = NumberedLines(3, 20);
     DrawZoomed(body, 2, 1, 32, 2);
     EXPECT_NE(Pixel(50, ScreenMetrics.CentreY), ColourScheme.Ink);
     DrawZoomed(body + "\x92" "c0,0,0,0,0,1.\r\n", 2, 1, 32, 2);
@@ -223,9 +222,7 @@ TEST_F(ZoomTest, CaptionedPictureDrawsTheSidePanelAgain)
 
 TEST_F(ZoomTest, NormalViewDrawsNothingEnlarged)
 {
-    std::string body;
-    for (int i = 1; i <= 5; ++i)
-        body += NumberedLine(i, 64);
+    std::string body = NumberedLines(5, 64);
     UsePages({PageText(""), PageText(""), PageText(""), PageText(body), PageText("fin")});
     CurrentPage = 1;
     InterpretPage(1, 64, 1);

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "../common/files.h"
 #include "../toolkit/screen_testutil.h"
 #include "notes/editor.h"
 #include "notes/storage.h"
@@ -22,44 +22,31 @@ protected:
     void SetUp() override
     {
         StartScreen(AdapterKind::Vga);
-        ResetDos();
         ResetStartup();
         ResetNotes();
         ResetNotesEditor();
-        std::string name = "/tmp/notes-test-XXXXXX";
-        Dir = mkdtemp(name.data());
-        SetDosRoot(Dir.string());
+        Dir = UseScratchDosRoot("notes-test-");
         IssueDirectory.IssueCode = "20";
         IssueDirectory.LastPage = 30;
-        std::vector<std::string> texts(130, "");
-        texts[5 - 1] = "Error de disco";
-        texts[8 - 1] = " al usar el fichero";
-        texts[15 - 1] = ".";
-        texts[122 - 1] = "Nota personal";
-        texts[123 - 1] = "Libre:";
-        texts[124 - 1] = "protegido";
-        texts[128 - 1] = "Disco lleno";
-        UseMessages(texts);
+        UseMessages(WithMessages(std::vector<std::string>(130), {{5, "Error de disco"},
+                                                                 {8, " al usar el fichero"},
+                                                                 {15, "."},
+                                                                 {122, "Nota personal"},
+                                                                 {123, "Libre:"},
+                                                                 {124, "protegido"},
+                                                                 {128, "Disco lleno"}}));
         CurrentPage = 15;
     }
     void TearDown() override
     {
-        ResetDos();
+        DropScratchDosRoot(Dir);
         ResetStartup();
         ResetNotes();
         ResetNotesEditor();
         StopScreen();
-        std::filesystem::remove_all(Dir);
     }
-    std::string ReadFile(const std::string& name)
-    {
-        std::ifstream in(Dir / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    void WriteFile(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream(Dir / name, std::ios::binary) << bytes;
-    }
+    std::string ReadFile(const std::string& name) { return ReadHostFile(Dir / name); }
+    void WriteFile(const std::string& name, const std::string& bytes) { WriteHostFile(Dir / name, bytes); }
     bool Exists(const std::string& name) { return std::filesystem::exists(Dir / name); }
     // Keys for the message boxes that report errors; how many were taken tells how many
     // boxes were shown.

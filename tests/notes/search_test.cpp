@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
+#include "../common/files.h"
+#include "../common/speaker.h"
 #include "../store/fixture.h"
 #include "../toolkit/screen_testutil.h"
 #include "notes/search.h"
@@ -31,20 +32,15 @@ protected:
     void SetUp() override
     {
         StartScreen(AdapterKind::Vga);
-        std::vector<std::string> messages(100, "M");
-        messages[64 - 1] = "Buscar:";
-        UseMessages(messages);
-        char pattern[] = "/tmp/searchtestXXXXXX";
-        Dir = mkdtemp(pattern);
-        SetDosRoot(Dir);
+        UseMessages(WithMessages(std::vector<std::string>(100, "M"), {{64, "Buscar:"}}));
+        Dir = UseScratchDosRoot("searchtest").string();
         FixtureIssue f;
         f.Catalogue = NumberedCatalogue(3);
         f.Sections = {{Text(Section1), -2, 0, true}, {Text(Section2), 1, 23, true}, {Text(Section3), 4, 200, false}};
         f.Records = 5;
         f.LastPage = 5;
         const Bytes archive = MakeArchive(f);
-        std::ofstream(Dir + "/20.cpz", std::ios::binary)
-            .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
+        WriteHostFile(Dir + "/20.cpz", std::string(archive.begin(), archive.end()));
         ResetSections();
         ReadDirectory(&archive[archive.size() - 2000], 2000);
         SearchText.clear();
@@ -54,8 +50,8 @@ protected:
     void TearDown() override
     {
         RecordPortWrites(false);
+        DropScratchDosRoot(Dir);
         StopScreen();
-        std::filesystem::remove_all(Dir);
     }
     void Go(int16_t page)
     {
@@ -69,16 +65,6 @@ protected:
         for (uint16_t i = SearchHitPos; s.size() < n; ++i)
             s += char(SectionByte(i));
         return s;
-    }
-    // Frequencies of the speaker tones started since recording began.
-    std::vector<int> Tones()
-    {
-        std::vector<int> out;
-        const auto& w = RecordedPortWrites();
-        for (size_t i = 0; i + 2 < w.size(); ++i)
-            if (w[i].Port == 0x43 && w[i].Value == 0xB6 && w[i + 1].Port == 0x42 && w[i + 2].Port == 0x42)
-                out.push_back(1193182 / (w[i + 1].Value | w[i + 2].Value << 8));
-        return out;
     }
 };
 

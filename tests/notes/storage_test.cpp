@@ -217,15 +217,8 @@ TEST_F(Storage, ErrorTextsNameTheCauseOfTheFourDiskCodes)
     const std::string base = "Error de disco al usar el fichero.";
     EXPECT_EQ(FileErrorText(ErrDiskWrite), base);
     EXPECT_EQ(FileErrorText(150), base + " = protegido");
-    std::vector<std::string> texts(127, "");
-    texts[5 - 1] = "E";
-    texts[8 - 1] = "F";
-    texts[15 - 1] = ".";
-    texts[124 - 1] = "a";
-    texts[125 - 1] = "b";
-    texts[126 - 1] = "c";
-    texts[127 - 1] = "d";
-    UseMessages(texts);
+    UseMessages(WithMessages(std::vector<std::string>(127),
+                             {{5, "E"}, {8, "F"}, {15, "."}, {124, "a"}, {125, "b"}, {126, "c"}, {127, "d"}}));
     EXPECT_EQ(FileErrorText(150), "EF. = a");
     EXPECT_EQ(FileErrorText(151), "EF. = b");
     EXPECT_EQ(FileErrorText(152), "EF. = c");

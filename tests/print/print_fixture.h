@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "../common/files.h"
+#include "../common/speaker.h"
 #include "../layout/page_fixture.h"
 #include "platform/dos.h"
 #include "platform/ports.h"
@@ -19,51 +19,30 @@ protected:
     void SetUp() override
     {
         StartScreen(AdapterKind::Vga);
-        ResetDos();
-        std::vector<std::string> m(100);
-        for (size_t k = 0; k < m.size(); ++k)
-            m[k] = "M" + std::to_string(k + 1);
-        m[25 - 1] = "P\xA0g. ";
-        m[27 - 1] = "REVISTA";
-        m[20 - 1] = "Esc: volver";
-        m[24 - 1] = "I: \xA1ndice";
-        m[44 - 1] = "Desde la p\xA0gina:";
-        m[45 - 1] = "Hasta la p\xA0gina:";
-        m[46 - 1] = "  \xA8" "Correcto?";
-        m[57 - 1] = "P\xA0ginas ";
-        m[58 - 1] = " a ";
-        m[59 - 1] = "Imprimir en:";
-        m[60 - 1] = "Guardar en fichero ";
-        m[61 - 1] = "Nombre del fichero:";
-        m[85 - 1] = "\x0E Esc \x11";
-        m[86 - 1] = "\x0E Intro \x11";
-        m[87 - 1] = "PRN";
-        UseMessages(m);
-        char pattern[] = "/tmp/printtestXXXXXX";
-        Dir = mkdtemp(pattern);
-        SetDosRoot(Dir.string());
+        std::vector<std::string> numbered(100);
+        for (size_t k = 0; k < numbered.size(); ++k)
+            numbered[k] = "M" + std::to_string(k + 1);
+        UseMessages(WithMessages(numbered, {{25, "P\xA0g. "},
+                                            {27, "REVISTA"},
+                                            {20, "Esc: volver"},
+                                            {24, "I: \xA1ndice"},
+                                            {44, "Desde la p\xA0gina:"},
+                                            {45, "Hasta la p\xA0gina:"},
+                                            {46, "  \xA8" "Correcto?"},
+                                            {57, "P\xA0ginas "},
+                                            {58, " a "},
+                                            {59, "Imprimir en:"},
+                                            {60, "Guardar en fichero "},
+                                            {61, "Nombre del fichero:"},
+                                            {85, "\x0E Esc \x11"},
+                                            {86, "\x0E Intro \x11"},
+                                            {87, "PRN"}}));
+        Dir = UseScratchDosRoot("printtest");
     }
     void TearDown() override
     {
         RecordPortWrites(false);
-        ResetDos();
+        DropScratchDosRoot(Dir);
         StopScreen();
-        std::filesystem::remove_all(Dir);
-    }
-    std::string ReadHostFile(const std::filesystem::path& p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::vector<int> Tones()
-    {
-        std::vector<int> out;
-        const auto& w = RecordedPortWrites();
-        for (size_t i = 0; i + 2 < w.size(); ++i)
-            if (w[i].Port == 0x43 && w[i].Value == 0xB6 && w[i + 1].Port == 0x42 && w[i + 2].Port == 0x42)
-                out.push_back(1193182 / (w[i + 1].Value | w[i + 2].Value << 8));
-        return out;
     }
 };

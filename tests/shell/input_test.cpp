@@ -52,21 +52,27 @@ TEST_F(InputTest, CursorKeepsTheViewportAndThePen)
 {
     // A page being drawn with the cursor shown: every line hides and shows the cursor,
     // and the next line must still start where the pen was.
-    SetViewPort(10, 20, 500, 300, true);
-    MoveTo(40, 75);
-    HostMouseMove(200, 200);
-    CursorState = CursorStates::Hidden;
-    ShowCursor();
-    HostMouseMove(250, 210);
-    PollMouse();
-    HideCursor();
-    EXPECT_EQ(GetX(), 40);
-    EXPECT_EQ(GetY(), 75);
-    ViewPortType v;
-    GetViewSettings(&v);
-    EXPECT_EQ(v.X1, 10);
-    EXPECT_EQ(v.Y2, 300);
-    EXPECT_TRUE(v.Clip);
+    struct Case {
+        int16_t ViewRight, PenX, PenY;
+        int FromX, FromY, ToX, ToY;
+    } cases[] = {{500, 40, 75, 200, 200, 250, 210}, {400, 70, 45, 300, 150, 310, 160}};
+    for (const Case& c : cases) {
+        HostMouseMove(c.FromX, c.FromY);
+        SetViewPort(10, 20, c.ViewRight, 300, true);
+        MoveTo(c.PenX, c.PenY);
+        CursorState = CursorStates::Hidden;
+        ShowCursor();
+        HostMouseMove(c.ToX, c.ToY);
+        PollMouse();
+        HideCursor();
+        EXPECT_EQ(GetX(), c.PenX) << c.ViewRight;
+        EXPECT_EQ(GetY(), c.PenY) << c.ViewRight;
+        ViewPortType v;
+        GetViewSettings(&v);
+        EXPECT_EQ(v.X1, 10) << c.ViewRight;
+        EXPECT_EQ(v.Y2, 300) << c.ViewRight;
+        EXPECT_TRUE(v.Clip) << c.ViewRight;
+    }
 }
 
 TEST_F(InputTest, MovingTheCursorPutsBackWhatWasUnderIt)
@@ -80,25 +86,6 @@ TEST_F(InputTest, MovingTheCursorPutsBackWhatWasUnderIt)
     PollMouse();
     EXPECT_EQ(CountColour(196, 191, 204, 200, 2), 90);
     EXPECT_LT(CountColour(296, 141, 304, 150, 2), 90);
-}
-
-TEST_F(InputTest, CursorLeavesTheViewportAndCurrentPositionAsTheyWere)
-{
-    HostMouseMove(300, 150);
-    SetViewPort(10, 20, 400, 300, true);
-    MoveTo(70, 45);
-    CursorState = CursorStates::Hidden;
-    ShowCursor();
-    HostMouseMove(310, 160);
-    PollMouse();
-    HideCursor();
-    EXPECT_EQ(GetX(), 70);
-    EXPECT_EQ(GetY(), 45);
-    ViewPortType view;
-    GetViewSettings(&view);
-    EXPECT_EQ(view.X1, 10);
-    EXPECT_EQ(view.Y2, 300);
-    EXPECT_TRUE(view.Clip);
 }
 
 TEST_F(InputTest, EveryShapeIsMirrorSymmetricAndShape22HasNoLight)

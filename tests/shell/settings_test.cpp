@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
+#include "../common/files.h"
 #include "../toolkit/screen_testutil.h"
 #include "platform/dos.h"
 #include "shell/settings.h"
@@ -16,39 +16,23 @@ protected:
 
     void SetUp() override
     {
-        ResetDos();
         ResetScreen();
         ResetInput();
         ResetReaderState();
         ResetStartup();
-        std::string name = "/tmp/settings-test-XXXXXX";
-        Dir = mkdtemp(name.data());
-        SetDosRoot(Dir.string());
+        Dir = UseScratchDosRoot("settings-test-");
         UseFileName("20.cfg");
     }
     void TearDown() override
     {
-        ResetDos();
+        DropScratchDosRoot(Dir);
         ResetScreen();
         ResetMessages();
         ResetInput();
-        std::filesystem::remove_all(Dir);
     }
-    void UseFileName(const std::string& name)
-    {
-        std::vector<std::string> texts(79, "");
-        texts[79 - 1] = name;
-        UseMessages(texts);
-    }
-    std::string ReadFile(const std::string& name)
-    {
-        std::ifstream in(Dir / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    void WriteFile(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream(Dir / name, std::ios::binary) << bytes;
-    }
+    void UseFileName(const std::string& name) { UseMessages(WithMessages(std::vector<std::string>(79), {{79, name}})); }
+    std::string ReadFile(const std::string& name) { return ReadHostFile(Dir / name); }
+    void WriteFile(const std::string& name, const std::string& bytes) { WriteHostFile(Dir / name, bytes); }
 };
 
 int Word(const std::string& file, int k)

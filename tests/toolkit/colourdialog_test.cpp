@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
+#include "../common/files.h"
 #include "platform/dos.h"
 #include "screen_testutil.h"
 #include "shell/startup.h"
@@ -17,31 +17,26 @@ protected:
     void SetUp() override
     {
         StartScreen(AdapterKind::Vga);
-        ResetDos();
         ResetStartup();
         ResetColourDialog();
-        std::string name = "/tmp/colours-test-XXXXXX";
-        Dir = mkdtemp(name.data());
-        SetDosRoot(Dir.string());
-        std::vector<std::string> texts(79, "");
-        texts[13 - 1] = ": sin guardar";
-        texts[14 - 1] = ": sin leer";
-        texts[32 - 1] = "Fijos:";
-        texts[33 - 1] = "Fichero:";
-        texts[34 - 1] = "\x0eS: guardar\x11";
-        texts[35 - 1] = "\x0eL: leer\x11";
-        texts[36 - 1] = "\x0eIntro: al azar\x11";
-        texts[39 - 1] = "\x0e" "C: cambiar\x11";
-        texts[40 - 1] = "\x0e" "Esc: salir\x11";
-        texts[47 - 1] = "Tinta";
-        texts[48 - 1] = "Papel";
-        texts[49 - 1] = "\x0eI: invertir\x11";
-        texts[50 - 1] = "Menos:";
-        texts[51 - 1] = "M\xa0s:";
-        texts[54 - 1] = "Muestra";
-        texts[55 - 1] = "del texto";
-        texts[79 - 1] = "revista.cfg";
-        UseMessages(texts);
+        Dir = UseScratchDosRoot("colours-test-");
+        UseMessages(WithMessages(std::vector<std::string>(79), {{13, ": sin guardar"},
+                                                                {14, ": sin leer"},
+                                                                {32, "Fijos:"},
+                                                                {33, "Fichero:"},
+                                                                {34, "\x0eS: guardar\x11"},
+                                                                {35, "\x0eL: leer\x11"},
+                                                                {36, "\x0eIntro: al azar\x11"},
+                                                                {39, "\x0e" "C: cambiar\x11"},
+                                                                {40, "\x0e" "Esc: salir\x11"},
+                                                                {47, "Tinta"},
+                                                                {48, "Papel"},
+                                                                {49, "\x0eI: invertir\x11"},
+                                                                {50, "Menos:"},
+                                                                {51, "M\xa0s:"},
+                                                                {54, "Muestra"},
+                                                                {55, "del texto"},
+                                                                {79, "revista.cfg"}}));
         ColourScheme.Ink = 8;
         ColourScheme.Paper = 7;
         ColourScheme.TintIndex = 2;
@@ -49,16 +44,11 @@ protected:
     }
     void TearDown() override
     {
-        ResetDos();
+        DropScratchDosRoot(Dir);
         ResetStartup();
         StopScreen();
-        std::filesystem::remove_all(Dir);
     }
-    std::string ReadFile(const std::string& name)
-    {
-        std::ifstream in(Dir / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string ReadFile(const std::string& name) { return ReadHostFile(Dir / name); }
     TintType& Tint() { return ColourScheme.TintTable[2]; }
 };
 
@@ -182,7 +172,7 @@ TEST_F(ColourDialogTest, FailuresKeepTheValuesAndAreShown)
     // A short or strange file is refused as a whole.
     for (const std::string& bad : {std::string("\x04\x00\x01\x00", 4), std::string("\x04\x00\x40\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 14),
                                    std::string("\xb0\x04\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 14)}) {
-        std::ofstream(Dir / "revista.cfg", std::ios::binary) << bad;
+        WriteHostFile(Dir / "revista.cfg", bad);
         Bookmark = NoBookmark;
         ColourAction('L', 0);
         EXPECT_EQ(Tint().Ink[1], 58);

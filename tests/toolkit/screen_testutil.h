@@ -3,6 +3,7 @@
 // catalogue made from a list of texts.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,19 @@ inline void UseMessages(const std::vector<std::string>& texts)
         chunk += t + "\r\n";
     chunk += '\x1a';
     IndexCatalogue(reinterpret_cast<const uint8_t*>(chunk.data()), static_cast<int>(chunk.size()));
+}
+
+struct MessageText {
+    int Number;
+    std::string Text;
+};
+
+// The texts of `base` (message k is base[k - 1]) with the listed messages put in.
+inline std::vector<std::string> WithMessages(std::vector<std::string> base, std::initializer_list<MessageText> listed)
+{
+    for (const MessageText& m : listed)
+        base[size_t(m.Number - 1)] = m.Text;
+    return base;
 }
 
 inline int Pixel(int x, int y)

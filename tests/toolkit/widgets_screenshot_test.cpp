@@ -10,19 +10,18 @@ namespace {
 
 std::vector<std::string> SpanishCatalogue()
 {
-    std::vector<std::string> m(111, "");
-    m[1 - 1] = "Salir";
-    m[20 - 1] = "Ayuda del lector";
-    m[24 - 1] = "Indice";
-    m[25 - 1] = "Pag. ";
-    m[26 - 1] = "Ayuda";
-    m[31 - 1] = "Revista electronica";
-    m[40 - 1] = "\x0e" "3Editorial\x11";
-    m[41 - 1] = "\x0e" "5Novedades\x11";
-    m[42 - 1] = "\x0e" "8Entrevista\x11";
-    m[43 - 1] = "\x0e" "9Cartas de lectores\x11";
-    m[66 - 1] = "Elija el tipo de letra";
-    m[84 - 1] = "\x0e" "1Texto de muestra \xa4\xa0\xa1\x11";
+    std::vector<std::string> m = WithMessages(std::vector<std::string>(111), {{1, "Salir"},
+                                                                            {20, "Ayuda del lector"},
+                                                                            {24, "Indice"},
+                                                                            {25, "Pag. "},
+                                                                            {26, "Ayuda"},
+                                                                            {31, "Revista electronica"},
+                                                                            {40, "\x0e" "3Editorial\x11"},
+                                                                            {41, "\x0e" "5Novedades\x11"},
+                                                                            {42, "\x0e" "8Entrevista\x11"},
+                                                                            {43, "\x0e" "9Cartas de lectores\x11"},
+                                                                            {66, "Elija el tipo de letra"},
+                                                                            {84, "\x0e" "1Texto de muestra \xa4\xa0\xa1\x11"}});
     const char* bar1[13] = {"\xce" "F1\xcf" "Ayu", "\xce" "F2\xcf" "Ind", "\xce" "F3\xcf" "Mar", "\xce" "F4\xcf" "Bus",
                             "\xce" "F5\xcf" "Zoom", "\xce" "F6\xcf" "Not", "\xce" "F7\xcf" "Imp", "\xce" "F8\xcf" "Col",
                             "\xce" "F9\xcf" "Son", "\xce" "Re\xcf" "P\xa0g", "\xce" "Av\xcf" "P\xa0g", "\xce" "Esc\xcf",

@@ -11,6 +11,8 @@
 #include <functional>
 #include <sys/wait.h>
 
+#include "../common/files.h"
+#include "../common/picture_bytes.h"
 #include "store/directory.h"
 #include "store/pack.h"
 #include "store/sections.h"
@@ -19,18 +21,16 @@ namespace {
 
 Bytes ReadAll(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string s = ReadHostFile(path);
+    return Bytes(s.begin(), s.end());
 }
 
 int Cpz(const std::string& args, std::string* err = nullptr)
 {
     const std::string errFile = std::filesystem::temp_directory_path().string() + "/cpz_pic_err_" + std::to_string(::getpid()) + ".txt";
     const int status = std::system((std::string(BUILD_DIR) + "/cpz " + args + " 2>" + errFile).c_str());
-    if (err) {
-        Bytes e = ReadAll(errFile);
-        *err = std::string(e.begin(), e.end());
-    }
+    if (err)
+        *err = ReadHostFile(errFile);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -71,37 +71,12 @@ void WritePng(const std::string& path, int w, int h, int depth, const std::funct
     std::fclose(f);
 }
 
-// The unpacked picture the reader should find: header, planes, caption.
-Bytes Expected(int w, int h, int planes, const std::function<int(int, int)>& index, const std::string& caption = "")
-{
-    const int n = (w + 7) / 8;
-    Bytes out(4 + size_t(n * planes * h), 0);
-    out[0] = uint8_t(w - 1);
-    out[1] = uint8_t((w - 1) >> 8);
-    out[2] = uint8_t(h - 1);
-    out[3] = uint8_t((h - 1) >> 8);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            for (int p = 0; p < planes; ++p)
-                if ((index(x, y) >> p) & 1)
-                    out[4 + size_t((y * planes + p) * n + x / 8)] |= uint8_t(0x80 >> (x % 8));
-    if (!caption.empty()) {
-        out.push_back(0);
-        out.push_back(0);
-        for (char c : caption)
-            out.push_back(uint8_t(~uint8_t(c)));
-        out.push_back(13);
-    }
-    return out;
-}
-
 class CpzPictures : public ::testing::Test {
 protected:
     std::string Dir;
     void SetUp() override
     {
-        char pattern[] = "/tmp/cpzpicXXXXXX";
-        Dir = mkdtemp(pattern);
+        Dir = MakeScratchDir("cpzpic").string();
     }
     void TearDown() override { std::filesystem::remove_all(Dir); }
     void Tree(const std::vector<std::string>& pictures)
@@ -152,8 +127,8 @@ TEST_F(CpzPictures, PngPicturesBuildAndExtractExactly)
     WritePng(Dir + "/b.png", 13, 4, 1, Bit, "Pie de foto \xe1");   // Latin-1 a-acute
     std::ofstream(Dir + "/c.bin", std::ios::binary) << "raw";
     ASSERT_EQ(Cpz("build " + Dir + " " + Dir + "/out"), 0);
-    EXPECT_EQ(Stored(1), Expected(21, 5, 4, Colour));
-    EXPECT_EQ(Stored(2), Expected(13, 4, 1, Bit, "Pie de foto \xA0"));   // code page 437 a-acute
+    EXPECT_EQ(Stored(1), MakePicture(21, 5, 4, Colour));
+    EXPECT_EQ(Stored(2), MakePicture(13, 4, 1, Bit, "Pie de foto \xA0"));   // code page 437 a-acute
     ASSERT_EQ(Cpz("extract " + Dir + "/out " + Dir + "/back"), 0);
     EXPECT_TRUE(std::filesystem::exists(Dir + "/back/picture01.png"));
     EXPECT_TRUE(std::filesystem::exists(Dir + "/back/picture02.png"));
