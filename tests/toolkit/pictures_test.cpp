@@ -94,13 +94,18 @@ TEST_F(Pictures, PlaneModeIsColourOnVgaAndTheRedPlaneOnHercules)
     EXPECT_EQ(Mismatches(8, 8, 24, 10, Pattern), 0);
     TearDown();
 
-    Use(AdapterKind::Hercules, {MakePicture(24, 10, 4, Pattern)});
-    c = PictureCall{};
-    c.Mode = 112;
-    c.X = 8;
-    c.Y = 8;
-    Load(c);
-    EXPECT_EQ(Mismatches(8, 8, 24, 10, [](int x, int y) { return (Pattern(x, y) >> 2) & 1; }), 0);
+    // The 3270 screen has two colours as Hercules has.
+    for (AdapterKind adapter : {AdapterKind::Hercules, AdapterKind::Pc3270}) {
+        Use(adapter, {MakePicture(24, 10, 4, Pattern)});
+        c = PictureCall{};
+        c.Mode = 112;
+        c.X = 8;
+        c.Y = 8;
+        Load(c);
+        EXPECT_EQ(Mismatches(8, 8, 24, 10, [](int x, int y) { return (Pattern(x, y) >> 2) & 1; }), 0)
+            << int(adapter);
+        TearDown();
+    }
 }
 
 TEST_F(Pictures, PlaneModeOnCgaKeepsEverySecondRow)
