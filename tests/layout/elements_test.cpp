@@ -213,6 +213,23 @@ TEST_F(Elements, InvertedSetsClearInTheInk)
     EXPECT_EQ(CountColour(x + 10, y, x + 39, y + 19, 1), 600);
 }
 
+TEST_F(Elements, SetsFourAndFiveHaveNoDrawingOrderOfTheirOwn)
+{
+    // Orders 8 and 7 only clear: set "4" (picture 11, 42 x 21, cleared and inverted)
+    // leaves a block in its ink, set "5" (picture 14, 48 x 24, not cleared) nothing.
+    Use(AdapterKind::Vga, Store());
+    const ScreenMetricsType& s = ScreenMetrics;
+    PageElement('4', 0);
+    EXPECT_EQ(ElementX, 41);
+    const int x = (s.MaxX - 41) / 2, y = (s.MaxY - 20) / 2;
+    EXPECT_EQ(CountColour(x, y, x + 41, y + 20, 15), 42 * 21);
+    ClearDevice();
+    PageElement('5', 0);
+    EXPECT_EQ(ElementX, 47);
+    EXPECT_EQ(ElementY, 23);
+    EXPECT_EQ(CountColour(0, 0, 639, 349, 0), 640 * 350);
+}
+
 TEST_F(Elements, CoverTitleLayersAndFace)
 {
     for (AdapterKind adapter : {AdapterKind::Vga, AdapterKind::Hercules}) {
