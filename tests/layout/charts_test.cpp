@@ -151,6 +151,32 @@ TEST_F(ChartsTest, BoardFlagsFollowTheRightHandMessage)
         EXPECT_EQ(BoardFlag(r), flag) << r;
 }
 
+TEST_F(ChartsTest, FlagsWithATriangleAndWithACanton)
+{
+    // Pixels (dx, dy) from the flag's top-left corner at (100, 50), width 20.
+    struct Case {
+        uint8_t Selector;
+        int Dx, Dy, Colour;
+    };
+    const Case cases[] = {
+        {'3', 0, 0, 4},  {'3', 1, 0, 9},   {'3', 4, 2, 4},   {'3', 5, 2, 15},  {'3', 20, 2, 15},
+        {'3', 2, 4, 4},  {'3', 3, 4, 15},  {'3', 5, 4, 15},  {'3', 8, 4, 4},   {'3', 9, 4, 9},
+        {'3', 8, 5, 4},  {'3', 9, 5, 9},   {'3', 6, 6, 4},   {'3', 7, 6, 15},  {'3', 0, 9, 4},
+        {'3', 1, 9, 9},  {'3', 0, 10, 0},
+        {'2', 0, 0, 1},  {'2', 7, 0, 1},   {'2', 8, 0, 4},   {'2', 20, 0, 4},  {'2', 1, 1, 15},
+        {'2', 2, 1, 1},  {'2', 5, 3, 15},  {'2', 6, 3, 1},   {'2', 8, 1, 15},  {'2', 0, 4, 1},
+        {'2', 0, 5, 15}, {'2', 0, 8, 4},   {'2', 0, 9, 0},
+    };
+    for (uint8_t flag : {'3', '2'}) {
+        ClearDevice();
+        FlagPictogram(flag, 100, 50, 20);
+        for (const Case& c : cases)
+            if (c.Selector == flag) {
+                EXPECT_EQ(Pixel(100 + c.Dx, 50 + c.Dy), c.Colour) << flag << " " << c.Dx << "," << c.Dy;
+            }
+    }
+}
+
 TEST_F(ChartsTest, BoardDrawsBoxesTitleAndFlags)
 {
     std::vector<std::string> texts(176, "x");

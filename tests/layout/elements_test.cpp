@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../toolkit/pictures_testutil.h"
+#include "layout/charts.h"
 #include "layout/elements.h"
 
 namespace {
@@ -216,6 +217,23 @@ TEST_F(Elements, InvertedSetsClearInTheInk)
     ExpectCentredHalves(10, 15, 1);
 }
 
+TEST_F(Elements, SetsFourAndFiveHaveNoDrawingOrderOfTheirOwn)
+{
+    // Orders 8 and 7 only clear: set "4" (picture 11, 42 x 21, cleared and inverted)
+    // leaves a block in its ink, set "5" (picture 14, 48 x 24, not cleared) nothing.
+    Use(AdapterKind::Vga, Store());
+    const ScreenMetricsType& s = ScreenMetrics;
+    PageElement('4', 0);
+    EXPECT_EQ(ElementX, 41);
+    const int x = (s.MaxX - 41) / 2, y = (s.MaxY - 20) / 2;
+    EXPECT_EQ(CountColour(x, y, x + 41, y + 20, 15), 42 * 21);
+    ClearDevice();
+    PageElement('5', 0);
+    EXPECT_EQ(ElementX, 47);
+    EXPECT_EQ(ElementY, 23);
+    EXPECT_EQ(CountColour(0, 0, 639, 349, 0), 640 * 350);
+}
+
 TEST_F(Elements, CoverTitleLayersAndFace)
 {
     for (AdapterKind adapter : {AdapterKind::Vga, AdapterKind::Hercules}) {
@@ -333,6 +351,19 @@ TEST_F(Elements, TitlePictureOnColourScreensKeepsTheStrip)
     EXPECT_TRUE(FrameBuffer.empty());
     EXPECT_TRUE(PictureBuffer.empty());
     EXPECT_EQ(CountColour(0, 0, 719, 347, 1), 640 * 348);
+}
+
+TEST_F(Elements, BoardOfKindTenShowsPictureOne)
+{
+    // Picture 1 is 22 x 11 in colour 2, picture 10 is 40 x 20 in colour 11.
+    Use(AdapterKind::Vga, Store());
+    const int16_t d = 20, px = 10, py = 40;
+    CompareBoard(1, 2, 10, 288, 3, d, 0, 0, px, py, 0);
+    EXPECT_EQ(ElementX, 21);
+    EXPECT_EQ(ElementY, 10);
+    const int16_t x = int16_t(d + px + 215), y = int16_t(PageTop + ScaleY(py));
+    EXPECT_EQ(CountColour(x, y, x + 21, y + 10, 2), 22 * 11);
+    EXPECT_EQ(CountColour(x, y, x + 39, y + 19, 11), 0);
 }
 
 } // namespace

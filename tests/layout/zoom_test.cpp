@@ -210,6 +210,30 @@ TEST_F(ZoomTest, SidePanelMarksTheShownQuarter)
     }
 }
 
+TEST_F(ZoomTest, SidePanelMarksTheBandOfAReflowedPage)
+{
+    std::string body;
+    for (int i = 1; i <= 20; ++i)
+        body += NumberedLine(i, 64);
+    const int16_t y0 = int16_t(ScreenMetrics.MaxY - ScreenMetrics.BarHeight - ScaleY(40));
+    // A page re-flowed from one wide column is marked by four bands, one under the
+    // other, across the whole miniature: top-left corners in reading order.
+    struct Case {
+        int16_t Column, First, Y;
+    };
+    const Case cases[] = {{1, 1, int16_t(y0 + ScaleY(2))},
+                          {1, 11, int16_t(y0 + ScaleY(9))},
+                          {2, 1, int16_t(y0 + ScaleY(18))},
+                          {2, 11, int16_t(y0 + ScaleY(25))}};
+    for (const Case& shown : cases) {
+        DrawZoomed(body, shown.Column, shown.First, 64, 1);
+        for (const Case& other : cases) {
+            const bool marked = Pixel(7, other.Y) == 0 && Pixel(30, other.Y) == 0 && Pixel(43, other.Y) == 0;
+            EXPECT_EQ(marked, &other == &shown) << shown.Column << "," << shown.First << " at " << other.Y;
+        }
+    }
+}
+
 TEST_F(ZoomTest, CaptionedPictureDrawsTheSidePanelAgain)
 {
     // Quarter (2, 1) of a page whose right column is empty: no line draws the panel.

@@ -94,13 +94,18 @@ TEST_F(Pictures, PlaneModeIsColourOnVgaAndTheRedPlaneOnHercules)
     EXPECT_EQ(Mismatches(8, 8, 24, 10, Pattern), 0);
     TearDown();
 
-    Use(AdapterKind::Hercules, {MakePicture(24, 10, 4, Pattern)});
-    c = PictureCall{};
-    c.Mode = 112;
-    c.X = 8;
-    c.Y = 8;
-    Load(c);
-    EXPECT_EQ(Mismatches(8, 8, 24, 10, [](int x, int y) { return (Pattern(x, y) >> 2) & 1; }), 0);
+    // The 3270 screen has two colours as Hercules has.
+    for (AdapterKind adapter : {AdapterKind::Hercules, AdapterKind::Pc3270}) {
+        Use(adapter, {MakePicture(24, 10, 4, Pattern)});
+        c = PictureCall{};
+        c.Mode = 112;
+        c.X = 8;
+        c.Y = 8;
+        Load(c);
+        EXPECT_EQ(Mismatches(8, 8, 24, 10, [](int x, int y) { return (Pattern(x, y) >> 2) & 1; }), 0)
+            << int(adapter);
+        TearDown();
+    }
 }
 
 TEST_F(Pictures, PlaneModeOnCgaKeepsEverySecondRow)
@@ -395,6 +400,39 @@ TEST_F(Pictures, QuarterOutsideTheEnlargedViewIsNotDrawn)
     c.X = c.Y = 0;
     Load(c);
     EXPECT_EQ(CountColour(0, 0, 9, 3, 9), 40);
+}
+
+TEST_F(Pictures, ArchiveStoreStartsAfterTheSectionChunks)
+{
+    const Bytes first = MakePicture(5, 3, 4, [](int, int) { return 1; }), second = MakePicture(37, 21, 4, Pattern);
+    Use(AdapterKind::Vga, {first, second});
+    Bytes store = PackOptimal(first);
+    const Bytes packed = PackOptimal(second);
+    store.insert(store.end(), packed.begin(), packed.end());
+    // In archive mode 1 the section chunks come first: two of 150 bytes here.
+    Bytes archive(300, 0xFF);
+    archive.insert(archive.end(), store.begin(), store.end());
+    WriteIssueFile("20.cpz", archive);
+    IssueDirectory.ArchiveMode = 1;
+    IssueDirectory.SectionCount = 0;
+    IssueDirectory.ChunkTable[1] = IssueDirectory.ChunkTable[2] = 150;
+    PictureCall c;
+    c.X = 100;
+    c.Y = 50;
+    c.Number = 2;
+    Load(c);
+    EXPECT_EQ(Mismatches(100, 50, 37, 21, Pattern), 0);
+    // A picture file (message 130 at characters 5..7 of its name) has no chunks before
+    // its pictures, even in archive mode 1.
+    std::vector<std::string> texts(130, "x");
+    texts[40] = ".cpz";
+    texts[129] = "img";
+    UseMessages(texts);
+    WriteIssueFile("ab20img.cpz", store);
+    ClearDevice();
+    int16_t x = 200, y = 100;
+    LoadPicture("ab20img.cpz", x, y, false, false, false, false, false, 0, 15, 0, 100, 0, 0, 0, 0, 2, false);
+    EXPECT_EQ(Mismatches(200, 100, 37, 21, Pattern), 0);
 }
 
 TEST_F(Pictures, RefusedNamesAndMissingNumbersDrawNothing)
