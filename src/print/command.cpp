@@ -52,12 +52,13 @@ void Separator(int16_t x, int16_t bottom)
 }
 
 // The prompt button of a row, an optional right-aligned caption and the outline; RowTop
-// moves to the row's bottom.
+// moves to the row's bottom. A row ends where its buttons leave ElementY, two pixels below
+// them, so the outline runs one pixel outside the buttons on every side.
 void DrawRow(const std::string& prompt, const std::string& right)
 {
     const ScreenMetricsType& m = ScreenMetrics;
     ButtonAt(prompt, RowLeft, int16_t(RowTop + 1), 0, 0);
-    const int16_t bottom = int16_t(ElementY - 2);
+    const int16_t bottom = ElementY;
     if (!right.empty()) {
         ButtonAt(right, int16_t(m.MaxX - 80), int16_t(RowTop + 1), 0, 2);
         Separator(int16_t(ElementX + 1), bottom);
@@ -231,16 +232,17 @@ int16_t PageNumberInput()
         DrawPen(x, y, text);
     };
     while (!accepted && lastKey != 13 && lastKey != 'I') {
-        KeyStroke k;
-        if (BiosPeekKey(k) && k.Char == 27) {
-            FlushKeys();
-            return int16_t(last + 1);
-        }
         if (KeyWaiting()) {
             uint8_t ch = ReadKeyByte();
             if (ch == 0) {
                 ReadKeyByte();
                 continue;
+            }
+            // Escape is looked for in the key that is read: a key can arrive at the poll
+            // of KeyWaiting, after a peek for Escape has found nothing.
+            if (ch == 27) {
+                FlushKeys();
+                return int16_t(last + 1);
             }
             if (ch == 'i') ch = 'I';
             lastKey = ch;
@@ -301,7 +303,7 @@ void PrintCommand(int16_t)
     RowTop = int16_t(m.BarHeight + 1);
     LinkCount = RowDisk;
     ButtonAt(GetMessage(MsgPrintOn), RowLeft, int16_t(RowTop + 1), 0, 0);
-    const int16_t bottom = int16_t(ElementY - 2);
+    const int16_t bottom = ElementY;
     const int16_t width = int16_t((m.MaxX - ElementX - 80) / 5);
     for (const char* letter : {"\x0E  D  \x11", "\x0E  I  \x11"}) {
         const int16_t left = ElementX;
@@ -358,7 +360,7 @@ void PrintCommand(int16_t)
         const int16_t top = RowTop;
         LinkCount = RowConfirm;
         ButtonAt(GetMessage(MsgFileName), RowLeft, int16_t(top + 1), 0, 0);
-        const int16_t rowBottom = int16_t(ElementY - 2);
+        const int16_t rowBottom = ElementY;
         const int16_t fieldLeft = ElementX;
         ButtonAt(" ", fieldLeft, int16_t(top + 1), 0, 0);
         Separator(fieldLeft, rowBottom);

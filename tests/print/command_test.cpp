@@ -97,9 +97,9 @@ TEST_F(Command, PrinterAfterConfirmation)
     RunScript("key i\nkey Enter\nkey Enter\nkey Esc\n");
     EXPECT_FALSE(std::filesystem::exists(Dir / "impresora.prn"));
 
-    // the confirmation caption clicked: the fourth row, 17 pixels a row below the first
+    // the confirmation caption clicked: the fourth row, 19 pixels a row below the first
     Run("\x1b");
-    const int y = LinkTable.Top[3] + 3 * 17 + 2;
+    const int y = LinkTable.Top[3] + 3 * 19 + 2;
     RunScript("key i\nkey Enter\nkey Enter\nclick " + std::to_string(ScreenMetrics.MaxX - 90) + " " +
               std::to_string(y) + "\n");
     EXPECT_EQ(ReadHostFile(Dir / "impresora.prn"), Expected(PrintPage, {1, 2, 3, 4, 5, 6}));
