@@ -114,7 +114,7 @@ bool ToggleInkAndPaper()
         c.Paper = 1 - c.Paper;
         return true;
     }
-    if (ScreenMetrics.Driver == VgaDriver || ScreenMetrics.Driver == Ibm8514Driver)
+    if (ScreenMetrics.Driver == VgaDriver)
         return false;
     if (c.Paper == 7 && c.Ink == 0) {
         c.Paper = 8;

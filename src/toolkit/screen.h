@@ -68,8 +68,8 @@ void InitTextMetrics();
 // Start-up choice of Ink and Paper after the first SetScreenMode.
 void InitInkAndPaper(bool settingsLoaded);
 // The colour key on a screen without the colour dialog: monochrome swaps ink and paper,
-// EGA and CGA-class colour screens toggle (7, 0) and (8, 11). False on VGA (Driver 9
-// or 6), where the caller opens the colour dialog instead.
+// the other colour screens toggle (7, 0) and (8, 11). False on VGA (Driver 9), where
+// the caller opens the colour dialog instead.
 bool ToggleInkAndPaper();
 void ApplyPagePalette();
 void ApplyDialogTint();

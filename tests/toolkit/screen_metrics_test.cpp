@@ -164,6 +164,14 @@ TEST(InkAndPaper, ColourKey)
     StartScreen(AdapterKind::Vga);
     EXPECT_FALSE(ToggleInkAndPaper());
     EXPECT_EQ(ColourScheme.Ink, 8);
+    // Only driver 9 has the colour dialog; the 8514's sixteen colours toggle like the EGA's.
+    ScreenMetrics.Driver = Ibm8514Driver;
+    EXPECT_TRUE(ToggleInkAndPaper());
+    EXPECT_EQ(ColourScheme.Paper, 7);
+    EXPECT_EQ(ColourScheme.Ink, 0);
+    EXPECT_TRUE(ToggleInkAndPaper());
+    EXPECT_EQ(ColourScheme.Paper, 8);
+    EXPECT_EQ(ColourScheme.Ink, 11);
     StopScreen();
 }
 
