@@ -196,6 +196,10 @@ static void PaceBand(double factor)
 void ClearPage(int16_t fill)
 {
     const ScreenMetricsType& m = ScreenMetrics;
+    // The pointer may be up already (the mode set of PreparePage shows it): it is taken
+    // away first so that it saves the cleared page, not the screen under the clear.
+    const bool pointerShown = CursorState == CursorStates::Shown;
+    HideCursor();
     SetViewPort(0, 0, m.MaxX, m.MaxY, false);
     if (m.MaxColour == 15)
         SetBorderColour(7);
@@ -250,6 +254,8 @@ void ClearPage(int16_t fill)
     SetFillStyle(SolidFill, ColourScheme.PanelFill);
     SetColor(ColourScheme.Ink);
     ApplyPagePalette();
+    if (pointerShown)
+        ShowCursor();
 }
 
 // One side's step toward the focal point: a fraction of the distance, or onto it when

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/dos.h"
+#include "platform/mouse.h"
 #include "screen_testutil.h"
 
 namespace {
@@ -204,6 +205,24 @@ TEST_F(ScreenPage, PreparePageSetsTheModeAgainAfterTextMode)
     EXPECT_EQ(Pixel(5, 2), 0);   // the bar area was cleared by the mode set
     EXPECT_EQ(Pixel(5, 100), 2);
     EXPECT_TRUE(PageScreenReady);
+}
+
+TEST_F(ScreenPage, PointerShownByTheModeSetKeepsThePageUnderIt)
+{
+    // After text mode the mode set shows the pointer again before the page is cleared;
+    // taking the pointer away later must give back the page, not the screen of the mode set.
+    StartScreen(AdapterKind::Vga);
+    MouseInstalled = true;
+    ASSERT_TRUE(StartMouse());
+    HostMouseMove(300, 200);
+    HideCursor();
+    PageScreenReady = false;
+    PreparePage(7);
+    ASSERT_EQ(CursorState, CursorStates::Shown);
+    HideCursor();
+    EXPECT_EQ(CountColour(296, 191, 304, 200, 7), 9 * 10);   // the pointer's box
+    ResetInput();
+    MouseInstalled = false;
 }
 
 // Reference outline of a shape, drawn from its vertices as listed.
