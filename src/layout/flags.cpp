@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "shell/input.h"
 #include "toolkit/graph.h"
 #include "toolkit/screen.h"
 
@@ -53,6 +54,8 @@ void Globe(int16_t x, int16_t y, int16_t width)
 
 void FlagPictogram(uint8_t selector, int16_t x, int16_t y, int16_t width)
 {
+    const bool pointerShown = CursorState == CursorStates::Shown;
+    HideCursor();
     FillSettingsType oldFill;
     GetFillSettings(&oldFill);
     LineSettingsType oldLine;
@@ -131,4 +134,6 @@ void FlagPictogram(uint8_t selector, int16_t x, int16_t y, int16_t width)
     SetLineStyle(oldLine.LineStyle, oldLine.Pattern, oldLine.Thickness);
     SetFillStyle(oldFill.Pattern, oldFill.Color);
     SetColor(oldColour);
+    if (pointerShown)
+        ShowCursor();
 }

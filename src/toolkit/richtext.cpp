@@ -828,6 +828,8 @@ void DrawFittedText(std::string_view text, int16_t outline, int16_t font, int16_
                     int16_t y1, int16_t y2)
 {
     const ScreenMetricsType& m = ScreenMetrics;
+    const bool pointerShown = CursorState == CursorStates::Shown;
+    HideCursor();
     const int16_t remembered = CurrentFont;
     SelectFont(font, HorizDir, 0);
     int16_t multX = 50;
@@ -851,6 +853,8 @@ void DrawFittedText(std::string_view text, int16_t outline, int16_t font, int16_
             OutTextXY(x1 + i, y1 + j, text);
     SetUserCharSize(m.FontMultX, m.FontDivX, m.FontMultY, m.FontDivY);
     SelectFont(remembered, HorizDir, 0);
+    if (pointerShown)
+        ShowCursor();
 }
 
 void DrawCentredText(std::string_view text, int16_t line, int16_t y, int16_t centreX)

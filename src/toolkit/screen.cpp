@@ -315,6 +315,8 @@ void DrawShape(int16_t x, int16_t y, int16_t entry, double xScale, double yScale
     }
     points[n] = points[0];
 
+    const bool pointerShown = CursorState == CursorStates::Shown;
+    HideCursor();
     FillSettingsType oldFill;
     GetFillSettings(&oldFill);
     const int16_t oldColour = GetColor();
@@ -326,6 +328,8 @@ void DrawShape(int16_t x, int16_t y, int16_t entry, double xScale, double yScale
         DrawPoly(n + 1, points);
     SetFillStyle(oldFill.Pattern, oldFill.Color);
     SetColor(oldColour);
+    if (pointerShown)
+        ShowCursor();
 }
 
 int16_t HexValue(uint8_t c)

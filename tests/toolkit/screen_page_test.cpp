@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "layout/flags.h"
 #include "platform/dos.h"
 #include "platform/mouse.h"
 #include "screen_testutil.h"
@@ -223,6 +224,40 @@ TEST_F(ScreenPage, PointerShownByTheModeSetKeepsThePageUnderIt)
     EXPECT_EQ(CountColour(296, 191, 304, 200, 7), 9 * 10);   // the pointer's box
     ResetInput();
     MouseInstalled = false;
+}
+
+// One drawing over the pointer's box at (300, 200).
+void DrawOverThePointer(int which)
+{
+    switch (which) {
+    case 0: DrawShape(290, 185, ShapeSquare, 30.0, 30.0, SolidFill, 12, 9, 0); break;
+    case 1: DrawFittedText("H", 0, 1, 285, 320, 180, 215); break;
+    default: FlagPictogram('1', 290, 192, 20); break;
+    }
+}
+
+TEST_F(ScreenPage, DrawingUnderAShownPointerSurvivesItsRemoval)
+{
+    const char* names[] = {"DrawShape", "DrawFittedText", "FlagPictogram"};
+    for (int which = 0; which < 3; ++which) {
+        StartScreen(AdapterKind::Vga);
+        SetColor(14);
+        DrawOverThePointer(which);
+        const std::vector<uint8_t> want(std::begin(Video.Pixels), std::end(Video.Pixels));
+        ClearDevice();
+        MouseInstalled = true;
+        ASSERT_TRUE(StartMouse());
+        HostMouseMove(300, 200);
+        HideCursor();
+        ShowCursor();
+        SetColor(14);
+        DrawOverThePointer(which);
+        EXPECT_EQ(CursorState, CursorStates::Shown) << names[which];
+        HideCursor();
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), std::begin(Video.Pixels))) << names[which];
+        ResetInput();
+        MouseInstalled = false;
+    }
 }
 
 // Reference outline of a shape, drawn from its vertices as listed.
