@@ -115,7 +115,7 @@ static bool ZoomedOn()
 static bool Up()
 {
     bool list = IsLinkList(HotSpotKind);
-    if ((CurrentPage <= 1 || CurrentPage == HistoryPage) && !list)
+    if (CurrentPage <= 1 && !list)
         return false;
     if (ZoomView && !list && PageZoomable && CurrentPage > 1) {
         if (ZoomFirstLine == 11) {
@@ -123,7 +123,7 @@ static bool Up()
         } else if (ZoomColumn == 2 && ZoomFirstLine == 1) {
             ZoomColumn = 1;
             ZoomFirstLine = 11;
-        } else if (ZoomColumn == 1 && ZoomFirstLine == 1) {
+        } else if (ZoomColumn == 1 && ZoomFirstLine == 1 && HasPreviousPage(CurrentPage)) {
             PreviousPage();
             ZoomColumn = 2;
             ZoomFirstLine = 11;
@@ -136,6 +136,8 @@ static bool Up()
         PreviousItem();
         return false;
     }
+    if (!HasPreviousPage(CurrentPage))
+        return false;
     ResetZoom();
     PreviousPage();
     return true;
@@ -183,7 +185,7 @@ static bool Left()
             ZoomColumn = 1;
             return true;
         }
-        if (ZoomFirstLine == 1) {
+        if (ZoomFirstLine == 1 && HasPreviousPage(CurrentPage)) {
             PreviousPage();
             ZoomColumn = 2;
             ZoomFirstLine = 11;

@@ -40,7 +40,7 @@ protected:
 };
 
 const KeyStroke PgUp{0, ScanPgUp}, PgDn{0, ScanPgDn}, Home{0, ScanHome}, End{0, ScanEnd}, Up{0, ScanUp},
-    Down{0, ScanDown}, Left{0, ScanLeft}, Right{0, ScanRight}, Backspace{8, 0x0E}, Enter{13, 0x1C},
+    Down{0, ScanDown}, Left{0, ScanLeft}, Right{0, ScanRight}, ShiftTab{0, 0x0F}, Backspace{8, 0x0E}, Enter{13, 0x1C},
     KeyU{'u', 0x16}, KeyV{'v', 0x2F};
 
 TEST_F(MainLoopTest, PagingAtTheEdges)
@@ -99,6 +99,15 @@ TEST_F(MainLoopTest, QuarterMovesOfTheEnlargedView)
         {2, 1, 11, Right, true, 2, 2, 11},     {2, 2, 11, Right, true, 3, 1, 1},   {5, 2, 11, Right, false, 5, 2, 11},
         {1, 1, 1, Right, false, 1, 1, 1},      {2, 1, 11, Backspace, true, 2, 1, 1}, {3, 2, 11, Home, true, 1, 1, 1},
         {3, 2, 11, End, true, 5, 1, 1},        {3, 2, 11, PgDn, true, 4, 1, 1},
+        // Page 1000 stands outside the run of pages: its quarters can be reached, page 999 not.
+        {HistoryPage, 1, 1, Left, false, HistoryPage, 1, 1},
+        {HistoryPage, 1, 1, ShiftTab, false, HistoryPage, 1, 1},
+        {HistoryPage, 1, 1, Up, false, HistoryPage, 1, 1},
+        {HistoryPage, 1, 1, Right, true, HistoryPage, 2, 1},
+        {HistoryPage, 2, 1, Up, true, HistoryPage, 1, 11},
+        {HistoryPage, 1, 11, Up, true, HistoryPage, 1, 1},
+        {HistoryPage, 2, 1, Left, true, HistoryPage, 1, 1},
+        {HistoryPage, 2, 11, Right, false, HistoryPage, 2, 11},
     };
     for (const Case& c : cases) {
         CurrentPage = c.page;
