@@ -31,19 +31,8 @@ std::string Root = ".";
 std::string Cp437ToUtf8(const std::string& cp437)
 {
     std::string out;
-    for (unsigned char c : cp437) {
-        uint32_t u = c < 0x80 ? c : Cp437ToUnicode(c);
-        if (u < 0x80) {
-            out += char(u);
-        } else if (u < 0x800) {
-            out += char(0xC0 | (u >> 6));
-            out += char(0x80 | (u & 0x3F));
-        } else {
-            out += char(0xE0 | (u >> 12));
-            out += char(0x80 | ((u >> 6) & 0x3F));
-            out += char(0x80 | (u & 0x3F));
-        }
-    }
+    for (unsigned char c : cp437)
+        AppendUtf8(out, c < 0x80 ? c : Cp437ToUnicode(c));
     return out;
 }
 

@@ -209,6 +209,20 @@ bool DecodeUtf8(const std::string& text, size_t& at, uint32_t& codePoint)
     return true;
 }
 
+void AppendUtf8(std::string& out, uint32_t u)
+{
+    if (u < 0x80) {
+        out += char(u);
+    } else if (u < 0x800) {
+        out += char(0xC0 | (u >> 6));
+        out += char(0x80 | (u & 0x3F));
+    } else {
+        out += char(0xE0 | (u >> 12));
+        out += char(0x80 | ((u >> 6) & 0x3F));
+        out += char(0x80 | (u & 0x3F));
+    }
+}
+
 KeyStroke KeyOfCharacter(uint8_t c)
 {
     if (c >= 0x20 && c < 0x7F) return {c, AsciiScan[c - 0x20]};

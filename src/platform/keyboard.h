@@ -49,6 +49,8 @@ uint32_t Cp437ToUnicode(uint8_t c);
 // One character of UTF-8 text at text[at], advancing at; false (and at past the bad
 // bytes) when the text is not well-formed there or at its end.
 bool DecodeUtf8(const std::string& text, size_t& at, uint32_t& codePoint);
+// Appends a code point of the Basic Multilingual Plane as UTF-8.
+void AppendUtf8(std::string& out, uint32_t codePoint);
 
 // The key that types a character: printable ASCII with its US-keyboard scan code, any
 // other code page 437 character with scan code 0 (as the BIOS gives Alt+keypad input).

@@ -42,23 +42,9 @@ void NewLine()
 
 void EchoCharacter(uint8_t c)
 {
-    uint32_t u = Cp437ToUnicode(c);
-    char bytes[4];
-    int n;
-    if (u < 0x80) {
-        bytes[0] = char(u);
-        n = 1;
-    } else if (u < 0x800) {
-        bytes[0] = char(0xC0 | (u >> 6));
-        bytes[1] = char(0x80 | (u & 0x3F));
-        n = 2;
-    } else {
-        bytes[0] = char(0xE0 | (u >> 12));
-        bytes[1] = char(0x80 | ((u >> 6) & 0x3F));
-        bytes[2] = char(0x80 | (u & 0x3F));
-        n = 3;
-    }
-    std::fwrite(bytes, 1, size_t(n), stdout);
+    std::string bytes;
+    AppendUtf8(bytes, Cp437ToUnicode(c));
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
 }  // namespace

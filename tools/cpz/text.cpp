@@ -31,36 +31,6 @@ const char* NameOf(uint8_t b)
     return nullptr;
 }
 
-void PutUtf8(std::string& out, uint32_t u)
-{
-    if (u < 0x80) {
-        out += char(u);
-    } else if (u < 0x800) {
-        out += char(0xC0 | (u >> 6));
-        out += char(0x80 | (u & 0x3F));
-    } else {
-        out += char(0xE0 | (u >> 12));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
-    }
-}
-
-// Reads one UTF-8 character; false if the bytes are not valid UTF-8.
-bool GetUtf8(const std::string& s, size_t& at, uint32_t& u)
-{
-    const unsigned char c = static_cast<unsigned char>(s[at]);
-    const int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || at + size_t(extra) >= s.size()) return false;
-    u = extra == 0 ? c : uint32_t(c & (0x3F >> extra));
-    for (int i = 1; i <= extra; ++i) {
-        const unsigned char d = static_cast<unsigned char>(s[at + size_t(i)]);
-        if ((d & 0xC0) != 0x80) return false;
-        u = (u << 6) | (d & 0x3F);
-    }
-    at += size_t(extra) + 1;
-    return true;
-}
-
 } // namespace
 
 std::string EncodeSourceText(const Bytes& bytes)
@@ -80,7 +50,7 @@ std::string EncodeSourceText(const Bytes& bytes)
             out += name;
             out += '>';
         } else if (b >= 128 && b != 255) {
-            PutUtf8(out, Cp437ToUnicode(b));
+            AppendUtf8(out, Cp437ToUnicode(b));
         } else {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02X", b);
@@ -145,7 +115,7 @@ bool DecodeSourceText(const std::string& source, const std::string& file, Bytes&
             return fail("control character " + std::to_string(c) + " in the text; write it as \\xHH or \\<NAME>");
         } else {
             uint32_t u = 0;
-            if (!GetUtf8(s, at, u)) return fail("the text is not valid UTF-8");
+            if (!DecodeUtf8(s, at, u)) return fail("the text is not valid UTF-8");
             const uint8_t b = UnicodeToCp437(u);
             if (b == 0 || (b < 32 && u < 32)) {
                 char hex[16];
