@@ -54,8 +54,7 @@ void Globe(int16_t x, int16_t y, int16_t width)
 
 void FlagPictogram(uint8_t selector, int16_t x, int16_t y, int16_t width)
 {
-    const bool pointerShown = CursorState == CursorStates::Shown;
-    HideCursor();
+    const bool pointerShown = HideForDrawing();
     FillSettingsType oldFill;
     GetFillSettings(&oldFill);
     LineSettingsType oldLine;
@@ -134,6 +133,5 @@ void FlagPictogram(uint8_t selector, int16_t x, int16_t y, int16_t width)
     SetLineStyle(oldLine.LineStyle, oldLine.Pattern, oldLine.Thickness);
     SetFillStyle(oldFill.Pattern, oldFill.Color);
     SetColor(oldColour);
-    if (pointerShown)
-        ShowCursor();
+    ShowAfterDrawing(pointerShown);
 }

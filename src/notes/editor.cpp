@@ -391,8 +391,7 @@ void NotesCommand(int16_t x, int16_t y)
 
 void DrawNoteMarker(int16_t x, int16_t y)
 {
-    const bool shown = CursorState == CursorStates::Shown;
-    HideCursor();
+    const bool shown = HideForDrawing();
     SetFillStyle(SolidFill, 15);
     SetColor(ScreenMetrics.MaxColour == 1 ? 0 : 6);
     Box(x, y, int16_t(x + 30), int16_t(y + 22));
@@ -404,8 +403,7 @@ void DrawNoteMarker(int16_t x, int16_t y)
     DrawRichText(int16_t(x + 17), int16_t(y + 5), "F5", 5, ScreenMetrics.MaxX, 0);
     SetFillStyle(SolidFill, 3);
     SetColor(ColourScheme.Ink);
-    if (shown)
-        ShowCursor();
+    ShowAfterDrawing(shown);
 }
 
 void ResetNotesEditor()

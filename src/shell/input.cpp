@@ -127,14 +127,20 @@ void MoveCursor()
     CursorY = MouseY;
 }
 
-void PollMouse()
+// The driver's position and buttons into MouseX, MouseY and MouseButtons.
+static void ReadMouse()
 {
-    if (!MousePresent)
-        return;
     MouseRegisters r = MousePoll();
     MouseButtons = r.Buttons;
     MouseX = r.X;
     MouseY = r.Y;
+}
+
+void PollMouse()
+{
+    if (!MousePresent)
+        return;
+    ReadMouse();
     MoveCursor();
 }
 
@@ -152,14 +158,24 @@ void ShowCursor()
     if (!MousePresent || CursorState != CursorStates::Hidden)
         return;
     CursorState = CursorStates::Shown;
-    MouseRegisters r = MousePoll();
-    MouseButtons = r.Buttons;
-    MouseX = r.X;
-    MouseY = r.Y;
+    ReadMouse();
     ClampPointer();
     DrawCursor(MouseX, MouseY, false);
     CursorX = MouseX;
     CursorY = MouseY;
+}
+
+bool HideForDrawing()
+{
+    const bool shown = CursorState == CursorStates::Shown;
+    HideCursor();
+    return shown;
+}
+
+void ShowAfterDrawing(bool shown)
+{
+    if (shown)
+        ShowCursor();
 }
 
 bool StartMouse()
@@ -180,10 +196,7 @@ void ReinitMouse()
     MouseSetHorizontalRange(0, ScreenMetrics.MaxX);
     MouseSetVerticalRange(0, ScreenMetrics.MaxY);
     MouseSetPosition(MouseX, MouseY);
-    MouseRegisters r = MousePoll();
-    MouseButtons = r.Buttons;
-    MouseX = r.X;
-    MouseY = r.Y;
+    ReadMouse();
     ClampPointer();
 }
 

@@ -23,6 +23,10 @@ extern uint8_t CursorBackground[CursorBackgroundSize];
 bool StartMouse();
 void HideCursor();
 void ShowCursor();
+// Around one drawing: the cursor is taken away, and put back only if it was shown (a
+// drawing made while it is hidden or not yet shown leaves it so).
+bool HideForDrawing();
+void ShowAfterDrawing(bool shown);
 void PollMouse();
 void ParkMouse();
 void ReinitMouse();

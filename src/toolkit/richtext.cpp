@@ -539,8 +539,7 @@ void DrawRichText(int16_t x, int16_t y, std::string_view text, int16_t font, int
     const ScreenMetricsType& m = ScreenMetrics;
     const ColourSchemeType& c = ColourScheme;
 
-    const bool cursorShown = CursorState == CursorStates::Shown;
-    HideCursor();
+    const bool cursorShown = HideForDrawing();
     if (font == FittedTriplex) {
         s.Font = 1;
         SetFittedTriplex(s);
@@ -738,8 +737,7 @@ void DrawRichText(int16_t x, int16_t y, std::string_view text, int16_t font, int
     }
     if (s.Font == 1)
         SetUserCharSize(m.FontMultX, m.FontDivX, m.FontMultY, m.FontDivY);
-    if (cursorShown)
-        ShowCursor();
+    ShowAfterDrawing(cursorShown);
 }
 
 int16_t RichTextWidth(std::string_view text)
@@ -828,8 +826,7 @@ void DrawFittedText(std::string_view text, int16_t outline, int16_t font, int16_
                     int16_t y1, int16_t y2)
 {
     const ScreenMetricsType& m = ScreenMetrics;
-    const bool pointerShown = CursorState == CursorStates::Shown;
-    HideCursor();
+    const bool pointerShown = HideForDrawing();
     const int16_t remembered = CurrentFont;
     SelectFont(font, HorizDir, 0);
     int16_t multX = 50;
@@ -853,8 +850,7 @@ void DrawFittedText(std::string_view text, int16_t outline, int16_t font, int16_
             OutTextXY(x1 + i, y1 + j, text);
     SetUserCharSize(m.FontMultX, m.FontDivX, m.FontMultY, m.FontDivY);
     SelectFont(remembered, HorizDir, 0);
-    if (pointerShown)
-        ShowCursor();
+    ShowAfterDrawing(pointerShown);
 }
 
 void DrawCentredText(std::string_view text, int16_t line, int16_t y, int16_t centreX)

@@ -198,8 +198,7 @@ void ClearPage(int16_t fill)
     const ScreenMetricsType& m = ScreenMetrics;
     // The pointer may be up already (the mode set of PreparePage shows it): it is taken
     // away first so that it saves the cleared page, not the screen under the clear.
-    const bool pointerShown = CursorState == CursorStates::Shown;
-    HideCursor();
+    const bool pointerShown = HideForDrawing();
     SetViewPort(0, 0, m.MaxX, m.MaxY, false);
     if (m.MaxColour == 15)
         SetBorderColour(7);
@@ -254,8 +253,7 @@ void ClearPage(int16_t fill)
     SetFillStyle(SolidFill, ColourScheme.PanelFill);
     SetColor(ColourScheme.Ink);
     ApplyPagePalette();
-    if (pointerShown)
-        ShowCursor();
+    ShowAfterDrawing(pointerShown);
 }
 
 // One side's step toward the focal point: a fraction of the distance, or onto it when
@@ -315,8 +313,7 @@ void DrawShape(int16_t x, int16_t y, int16_t entry, double xScale, double yScale
     }
     points[n] = points[0];
 
-    const bool pointerShown = CursorState == CursorStates::Shown;
-    HideCursor();
+    const bool pointerShown = HideForDrawing();
     FillSettingsType oldFill;
     GetFillSettings(&oldFill);
     const int16_t oldColour = GetColor();
@@ -328,8 +325,7 @@ void DrawShape(int16_t x, int16_t y, int16_t entry, double xScale, double yScale
         DrawPoly(n + 1, points);
     SetFillStyle(oldFill.Pattern, oldFill.Color);
     SetColor(oldColour);
-    if (pointerShown)
-        ShowCursor();
+    ShowAfterDrawing(pointerShown);
 }
 
 int16_t HexValue(uint8_t c)

@@ -24,19 +24,6 @@ bool Monochrome()
     return ScreenMetrics.MaxColour == 1;
 }
 
-// Hides the mouse cursor for a drawing; the answer says whether to show it afterwards.
-bool HideForDrawing()
-{
-    const bool shown = CursorState == CursorStates::Shown;
-    HideCursor();
-    return shown;
-}
-void ShowAfterDrawing(bool shown)
-{
-    if (shown)
-        ShowCursor();
-}
-
 // A key's character; an extended key gives 0 and its scan code is taken as well.
 uint8_t ReadKeyChar()
 {
