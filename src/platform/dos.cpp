@@ -1,6 +1,7 @@
 // DOS services of the virtual PC over the host's files, clock and memory.
 #include "platform/dos.h"
 
+#include "platform/backend.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/ports.h"
@@ -19,7 +20,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -573,7 +573,8 @@ void ChargeTime(double seconds)
         std::chrono::duration<double>(seconds));
     // Long waits sleep in slices, so the window stays alive while the reader waits.
     while (SleepDeadline - now > std::chrono::milliseconds(1)) {
-        std::this_thread::sleep_until(std::min(SleepDeadline, now + std::chrono::milliseconds(10)));
+        const auto slice = std::min(SleepDeadline - now, SteadyClock::duration(std::chrono::milliseconds(10)));
+        WaitHost(int(std::chrono::duration_cast<std::chrono::microseconds>(slice).count()));
         PumpHostEvents();
         now = SteadyClock::now();
     }

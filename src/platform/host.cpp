@@ -1,7 +1,8 @@
-// The host of the virtual PC: the port's options, the window (SDL2) or a headless run,
-// the idle poll, screenshots and the script.
+// The host of the virtual PC: the port's options, the display of its backend or a headless
+// run, the idle poll, screenshots and the script.
 #include "platform/host.h"
 
+#include "platform/backend.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -10,7 +11,6 @@
 #include "platform/textscreen.h"
 #include "platform/video.h"
 
-#include <SDL.h>
 #include <png.h>
 
 #include <algorithm>
@@ -31,22 +31,17 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 std::string StartDirectory;        // the process's directory when it started
-SDL_Window* Window = nullptr;
-SDL_Renderer* Renderer = nullptr;
-SDL_Texture* Texture = nullptr;
 bool HostStarted = false;
 
 constexpr int TextPictureWidth = 640, TextPictureHeight = 400;
 uint32_t Picture[FrameMaxWidth * FrameMaxHeight];   // the current picture, 0x00RRGGBB
 int ShownWidth = 0, ShownHeight = 0;
-bool ScreenShown = false;          // the texture holds a picture of the screen
-bool WindowDirty = true;           // resized, exposed, or full screen toggled
+bool ScreenShown = false;          // the display holds a picture of the screen
 SteadyClock::time_point LastPresent, LastFullPresent, LastPump;
 constexpr auto PresentInterval = std::chrono::microseconds(16667);
 constexpr auto PumpInterval = std::chrono::milliseconds(4);
 constexpr auto RefreshInterval = std::chrono::milliseconds(1000);
 int ScreenshotCounter = 0;
-bool SuppressTextInput = false;    // a key event already gave the key of this text
 
 void RecordStartDirectory()
 {
@@ -89,16 +84,6 @@ uint32_t CurrentBorder()
     return Video.GraphicsMode ? Video.Colours[Video.BorderColour & 15] : 0;
 }
 
-void MapPointer(int windowX, int windowY)
-{
-    int ww, wh, fx, fy;
-    SDL_GetWindowSize(Window, &ww, &wh);
-    const int pw = Video.GraphicsMode ? Video.Width : TextPictureWidth;
-    const int ph = Video.GraphicsMode ? Video.Height : TextPictureHeight;
-    WindowToFramebuffer(windowX, windowY, ww, wh, pw, ph, &fx, &fy);
-    HostMouseMove(fx, fy);
-}
-
 std::string NextScreenshotName()
 {
     for (;;) {
@@ -107,139 +92,6 @@ std::string NextScreenshotName()
         std::string path = StartDirectory + "/" + name;
         struct stat st;
         if (stat(path.c_str(), &st) != 0) return path;
-    }
-}
-
-void ToggleFullScreen()
-{
-    bool full = SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    WindowDirty = true;
-}
-
-// The name KeyFromName knows for an SDL key, or null.
-const char* NameOfKey(SDL_Keycode sym, uint16_t mod)
-{
-    bool numLock = mod & KMOD_NUM;
-    switch (sym) {
-    case SDLK_ESCAPE: return "Esc";
-    case SDLK_RETURN: case SDLK_KP_ENTER: return "Enter";
-    case SDLK_BACKSPACE: return "Backspace";
-    case SDLK_TAB: return "Tab";
-    case SDLK_UP: return "Up";
-    case SDLK_DOWN: return "Down";
-    case SDLK_LEFT: return "Left";
-    case SDLK_RIGHT: return "Right";
-    case SDLK_PAGEUP: return "PgUp";
-    case SDLK_PAGEDOWN: return "PgDn";
-    case SDLK_HOME: return "Home";
-    case SDLK_END: return "End";
-    case SDLK_INSERT: return "Ins";
-    case SDLK_DELETE: return "Del";
-    case SDLK_F1: return "F1";
-    case SDLK_F2: return "F2";
-    case SDLK_F3: return "F3";
-    case SDLK_F4: return "F4";
-    case SDLK_F5: return "F5";
-    case SDLK_F6: return "F6";
-    case SDLK_F7: return "F7";
-    case SDLK_F8: return "F8";
-    case SDLK_F9: return "F9";
-    case SDLK_F10: return "F10";
-    case SDLK_F11: return "F11";
-    default: break;
-    }
-    if (numLock) return nullptr;   // the keypad types digits through text input
-    switch (sym) {
-    case SDLK_KP_8: return "Up";
-    case SDLK_KP_2: return "Down";
-    case SDLK_KP_4: return "Left";
-    case SDLK_KP_6: return "Right";
-    case SDLK_KP_9: return "PgUp";
-    case SDLK_KP_3: return "PgDn";
-    case SDLK_KP_7: return "Home";
-    case SDLK_KP_1: return "End";
-    case SDLK_KP_0: return "Ins";
-    case SDLK_KP_PERIOD: return "Del";
-    default: return nullptr;
-    }
-}
-
-void HandleKeyDown(const SDL_KeyboardEvent& e)
-{
-    const SDL_Keycode sym = e.keysym.sym;
-    const uint16_t mod = e.keysym.mod;
-    const bool alt = mod & KMOD_LALT, ctrl = mod & KMOD_CTRL, shift = mod & KMOD_SHIFT;
-    SuppressTextInput = false;
-    if (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) {
-        ToggleFullScreen();
-        return;
-    }
-    if (sym == SDLK_F12) {
-        SaveScreenshot(NextScreenshotName());
-        return;
-    }
-    const char* prefix = alt && !ctrl ? "Alt+" : ctrl && !alt ? "Ctrl+" : shift ? "Shift+" : "";
-    std::string name;
-    if (const char* named = NameOfKey(sym, mod)) {
-        name = named;
-    } else if ((alt != ctrl) && sym < 128 && (std::isalnum(int(sym)) || sym == ' ')) {
-        // Ctrl and Alt with a letter, digit or space give no text; the BIOS codes come from here.
-        name = sym == ' ' ? std::string("Space") : std::string(1, char(sym));
-        SuppressTextInput = true;
-    } else {
-        return;
-    }
-    KeyStroke key;
-    if (KeyFromName(prefix + name, key) || KeyFromName(name, key)) PushKey(key);
-}
-
-void HandleTextInput(const char* text)
-{
-    if (SuppressTextInput) {
-        SuppressTextInput = false;
-        return;
-    }
-    std::string s = text;
-    for (size_t at = 0; at < s.size();) {
-        uint32_t u;
-        if (!DecodeUtf8(s, at, u)) continue;
-        uint8_t c = UnicodeToCp437(u);
-        if (c >= 0x20 && c != 0x7F) PushKey(KeyOfCharacter(c));
-    }
-}
-
-void HandleEvent(const SDL_Event& e)
-{
-    switch (e.type) {
-    case SDL_QUIT:
-        Halt(0);
-    case SDL_KEYDOWN:
-        HandleKeyDown(e.key);
-        break;
-    case SDL_TEXTINPUT:
-        HandleTextInput(e.text.text);
-        break;
-    case SDL_MOUSEMOTION:
-        MapPointer(e.motion.x, e.motion.y);
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        MapPointer(e.button.x, e.button.y);
-        // The event's own button, not the state now: a quick click's press and release
-        // often arrive in one batch of events, and the press must still be latched.
-        const uint16_t button = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
-        if (button != 0) HostMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
-        break;
-    }
-    case SDL_MOUSEWHEEL:
-        PushKey({0, e.wheel.y > 0 ? ScanPgUp : ScanPgDn});
-        break;
-    case SDL_WINDOWEVENT:
-        WindowDirty = true;
-        break;
-    default:
-        break;
     }
 }
 
@@ -338,40 +190,7 @@ bool StartHost(std::string& error)
     }
     ResetTextScreen();
     if (!Port.Headless) {
-        const char* noDisplay = nullptr;
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            noDisplay = SDL_GetError();
-        } else {
-            // Without a display SDL falls back to drivers that show nothing; only a user who
-            // asked for one by name gets it.
-            const std::string driver = SDL_GetCurrentVideoDriver();
-            const char* asked = std::getenv("SDL_VIDEODRIVER");
-            if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
-                SDL_Quit();
-                noDisplay = "only SDL's offscreen video driver is available";
-            }
-        }
-        if (noDisplay) {
-            error = std::string("no display for the reader's window (") + noDisplay
-                    + "); run it with --headless and a --script to use it without one";
-            return false;
-        }
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        Window = SDL_CreateWindow("Reader", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (Window) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (Window && !Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
-        if (Renderer)
-            Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                        FrameMaxWidth, FrameMaxHeight);
-        if (!Texture) {
-            error = std::string("cannot open the reader's window: ") + SDL_GetError();
-            StopHost();
-            return false;
-        }
-        SDL_ShowCursor(SDL_DISABLE);
-        SDL_StartTextInput();
-        WindowDirty = true;
+        if (!OpenDisplay(error)) return false;
         ScreenShown = false;
     }
     ResetDosClock();
@@ -385,16 +204,10 @@ void StopHost()
     if (HostStarted) StopSoundHardware();
     HostStarted = false;
     StopScript();
-    if (Texture) SDL_DestroyTexture(Texture);
-    if (Renderer) SDL_DestroyRenderer(Renderer);
-    if (Window) SDL_DestroyWindow(Window);
-    if (Window || Renderer || Texture) SDL_Quit();
-    Texture = nullptr;
-    Renderer = nullptr;
-    Window = nullptr;
+    CloseDisplay();
 }
 
-bool HostHasWindow() { return Window != nullptr; }
+bool HostHasWindow() { return DisplayOpen(); }
 
 HostRect PictureArea(int outputWidth, int outputHeight)
 {
@@ -431,9 +244,8 @@ static bool PumpDue()
 
 void PumpHostEvents()
 {
-    if (!Window || !PumpDue()) return;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(e);
+    if (!DisplayOpen() || !PumpDue()) return;
+    PumpDisplayEvents();
     PresentScreen();
 }
 
@@ -483,35 +295,21 @@ static bool ScreenChanged()
 
 void PresentScreen()
 {
-    if (!Window) return;
+    if (!DisplayOpen()) return;
     const auto now = SteadyClock::now();
     if (now - LastPresent < PresentInterval) return;
     LastPresent = now;
     const bool changed = ScreenChanged();
     // An unchanged picture is still shown again now and then: some window systems lose
     // the window's contents after a resize without telling.
-    if (!changed && !WindowDirty && now - LastFullPresent < RefreshInterval) return;
-    LastFullPresent = now;
-    WindowDirty = false;
-    int w = ShownWidth, h = ShownHeight;
-    if (changed) {
-        BuildPicture(w, h);
-        ShownWidth = w;
-        ShownHeight = h;
-        SDL_Rect area = {0, 0, w, h};
-        SDL_UpdateTexture(Texture, &area, Picture, w * int(sizeof(uint32_t)));
+    if (!changed && now - LastFullPresent < RefreshInterval) {
+        ShowPicture(Picture, ShownWidth, ShownHeight, Video.BorderRgb, false);
+        return;
     }
-    const uint32_t border = CurrentBorder();
-    Video.BorderRgb = border;
-    int ow, oh;
-    SDL_GetRendererOutputSize(Renderer, &ow, &oh);
-    SDL_SetRenderDrawColor(Renderer, uint8_t(border >> 16), uint8_t(border >> 8), uint8_t(border), 255);
-    SDL_RenderClear(Renderer);
-    SDL_Rect source = {0, 0, w, h};
-    const HostRect area = PictureArea(ow, oh);
-    SDL_Rect target = {area.X, area.Y, area.W, area.H};
-    SDL_RenderCopy(Renderer, Texture, &source, &target);
-    SDL_RenderPresent(Renderer);
+    LastFullPresent = now;
+    if (changed) BuildPicture(ShownWidth, ShownHeight);
+    Video.BorderRgb = CurrentBorder();
+    ShowPicture(Picture, ShownWidth, ShownHeight, Video.BorderRgb, true);
 }
 
 // Writes w x h pixels of 0x00RRGGBB as an RGB PNG; false on any libpng failure.
@@ -562,4 +360,47 @@ const std::string& HostStartDirectory()
 {
     RecordStartDirectory();
     return StartDirectory;
+}
+
+bool HostKeyByName(const std::string& name)
+{
+    KeyStroke key;
+    if (!KeyFromName(name, key)) return false;
+    PushKey(key);
+    return true;
+}
+
+void HostTextInput(const char* utf8)
+{
+    const std::string s = utf8;
+    for (size_t at = 0; at < s.size();) {
+        uint32_t u;
+        if (!DecodeUtf8(s, at, u)) continue;
+        uint8_t c = UnicodeToCp437(u);
+        if (c >= 0x20 && c != 0x7F) PushKey(KeyOfCharacter(c));
+    }
+}
+
+void HostPointerAt(int x, int y, int displayWidth, int displayHeight)
+{
+    int fx, fy;
+    const int pw = Video.GraphicsMode ? Video.Width : TextPictureWidth;
+    const int ph = Video.GraphicsMode ? Video.Height : TextPictureHeight;
+    WindowToFramebuffer(x, y, displayWidth, displayHeight, pw, ph, &fx, &fy);
+    HostMouseMove(fx, fy);
+}
+
+void HostWheel(int steps)
+{
+    if (steps != 0) PushKey({0, steps > 0 ? ScanPgUp : ScanPgDn});
+}
+
+void HostQuit()
+{
+    Halt(0);
+}
+
+void HostScreenshotKey()
+{
+    SaveScreenshot(NextScreenshotName());
 }

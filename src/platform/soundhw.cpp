@@ -1,14 +1,13 @@
 // The host side of the virtual sound hardware: runs the installed timer routine once per
 // timer-0 period and turns what the virtual devices put out into the host's audio, either
-// through an SDL2 audio device (a window) or into the --audio-out file (headless).
+// through the backend's audio stream (a window) or into the --audio-out file (headless).
 #include "platform/soundhw.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "platform/backend.h"
 #include "platform/host.h"
 
 namespace {
@@ -18,13 +17,12 @@ constexpr int HostBufferFrames = 512;    // about 20 ms at 22 kHz: not noticed
 constexpr double LowestMusicRate = 4000;
 constexpr float DeviceGain = 0.5f;
 
-SDL_AudioDeviceID Device = 0;
+bool StreamOpen = false;
 int DeviceRate = 0;
 bool HostAudioStarted = false;
 bool RetunePending = false;
 thread_local bool InAudioThread = false;
 int LockDepth = 0;
-SDL_AudioDeviceID LockedDevice = 0;
 
 // Renderer state.
 double PitClocks = 0;            // timer clocks not yet turned into routine calls
@@ -140,36 +138,28 @@ void RenderFrames(int16_t* out, int frames, int hostRate, bool onePerSample)
     }
 }
 
-void AudioCallback(void*, Uint8* stream, int bytes)
+void FillHostAudio(int16_t* stereoFrames, int frames)
 {
     InAudioThread = true;
-    int frames = bytes / 4;
     TimerRoutine routine = ActiveRoutine();
     bool onePerSample = routine && std::lround(double(PitClockHz) / TimerChannel0Count()) == DeviceRate;
-    RenderFrames(reinterpret_cast<int16_t*>(stream), frames, DeviceRate, onePerSample);
+    RenderFrames(stereoFrames, frames, DeviceRate, onePerSample);
 }
 
 void CloseHostAudio()
 {
-    if (Device != 0) SDL_CloseAudioDevice(Device);
-    Device = 0;
+    CloseAudioStream();
+    StreamOpen = false;
     DeviceRate = 0;
 }
 
 void OpenHostAudio(int rate)
 {
     CloseHostAudio();
-    SDL_AudioSpec want{}, have{};
-    want.freq = rate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = HostBufferFrames;
-    want.callback = AudioCallback;
-    Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (Device == 0) return;   // no audio on this host: the music runs unheard
-    DeviceRate = rate;
     PitClocks = 0;
-    SDL_PauseAudioDevice(Device, 0);
+    DeviceRate = rate;   // set before the stream starts pulling
+    StreamOpen = OpenAudioStream(rate, HostBufferFrames, FillHostAudio);
+    if (!StreamOpen) DeviceRate = 0;   // no audio on this host: the music runs unheard
 }
 
 // The rate the host stream should run at: the timer's while a routine is installed.
@@ -186,7 +176,7 @@ void Retune()
     RetunePending = false;
     if (!HostAudioStarted) return;
     int rate = WantedRate();
-    if (Device == 0 || rate != DeviceRate) OpenHostAudio(rate);
+    if (!StreamOpen || rate != DeviceRate) OpenHostAudio(rate);
 }
 
 void WriteWavHeader(uint32_t frames)
@@ -230,18 +220,14 @@ void CloseWav()
 void LockSoundHardware()
 {
     if (InAudioThread) return;
-    if (LockDepth++ == 0) {
-        LockedDevice = Device;
-        if (LockedDevice != 0) SDL_LockAudioDevice(LockedDevice);
-    }
+    if (LockDepth++ == 0) LockAudioStream();
 }
 
 void UnlockSoundHardware()
 {
     if (InAudioThread || LockDepth == 0) return;
     if (--LockDepth == 0) {
-        if (LockedDevice != 0) SDL_UnlockAudioDevice(LockedDevice);
-        LockedDevice = 0;
+        UnlockAudioStream();
         if (RetunePending) Retune();
     }
 }
@@ -297,7 +283,7 @@ void StartSoundHardware()
         return;
     }
     if (HostAudioStarted) return;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (!StartAudioOutput()) return;
     HostAudioStarted = true;
     Retune();
 }
@@ -306,7 +292,7 @@ void StopSoundHardware()
 {
     if (HostAudioStarted) {
         CloseHostAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        StopAudioOutput();
         HostAudioStarted = false;
     }
     CloseWav();
@@ -315,7 +301,7 @@ void StopSoundHardware()
 
 void AdvanceSoundHardware(double seconds)
 {
-    if (Device != 0 || seconds <= 0) return;   // the host audio thread keeps its own time
+    if (StreamOpen || seconds <= 0) return;   // the host audio thread keeps its own time
     if (!WavTried) OpenWav();
     if (!Wav && !SoundHardware.Routine) return;
     HeadlessFrames += seconds * ToneRate;

@@ -1,0 +1,305 @@
+// The window and audio backend through SDL2: the reader's host on a desktop.
+#include "platform/backend.h"
+
+#include <SDL.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <chrono>
+#include <thread>
+
+#include "platform/host.h"
+#include "platform/mouse.h"
+#include "platform/video.h"
+
+namespace {
+
+SDL_Window* Window = nullptr;
+SDL_Renderer* Renderer = nullptr;
+SDL_Texture* Texture = nullptr;
+bool WindowDirty = true;           // resized, exposed, or full screen toggled
+bool TextureFilled = false;
+int ShownWidth = 0, ShownHeight = 0;
+bool SuppressTextInput = false;    // a key event already gave the key of this text
+
+SDL_AudioDeviceID AudioDevice = 0;
+SDL_AudioDeviceID LockedDevice = 0;   // the stream may be reopened between lock and unlock
+AudioFill AudioSource = nullptr;
+bool AudioStarted = false;
+
+void ToggleFullScreen()
+{
+    bool full = SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    WindowDirty = true;
+}
+
+// The name KeyFromName knows for an SDL key, or null.
+const char* NameOfKey(SDL_Keycode sym, uint16_t mod)
+{
+    bool numLock = mod & KMOD_NUM;
+    switch (sym) {
+    case SDLK_ESCAPE: return "Esc";
+    case SDLK_RETURN: case SDLK_KP_ENTER: return "Enter";
+    case SDLK_BACKSPACE: return "Backspace";
+    case SDLK_TAB: return "Tab";
+    case SDLK_UP: return "Up";
+    case SDLK_DOWN: return "Down";
+    case SDLK_LEFT: return "Left";
+    case SDLK_RIGHT: return "Right";
+    case SDLK_PAGEUP: return "PgUp";
+    case SDLK_PAGEDOWN: return "PgDn";
+    case SDLK_HOME: return "Home";
+    case SDLK_END: return "End";
+    case SDLK_INSERT: return "Ins";
+    case SDLK_DELETE: return "Del";
+    case SDLK_F1: return "F1";
+    case SDLK_F2: return "F2";
+    case SDLK_F3: return "F3";
+    case SDLK_F4: return "F4";
+    case SDLK_F5: return "F5";
+    case SDLK_F6: return "F6";
+    case SDLK_F7: return "F7";
+    case SDLK_F8: return "F8";
+    case SDLK_F9: return "F9";
+    case SDLK_F10: return "F10";
+    case SDLK_F11: return "F11";
+    default: break;
+    }
+    if (numLock) return nullptr;   // the keypad types digits through text input
+    switch (sym) {
+    case SDLK_KP_8: return "Up";
+    case SDLK_KP_2: return "Down";
+    case SDLK_KP_4: return "Left";
+    case SDLK_KP_6: return "Right";
+    case SDLK_KP_9: return "PgUp";
+    case SDLK_KP_3: return "PgDn";
+    case SDLK_KP_7: return "Home";
+    case SDLK_KP_1: return "End";
+    case SDLK_KP_0: return "Ins";
+    case SDLK_KP_PERIOD: return "Del";
+    default: return nullptr;
+    }
+}
+
+void HandleKeyDown(const SDL_KeyboardEvent& e)
+{
+    const SDL_Keycode sym = e.keysym.sym;
+    const uint16_t mod = e.keysym.mod;
+    const bool alt = mod & KMOD_LALT, ctrl = mod & KMOD_CTRL, shift = mod & KMOD_SHIFT;
+    SuppressTextInput = false;
+    if (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) {
+        ToggleFullScreen();
+        return;
+    }
+    if (sym == SDLK_F12) {
+        HostScreenshotKey();
+        return;
+    }
+    const char* prefix = alt && !ctrl ? "Alt+" : ctrl && !alt ? "Ctrl+" : shift ? "Shift+" : "";
+    std::string name;
+    if (const char* named = NameOfKey(sym, mod)) {
+        name = named;
+    } else if ((alt != ctrl) && sym < 128 && (std::isalnum(int(sym)) || sym == ' ')) {
+        // Ctrl and Alt with a letter, digit or space give no text; the BIOS codes come from here.
+        name = sym == ' ' ? std::string("Space") : std::string(1, char(sym));
+        SuppressTextInput = true;
+    } else {
+        return;
+    }
+    if (!HostKeyByName(prefix + name)) HostKeyByName(name);
+}
+
+void MapPointer(int windowX, int windowY)
+{
+    int ww, wh;
+    SDL_GetWindowSize(Window, &ww, &wh);
+    HostPointerAt(windowX, windowY, ww, wh);
+}
+
+void HandleEvent(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_QUIT:
+        HostQuit();
+    case SDL_KEYDOWN:
+        HandleKeyDown(e.key);
+        break;
+    case SDL_TEXTINPUT:
+        if (SuppressTextInput)
+            SuppressTextInput = false;
+        else
+            HostTextInput(e.text.text);
+        break;
+    case SDL_MOUSEMOTION:
+        MapPointer(e.motion.x, e.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        MapPointer(e.button.x, e.button.y);
+        // The event's own button, not the state now: a quick click's press and release
+        // often arrive in one batch of events, and the press must still be latched.
+        const uint16_t button = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+        if (button != 0) HostMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+        break;
+    }
+    case SDL_MOUSEWHEEL:
+        HostWheel(e.wheel.y);
+        break;
+    case SDL_WINDOWEVENT:
+        WindowDirty = true;
+        break;
+    default:
+        break;
+    }
+}
+
+// SDL itself ends with its last subsystem.
+void QuitSubSystem(Uint32 which)
+{
+    SDL_QuitSubSystem(which);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+void AudioCallback(void*, Uint8* stream, int bytes)
+{
+    AudioSource(reinterpret_cast<int16_t*>(stream), bytes / 4);
+}
+
+}  // namespace
+
+bool OpenDisplay(std::string& error)
+{
+    const char* noDisplay = nullptr;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        noDisplay = SDL_GetError();
+    } else {
+        // Without a display SDL falls back to drivers that show nothing; only a user who
+        // asked for one by name gets it.
+        const std::string driver = SDL_GetCurrentVideoDriver();
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+            SDL_Quit();
+            noDisplay = "only SDL's offscreen video driver is available";
+        }
+    }
+    if (noDisplay) {
+        error = std::string("no display for the reader's window (") + noDisplay
+                + "); run it with --headless and a --script to use it without one";
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    Window = SDL_CreateWindow("Reader", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (Window) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (Window && !Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+    if (Renderer)
+        Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    FrameMaxWidth, FrameMaxHeight);
+    if (!Texture) {
+        error = std::string("cannot open the reader's window: ") + SDL_GetError();
+        CloseDisplay();
+        return false;
+    }
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StartTextInput();
+    WindowDirty = true;
+    TextureFilled = false;
+    return true;
+}
+
+void CloseDisplay()
+{
+    if (Texture) SDL_DestroyTexture(Texture);
+    if (Renderer) SDL_DestroyRenderer(Renderer);
+    if (Window) SDL_DestroyWindow(Window);
+    if (Window || Renderer || Texture) QuitSubSystem(SDL_INIT_VIDEO);
+    Texture = nullptr;
+    Renderer = nullptr;
+    Window = nullptr;
+}
+
+bool DisplayOpen() { return Window != nullptr; }
+
+void PumpDisplayEvents()
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+}
+
+void ShowPicture(const uint32_t* pixels, int width, int height, uint32_t border, bool changed)
+{
+    if (!Window) return;
+    if (!changed && !WindowDirty && TextureFilled) return;
+    WindowDirty = false;
+    if (changed || !TextureFilled) {
+        SDL_Rect area = {0, 0, width, height};
+        SDL_UpdateTexture(Texture, &area, pixels, width * int(sizeof(uint32_t)));
+        ShownWidth = width;
+        ShownHeight = height;
+        TextureFilled = true;
+    }
+    int ow, oh;
+    SDL_GetRendererOutputSize(Renderer, &ow, &oh);
+    SDL_SetRenderDrawColor(Renderer, uint8_t(border >> 16), uint8_t(border >> 8), uint8_t(border), 255);
+    SDL_RenderClear(Renderer);
+    SDL_Rect source = {0, 0, ShownWidth, ShownHeight};
+    const HostRect area = PictureArea(ow, oh);
+    SDL_Rect target = {area.X, area.Y, area.W, area.H};
+    SDL_RenderCopy(Renderer, Texture, &source, &target);
+    SDL_RenderPresent(Renderer);
+}
+
+void WaitHost(int microseconds)
+{
+    std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+}
+
+bool StartAudioOutput()
+{
+    if (AudioStarted) return true;
+    AudioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    return AudioStarted;
+}
+
+void StopAudioOutput()
+{
+    if (!AudioStarted) return;
+    CloseAudioStream();
+    QuitSubSystem(SDL_INIT_AUDIO);
+    AudioStarted = false;
+}
+
+bool OpenAudioStream(int rate, int bufferFrames, AudioFill fill)
+{
+    CloseAudioStream();
+    SDL_AudioSpec want{}, have{};
+    want.freq = rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = uint16_t(bufferFrames);
+    want.callback = AudioCallback;
+    AudioSource = fill;
+    AudioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (AudioDevice == 0) return false;
+    SDL_PauseAudioDevice(AudioDevice, 0);
+    return true;
+}
+
+void CloseAudioStream()
+{
+    if (AudioDevice != 0) SDL_CloseAudioDevice(AudioDevice);
+    AudioDevice = 0;
+}
+
+void LockAudioStream()
+{
+    LockedDevice = AudioDevice;
+    if (LockedDevice != 0) SDL_LockAudioDevice(LockedDevice);
+}
+
+void UnlockAudioStream()
+{
+    if (LockedDevice != 0) SDL_UnlockAudioDevice(LockedDevice);
+    LockedDevice = 0;
+}
