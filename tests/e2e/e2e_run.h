@@ -1,5 +1,5 @@
 // Headless runs of the reader for the end-to-end tests. Every run gets a private copy of
-// the built sample issue: the reader writes its settings and notes into the issue
+// the built test issue (tests/issue, whose pages each show one page code): the reader writes its settings and notes into the issue
 // directory when it ends, and runs in parallel must not see each other's bookmark.
 #pragma once
 
@@ -31,7 +31,7 @@ inline ReaderRun PrepareRun(const std::string& name)
     r.Issue = r.Dir / "issue";
     fs::remove_all(r.Dir);
     fs::create_directories(r.Issue);
-    for (const auto& entry : fs::directory_iterator(fs::path(BUILD_DIR) / "issue")) {
+    for (const auto& entry : fs::directory_iterator(fs::path(BUILD_DIR) / "testissue")) {
         const std::string file = entry.path().filename().string();
         // Settings and notes left by a person reading the built issue are not part of it.
         if (file.size() >= 4 && file.substr(file.size() - 4) == ".cfg")

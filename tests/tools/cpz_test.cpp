@@ -53,12 +53,14 @@ protected:
     }
 };
 
-TEST_F(CpzTree, SampleIssueRoundTrips)
+TEST_F(CpzTree, SampleAndTestIssuesRoundTrip)
 {
-    const std::string sample = std::string(BUILD_DIR) + "/issue";
-    ASSERT_EQ(Cpz("extract " + sample + " " + Dir + "/src").Code, 0);
-    ASSERT_EQ(Cpz("build " + Dir + "/src " + Dir + "/out").Code, 0);
-    EXPECT_EQ(ReadAll(Dir + "/out/20.cpz"), ReadAll(sample + "/20.cpz"));
+    for (const char* name : {"issue", "testissue"}) {
+        const std::string built = std::string(BUILD_DIR) + "/" + name, tree = Dir + "/" + name;
+        ASSERT_EQ(Cpz("extract " + built + " " + tree + "/src").Code, 0) << name;
+        ASSERT_EQ(Cpz("build " + tree + "/src " + tree + "/out").Code, 0) << name;
+        EXPECT_EQ(ReadAll(tree + "/out/20.cpz"), ReadAll(built + "/20.cpz")) << name;
+    }
 }
 
 // An archive made by hand, with choices cpz would not make itself.
