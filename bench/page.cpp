@@ -9,7 +9,7 @@ static std::string FullPage()
 {
     static const char* words[] = {"el", "ordenador", "de", "la", "revista", "programa", "memoria",
                                   "disco", "pantalla", "teclado", "en", "con", "una", "nueva",
-                                  "versi\xA2n", "m\xA3sica", "y", "gr\xA0" "ficos", "para", "todos"};
+                                  "versi\xA2n", "m\xA3sica", "y", ("gr\xA0" "ficos"), "para", "todos"};
     std::string body = "\x96" "Editorial\r\n";
     int w = 0;
     for (int line = 2; line <= 40; ++line) {

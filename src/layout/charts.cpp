@@ -24,7 +24,7 @@ namespace {
 
 // The glyphs one after another: a vertex count n, then n points (x, y). K, Q and V..Z
 // are a single point and show nothing.
-const int8_t PolygonGlyphData[] = {
+constexpr int8_t PolygonGlyphData[] = {
     // A
     18, 0, 53, 2, 52, 5, 50, 22, 0, 39, 49, 42, 52, 45, 53, 27, 53, 30, 52, 34, 50, 30, 38, 10, 38,
     30, 38, 20, 8, 5, 50, 10, 52, 15, 53, 0, 53,

@@ -280,7 +280,10 @@ void PrintPage(int output, int16_t p)
 void WritePageText(int output, int16_t p)
 {
     const ScreenMetricsType& m = ScreenMetrics;
-    auto sign = [&m]() { Box(int16_t(m.CentreX - 25), int16_t(m.CentreY - 20), int16_t(m.CentreX + 25), int16_t(m.CentreY + 20)); };
+    auto sign = []() {
+        const ScreenMetricsType& sm = ScreenMetrics;
+        Box(int16_t(sm.CentreX - 25), int16_t(sm.CentreY - 20), int16_t(sm.CentreX + 25), int16_t(sm.CentreY + 20));
+    };
     sign();
     const PageSource src = PageForPrinting(p);
     sign();

@@ -19,7 +19,6 @@ uint16_t DeviceNumber = NoSoundDevice;
 namespace {
 
 constexpr int MaxFileName = 52;
-constexpr int SongLengthOffset = 950;
 constexpr int OrderTableOffset = 952;
 constexpr uint32_t HeaderParagraphs = ModuleHeaderBytes / 16 + 1;
 constexpr uint32_t MarginParagraphs = SampleMargin / 16;

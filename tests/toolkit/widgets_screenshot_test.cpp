@@ -24,7 +24,7 @@ std::vector<std::string> SpanishCatalogue()
                                                                             {84, "\x0e" "1Texto de muestra \xa4\xa0\xa1\x11"}});
     const char* bar1[13] = {"\xce" "F1\xcf" "Ayu", "\xce" "F2\xcf" "Ind", "\xce" "F3\xcf" "Mar", "\xce" "F4\xcf" "Bus",
                             "\xce" "F5\xcf" "Zoom", "\xce" "F6\xcf" "Not", "\xce" "F7\xcf" "Imp", "\xce" "F8\xcf" "Col",
-                            "\xce" "F9\xcf" "Son", "\xce" "Re\xcf" "P\xa0g", "\xce" "Av\xcf" "P\xa0g", "\xce" "Esc\xcf",
+                            "\xce" "F9\xcf" "Son", "\xce" "Re\xcf" "P\xa0g", "\xce" "Av\xcf" "P\xa0g", ("\xce" "Esc\xcf"),
                             "Fin"};
     for (int i = 0; i < 13; ++i)
         m[91 + i - 1] = bar1[i];
