@@ -14,6 +14,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -116,7 +117,13 @@ bool TakePortOptions(int argc, char** argv, std::vector<std::string>& dosArgs, s
             error = "option " + name + " needs a value (" + name + "=...)";
             return false;
         };
-        if (name == "--headless") {
+        if (name == "--help" || name == "--version") {
+            if (hasValue) {
+                error = "option " + name + " takes no value";
+                return false;
+            }
+            (name == "--help" ? Port.Help : Port.Version) = true;
+        } else if (name == "--headless") {
             if (hasValue) {
                 error = "option --headless takes no value";
                 return false;
@@ -133,6 +140,18 @@ bool TakePortOptions(int argc, char** argv, std::vector<std::string>& dosArgs, s
             Port.ScriptFile = value;
         } else if (name == "--issue") {
             if (!needValue()) return false;
+            // The archive itself stands for the directory that holds it.
+            struct stat st;
+            if (stat(value.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+                const size_t slash = value.find_last_of('/');
+                std::string file = slash == std::string::npos ? value : value.substr(slash + 1);
+                for (char& c : file) c = char(std::tolower(static_cast<unsigned char>(c)));
+                if (file != "20.cpz") {
+                    error = "--issue=" + value + ": neither an issue directory nor its 20.cpz";
+                    return false;
+                }
+                value = slash == std::string::npos ? "." : slash == 0 ? "/" : value.substr(0, slash);
+            }
             Port.IssueDir = value;
         } else if (name == "--audio-out") {
             if (!needValue()) return false;
@@ -152,9 +171,7 @@ bool TakePortOptions(int argc, char** argv, std::vector<std::string>& dosArgs, s
             Port.Seed = uint32_t(seed);
             Port.SeedGiven = true;
         } else {
-            error = "unknown option " + name
-                    + " (the reader's options are --adapter=, --headless, --script=, --issue=,"
-                      " --audio-out=, --printer=, --seed=, and its DOS options such as /V)";
+            error = "unknown option " + name + " (reader --help lists the options)";
             return false;
         }
     }

@@ -19,11 +19,14 @@ struct PortOptions {
     std::string PrinterFile;     // --printer=FILE
     bool SeedGiven = false;      // --seed=N
     uint32_t Seed = 0;
+    bool Help = false;           // --help: the program prints its usage and ends
+    bool Version = false;        // --version
 };
 extern PortOptions Port;
 
 // Splits argv into the port's options (stored in Port) and the DOS arguments that are
-// returned in order. A malformed port option is reported on stderr and gives false.
+// returned in order. A malformed port option gives false and the reason in `error`.
+// --issue may name the issue's 20.cpz instead of its directory.
 bool TakePortOptions(int argc, char** argv, std::vector<std::string>& dosArgs, std::string& error);
 
 // Opens the window (or prepares the headless host) and the script, if any: the whole

@@ -6,7 +6,45 @@
 
 #include "platform/dos.h"
 #include "platform/host.h"
+#include "platform/install.h"
+#include "platform/version.h"
 #include "shell/startup.h"
+
+namespace {
+
+const char Usage[] =
+    "Usage: reader [OPTION]... [DOS OPTION]...\n"
+    "Shows an issue of the electronic magazine page by page on a virtual PC, in a window or\n"
+    "headless. Without --issue it opens the current directory when that holds 20.cpz, else\n"
+    "the sample issue installed with the program.\n"
+    "\n"
+    "Options:\n"
+    "  --issue=PATH       the issue to read: its directory, or its 20.cpz\n"
+    "  --adapter=KIND     the graphics adapter: vga (default), ega, cga, hercules, pc3270\n"
+    "  --headless         no window and no sound device; time is virtual\n"
+    "  --script=FILE      keys, clicks, waits, shots and state dumps, one a line\n"
+    "  --audio-out=FILE   write what the sound devices played to FILE (WAV)\n"
+    "  --printer=FILE     printer output goes to FILE instead of lp\n"
+    "  --seed=N           seed of the random generator (0 to 4294967295)\n"
+    "  --help             show this text and end\n"
+    "  --version          show the version and end\n"
+    "\n"
+    "DOS options (upper or lower case):\n"
+    "  /V                 640 x 480 on VGA (otherwise 640 x 350)\n"
+    "  /DELAY=SECONDS     back to the title screen after this long without input (10 or\n"
+    "                     more; default 300)\n"
+    "  /NOTAS=DIR         keep the notes in DIR (default: the issue directory)\n"
+    "  /O                 load the saved colours, mouse cursor and font at start\n"
+    "  /NOSON             no music\n"
+    "\n"
+    "The settings (bookmark, colours, font) and the notes are kept in the issue directory;\n"
+    "when it cannot be written, in $XDG_DATA_HOME/reader/20 (default ~/.local/share/reader/20).\n"
+    "\n"
+    "Exit status: 0 after a normal end; 2 for a bad option or when the reader cannot start;\n"
+    "9 or 10 when an issue file is missing and no retry is wanted; 125 when a headless\n"
+    "script ran out; another number is the run-time error the reader reported on its screen.\n";
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -14,18 +52,22 @@ int main(int argc, char** argv)
     std::string error;
     if (!TakePortOptions(argc, argv, dosArgs, error)) {
         std::fprintf(stderr, "reader: %s\n", error.c_str());
-        return 2;
+        return HostStartFailedExit;
+    }
+    if (Port.Help) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (Port.Version) {
+        std::printf("reader %s\n", ProgramVersion);
+        return 0;
     }
     // Without --issue: the current directory if it holds the archive, else the sample issue
-    // installed beside the program.
-    if (Port.IssueDir.empty() && !DosFileExists("20.cpz")) {
-        const std::string self = argv[0];
-        const size_t slash = self.find_last_of('/');
-        Port.IssueDir = (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/issue";
-    }
+    // beside the program (build tree) or installed with it.
+    if (Port.IssueDir.empty() && !DosFileExists("20.cpz")) Port.IssueDir = InstalledIssueDir();
     if (!StartHost(error)) {
         std::fprintf(stderr, "reader: %s\n", error.c_str());
-        return 2;
+        return HostStartFailedExit;
     }
     Halt(Main(dosArgs));
 }

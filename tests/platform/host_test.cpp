@@ -41,7 +41,7 @@ TEST_F(HostTest, BadPortOptionsAreRefusedWithAReason)
         {"--frobnicate", "unknown option --frobnicate"}, {"--adapter=mda", "unknown adapter 'mda'"},
         {"--seed=x1", "--seed takes a number"},          {"--seed=-3", "--seed takes a number"},
         {"--script", "--script needs a value"},          {"--headless=1", "--headless takes no value"},
-        {"--issue=", "--issue needs a value"},
+        {"--issue=", "--issue needs a value"},          {"--version=2", "--version takes no value"},
     };
     for (const Row& r : rows) {
         std::vector<std::string> dos;
@@ -49,6 +49,22 @@ TEST_F(HostTest, BadPortOptionsAreRefusedWithAReason)
         EXPECT_FALSE(Take({r.Arg}, dos, error)) << r.Arg;
         EXPECT_NE(error.find(r.Says), std::string::npos) << r.Arg << ": " << error;
     }
+}
+
+TEST_F(HostTest, HelpVersionAndTheArchiveAsTheIssue)
+{
+    WriteFile(Dir / "20.CPZ", "x");
+    std::vector<std::string> dos;
+    std::string error;
+    ASSERT_TRUE(Take({"--help", "--version", "--issue=" + (Dir / "20.CPZ").string()}, dos, error)) << error;
+    EXPECT_TRUE(Port.Help);
+    EXPECT_TRUE(Port.Version);
+    EXPECT_EQ(Port.IssueDir, Dir.string());
+    ASSERT_TRUE(Take({"--issue=" + Dir.string()}, dos, error)) << error;
+    EXPECT_EQ(Port.IssueDir, Dir.string());
+    WriteFile(Dir / "21.cpz", "x");
+    EXPECT_FALSE(Take({"--issue=" + (Dir / "21.cpz").string()}, dos, error));
+    EXPECT_NE(error.find("neither an issue directory nor its 20.cpz"), std::string::npos) << error;
 }
 
 TEST_F(HostTest, StartStopsOnABadScriptLine)

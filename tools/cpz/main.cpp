@@ -5,20 +5,29 @@
 
 #include "cpz.h"
 #include "platform/dos.h"
+#include "platform/version.h"
 #include "store/directory.h"
 #include "store/messages.h"
 #include "store/sections.h"
 
 namespace {
 
+const char UsageText[] =
+    "Usage: cpz build SRC OUT        build 20.cpz (and loose files) from a source tree\n"
+    "       cpz extract ISSUEDIR SRC  write a source tree that builds the same archive\n"
+    "       cpz info ISSUEDIR         directory, sections, pages and layouts\n"
+    "       cpz text ISSUEDIR PAGE    a page's bytes as text with escapes\n"
+    "       cpz dump ISSUEDIR         everything the archive holds, field by field\n"
+    "       cpz --help | --version\n"
+    "The issue toolchain of the reader. ISSUEDIR is a directory holding 20.cpz; SRC is an\n"
+    "issue's source tree (manifest.txt, mensajes.txt, seccionNN.txt, pictures).\n"
+    "Exit status: 0 on success, 1 when the work failed (the reason is on standard error),\n"
+    "2 for a bad command line.\n";
+
+// A bad command line: the usage on standard error.
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: cpz build SRC OUT       build 20.cpz (and loose files) from a source tree\n"
-                 "       cpz extract ISSUEDIR SRC write a source tree that builds the same archive\n"
-                 "       cpz info ISSUEDIR        directory, sections, pages and layouts\n"
-                 "       cpz text ISSUEDIR PAGE   a page's bytes as text with escapes\n"
-                 "       cpz dump ISSUEDIR        everything the archive holds, field by field\n");
+    std::fputs(UsageText, stderr);
     return 2;
 }
 
@@ -158,6 +167,18 @@ int main(int argc, char** argv)
     if (argc < 2) return Usage();
     SetExitHandler(ToolExitHandler);
     const std::string command = argv[1];
+    if (command == "--help" && argc == 2) {
+        std::fputs(UsageText, stdout);
+        return 0;
+    }
+    if (command == "--version" && argc == 2) {
+        std::printf("cpz %s\n", ProgramVersion);
+        return 0;
+    }
+    if (command.rfind("--", 0) == 0) {
+        std::fprintf(stderr, "cpz: unknown option %s (cpz --help lists the commands)\n", command.c_str());
+        return 2;
+    }
     if (command == "build" && argc == 4) return BuildIssue(argv[2], argv[3]);
     if (command == "extract" && argc == 4) return ExtractIssue(argv[2], argv[3]);
     if (command == "info" && argc == 3) return Info(argv[2]);

@@ -14,6 +14,7 @@
 
 #include "platform/dos.h"
 #include "platform/ports.h"
+#include "platform/version.h"
 #include "sound/devices.h"
 #include "sound/player.h"
 #include "sound/sequencer.h"
@@ -28,11 +29,26 @@ struct Options {
     double Seconds = DefaultSeconds;
 };
 
+const char UsageText[] =
+    "Usage: modrender [OPTION]... FILE OUT.wav\n"
+    "Plays the module FILE through the reader's own player and sound device, and writes\n"
+    "what the device received to OUT.wav.\n"
+    "\n"
+    "  --rate=R        mixing rate in Hz, 5000 to 45000 (default 13000)\n"
+    "  --device=N      sound device number, 0 to 15 (default 1, the D/A converter on LPT1)\n"
+    "  --mode=M        play mode, 0 to 255 (default 0: repeat; 2: one pass, then stop)\n"
+    "  --seconds=S     stop after S seconds at most, up to 3600 (default 600)\n"
+    "  --trace=FILE    write position, row, tick and each voice's period and volume per tick\n"
+    "  --help          show this text and end\n"
+    "  --version       show the version and end\n"
+    "\n"
+    "Exit status: 0 on success, 1 when the module or a file could not be used, 2 for a bad\n"
+    "command line.\n";
+
+// A bad command line: what is wrong, and where the usage is.
 int Usage(const char* message)
 {
-    std::fprintf(stderr, "modrender: %s\n"
-                 "usage: modrender FILE OUT.wav [--rate=R] [--device=N] [--mode=M] [--seconds=S] [--trace=FILE]\n",
-                 message);
+    std::fprintf(stderr, "modrender: %s\nTry 'modrender --help'.\n", message);
     return 2;
 }
 
@@ -135,7 +151,13 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         double value = 0;
-        if (arg.compare(0, 8, "--trace=") == 0) {
+        if (arg == "--help") {
+            std::fputs(UsageText, stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("modrender %s\n", ProgramVersion);
+            return 0;
+        } else if (arg.compare(0, 8, "--trace=") == 0) {
             o.Trace = arg.substr(8);
         } else if (NumberOption(arg, "rate", value)) {
             if (!(value >= 5000 && value <= 45000)) return Usage("--rate must be 5000 to 45000");

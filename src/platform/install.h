@@ -1,0 +1,13 @@
+// Where the reader finds its sample issue when no --issue is given: beside the program in
+// the build tree, or where `cmake --install` and the package put it.
+#pragma once
+
+#include <string>
+
+// The name of the programs' folder under share/ (and under the user's data directory).
+constexpr char InstallName[] = "reader";
+
+// The first of PROGRAMDIR/issue and PROGRAMDIR/../share/reader/issue that holds 20.cpz,
+// where PROGRAMDIR is the directory of the running program (found through /proc/self/exe,
+// so a program started through PATH or a symbolic link finds its own); "" when neither does.
+std::string InstalledIssueDir();
