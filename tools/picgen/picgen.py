@@ -5,6 +5,7 @@ Colour pictures are 4-bit palette PNGs whose indexes are the screen's colour num
 pictures are 1-bit PNGs (index 1 is a set bit); grey pictures use indexes ordered by
 brightness, as the grey palette shows them. A caption goes into a tEXt chunk "Caption".
 Run: tools/picgen/picgen.py issue/   (the output is committed; the build does not run this)
+     tools/picgen/picgen.py --icon share/reader.png   the program's 64 x 64 icon
 """
 import math
 import random
@@ -125,7 +126,7 @@ FONT = {
 }
 
 
-def write_png(path, img, palette, bits, caption=None):
+def write_png(path, img, palette, bits, caption=None, transparent=None):
     raw = bytearray()
     for row in img.px:
         raw.append(0)
@@ -147,6 +148,8 @@ def write_png(path, img, palette, bits, caption=None):
     out = b'\x89PNG\r\n\x1a\n'
     out += chunk(b'IHDR', struct.pack('>IIBBBBB', img.w, img.h, bits, 3, 0, 0, 0))
     out += chunk(b'PLTE', bytes(v for rgb in palette[:1 << bits] for v in rgb))
+    if transparent is not None:
+        out += chunk(b'tRNS', bytes(0 if i == transparent else 255 for i in range(transparent + 1)))
     if caption:
         out += chunk(b'tEXt', b'Caption\0' + caption.encode('latin-1'))
     out += chunk(b'IDAT', zlib.compress(bytes(raw), 9))
@@ -424,6 +427,29 @@ def star(w, h):
     return img
 
 
+def icon():
+    """The program's icon, 64 x 64: the cover's monitor with its sunset and the number.
+    Index 0 is transparent, so black is drawn as dark grey."""
+    img = Image(64, 64)
+    img.rect(2, 4, 61, 49, 7)
+    img.frame(2, 4, 61, 49, 15)
+    img.frame(3, 5, 60, 48, 8)
+    img.shade(7, 9, 56, 31, lambda x, y: ((y - 9) / 22 * 0.9, 1, 5))
+    sun_stripes(img, 32, 31, 14, [14, 14, 12, 12, 13], 0, 32, 24)
+    img.rect(7, 32, 56, 44, 8)
+    for k in range(1, 4):
+        img.line(7, 32 + k * k + k, 56, 32 + k * k + k, 5)
+    for k in range(-3, 4):
+        img.line(32 + k * 3, 32, 32 + k * 8, 44, 5)
+    img.frame(6, 8, 57, 45, 8)
+    img.text(10, 11, '20', 15, 1)
+    img.rect(26, 50, 37, 54, 8)
+    img.rect(14, 55, 49, 59, 7)
+    img.frame(14, 55, 49, 59, 8)
+    img.rect(52, 44, 55, 46, 10)
+    return img
+
+
 def main(out):
     def save(n, img, palette=EGA, bits=4, caption=None):
         write_png(f'{out}/picture{n:02d}.png', img, palette, bits, caption)
@@ -466,4 +492,7 @@ def main(out):
 
 
 if __name__ == '__main__':
-    main(sys.argv[1] if len(sys.argv) > 1 else 'issue')
+    if len(sys.argv) > 2 and sys.argv[1] == '--icon':
+        write_png(sys.argv[2], icon(), EGA, 4, transparent=0)
+    else:
+        main(sys.argv[1] if len(sys.argv) > 1 else 'issue')
