@@ -5,17 +5,17 @@
 #include <numbers>
 #include <string>
 
+#include "base/state.h"
 #include "layout/elements.h"
-#include "layout/flags.h"
 #include "layout/interpreter.h"
 #include "layout/placement.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
-#include "shell/input.h"
-#include "shell/mainloop.h"
 #include "store/directory.h"
 #include "store/messages.h"
+#include "toolkit/flags.h"
 #include "toolkit/graph.h"
+#include "toolkit/input.h"
 #include "toolkit/richtext.h"
 #include "toolkit/screen.h"
 #include "toolkit/widgets.h"

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <string>
 
+#include "base/state.h"
 #include "layout/interpreter.h"
 #include "layout/placement.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
-#include "shell/mainloop.h"
 #include "store/directory.h"
 #include "store/messages.h"
 #include "toolkit/graph.h"

@@ -3,35 +3,21 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/state.h"
 #include "layout/elements.h"
 #include "layout/placement.h"
 #include "layout/zoom.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
-#include "shell/input.h"
-#include "shell/mainloop.h"
-#include "shell/startup.h"
 #include "store/directory.h"
 #include "store/messages.h"
 #include "store/sections.h"
 #include "toolkit/graph.h"
+#include "toolkit/input.h"
 #include "toolkit/richtext.h"
 #include "toolkit/screen.h"
 #include "toolkit/widgets.h"
 
-int16_t ColumnX = 0;
-int16_t ColumnPixels = 0;
-int16_t PageTop = 0;
-int16_t ElementX = 0, ElementY = 0;
-std::string ElementText;
-bool PageInterrupted = false;
-bool ZoomView = false;
-int16_t ZoomColumn = 1;
-int16_t ZoomFirstLine = 1;
-bool PageZoomable = false;
-uint16_t SearchHitPos = 0;
-bool SoftHyphenSeen = false;
-int16_t BodyFont = 2;
 PageCursor Page;
 
 uint8_t PageByte(uint16_t pos)
@@ -55,20 +41,6 @@ int16_t ColumnLeft(int16_t width, int16_t n, int16_t k)
 {
     double margin = (ScreenMetrics.MaxX + 1 - double(n) * width) / (2 + 1.2 * (n - 1));
     return int16_t(std::lround(margin) + (k - 1) * std::lround(width + 1.2 * margin));
-}
-
-bool HiddenByZoom(int16_t column, int16_t firstLine)
-{
-    return ZoomView && PageZoomable && (ZoomColumn != column || ZoomFirstLine != firstLine);
-}
-
-bool QuarterShown(int16_t selector)
-{
-    static const int16_t columnOf[5] = {0, 1, 1, 2, 2};
-    static const int16_t lineOf[5] = {0, 1, 11, 1, 11};
-    if (selector < 1 || selector > 4)
-        return true;
-    return !ZoomView || !HiddenByZoom(columnOf[selector], lineOf[selector]);
 }
 
 void StandardPalette()
@@ -511,15 +483,6 @@ void DrawPage(const PageLayoutRecord& layout)
 
 void ResetLayout()
 {
-    ColumnX = ColumnPixels = PageTop = 0;
-    ElementX = ElementY = 0;
-    ElementText.clear();
-    PageInterrupted = false;
-    ZoomView = false;
-    ZoomColumn = ZoomFirstLine = 1;
-    PageZoomable = false;
-    SearchHitPos = 0;
-    SoftHyphenSeen = false;
-    BodyFont = 2;
+    ResetPageState();
     Page = PageCursor();
 }

@@ -1,30 +1,16 @@
 // The page stream interpreter: draws one page of the loaded section from its bytes,
 // lines and columns, headings, conditions, palette codes, and hands the placement codes
-// over to layout/placement. Owns the layout state that the page engine, the widgets and
-// the renderer share.
+// over to layout/placement. Writes the layout state that the page engine, the widgets and
+// the renderer share (base/state.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "base/state.h"
+
 struct PageLayoutRecord;
 
-// Layout state.
-extern int16_t ColumnX;          // left edge of the current column
-extern int16_t ColumnPixels;     // width of the current column
-extern int16_t PageTop;          // y of the top of the first text line
-extern int16_t ElementX, ElementY;
-extern std::string ElementText;  // at most 80 characters
-extern bool PageInterrupted;     // the last page was abandoned for a key
-extern bool ZoomView;            // the enlarged reading view
-extern int16_t ZoomColumn;       // 1 or 2
-extern int16_t ZoomFirstLine;    // 1 or 11
-extern bool PageZoomable;
-extern uint16_t SearchHitPos;    // with SearchHitLength (store/sections.h)
-extern bool SoftHyphenSeen;
-extern int16_t BodyFont;         // font in effect when the page started
-
-constexpr int ElementTextMax = 80;
 constexpr int LineBufferMax = 255;
 constexpr int FieldMax = 8;
 
@@ -58,9 +44,6 @@ int16_t ReadField(uint8_t terminator);
 // The value of a field's text (at most 8 characters), by the rules of ReadField.
 int16_t FieldValue(const std::string& text);
 void MarkSearchHit(uint16_t p);
-// Element with a quarter selector 1..4 (or any other) may be drawn.
-bool HiddenByZoom(int16_t column, int16_t firstLine);
-bool QuarterShown(int16_t selector);
 // A waiting key that leaves the page being drawn (looked at, not taken).
 bool KeyAbandonsPage(uint8_t ch, uint8_t scan, int16_t page);
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "base/state.h"
 #include "layout/charts.h"
 #include "layout/elements.h"
 #include "layout/interpreter.h"
 #include "platform/dos.h"
-#include "shell/mainloop.h"
 #include "store/directory.h"
 #include "store/messages.h"
 #include "toolkit/graph.h"

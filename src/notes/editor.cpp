@@ -3,16 +3,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/state.h"
 #include "layout/interpreter.h"
 #include "notes/storage.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
-#include "shell/input.h"
-#include "shell/mainloop.h"
-#include "shell/startup.h"
 #include "store/messages.h"
 #include "toolkit/graph.h"
+#include "toolkit/input.h"
 #include "toolkit/richtext.h"
 #include "toolkit/screen.h"
 #include "toolkit/widgets.h"

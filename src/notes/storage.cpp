@@ -3,9 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "base/state.h"
 #include "platform/dos.h"
-#include "shell/mainloop.h"
-#include "shell/startup.h"
 #include "store/directory.h"
 #include "store/messages.h"
 #include "toolkit/widgets.h"

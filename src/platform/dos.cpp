@@ -2,8 +2,9 @@
 #include "platform/dos.h"
 
 #include "platform/backend.h"
-#include "platform/host.h"
+#include "platform/hostpoll.h"
 #include "platform/keyboard.h"
+#include "platform/options.h"
 #include "platform/ports.h"
 #include "platform/printer.h"
 

@@ -90,7 +90,7 @@ void DosFree(void* block);
 void SetDosMemoryBudget(int64_t paragraphs);   // negative: unlimited
 
 // The pseudo-random generator: Random(n) gives 0 .. n-1; seeded from the clock unless
-// the port's --seed (headless runs default to a fixed seed).
+// the reader's --seed (headless runs default to a fixed seed).
 void Randomize();
 uint16_t Random(uint16_t n);
 double RandomReal();   // 0 <= r < 1

@@ -1,4 +1,4 @@
-// The host of the virtual PC: the port's options, the display of its backend or a headless
+// The host of the virtual PC: the reader's own options, the display of its backend or a headless
 // run, the idle poll, screenshots and the script.
 #include "platform/host.h"
 
@@ -7,11 +7,11 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/ports.h"
+#include "platform/screenshot.h"
 #include "platform/script.h"
 #include "platform/textscreen.h"
 #include "platform/video.h"
 
-#include <png.h>
 
 #include <algorithm>
 #include <cctype>
@@ -34,7 +34,6 @@ using SteadyClock = std::chrono::steady_clock;
 std::string StartDirectory;        // the process's directory when it started
 bool HostStarted = false;
 
-constexpr int TextPictureWidth = 640, TextPictureHeight = 400;
 uint32_t Picture[FrameMaxWidth * FrameMaxHeight];   // the current picture, 0x00RRGGBB
 int ShownWidth = 0, ShownHeight = 0;
 bool ScreenShown = false;          // the display holds a picture of the screen
@@ -63,21 +62,6 @@ bool ParseAdapter(const std::string& value, AdapterKind& adapter)
             return true;
         }
     return false;
-}
-
-// The picture the screen shows now: the framebuffer through the colours, or the text
-// screen. Returns its size.
-void BuildPicture(int& width, int& height)
-{
-    if (Video.GraphicsMode) {
-        width = Video.Width;
-        height = Video.Height;
-        ConvertFrame(Video, Picture);
-    } else {
-        width = TextPictureWidth;
-        height = TextPictureHeight;
-        ConvertTextScreen(Video, Picture);
-    }
 }
 
 uint32_t CurrentBorder()
@@ -324,53 +308,9 @@ void PresentScreen()
         return;
     }
     LastFullPresent = now;
-    if (changed) BuildPicture(ShownWidth, ShownHeight);
+    if (changed) BuildScreenPicture(Picture, ShownWidth, ShownHeight);
     Video.BorderRgb = CurrentBorder();
     ShowPicture(Picture, ShownWidth, ShownHeight, Video.BorderRgb, true);
-}
-
-// Writes w x h pixels of 0x00RRGGBB as an RGB PNG; false on any libpng failure.
-static bool WritePng(std::FILE* f, const uint32_t* pixels, const int w, const int h)
-{
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    std::vector<uint8_t> row(size_t(w) * 3);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p = pixels[y * w + x];
-            row[size_t(x) * 3] = uint8_t(p >> 16);
-            row[size_t(x) * 3 + 1] = uint8_t(p >> 8);
-            row[size_t(x) * 3 + 2] = uint8_t(p);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-bool SaveScreenshot(const std::string& path)
-{
-    int w, h;
-    BuildPicture(w, h);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = WritePng(f, Picture, w, h);
-    if (std::fclose(f) != 0) ok = false;
-    if (!ok) std::remove(path.c_str());
-    return ok;
 }
 
 const std::string& HostStartDirectory()

@@ -1,7 +1,7 @@
 // The BIOS type-ahead buffer and the key reads of the text library and of DOS.
 #include "platform/keyboard.h"
+#include "platform/hostpoll.h"
 
-#include "platform/host.h"
 
 #include <cctype>
 #include <cstring>

@@ -2,7 +2,8 @@
 #include "platform/printer.h"
 
 #include "platform/dos.h"
-#include "platform/host.h"
+#include "platform/hostpoll.h"
+#include "platform/options.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -2,8 +2,9 @@
 #include "platform/script.h"
 
 #include "platform/dos.h"
-#include "platform/host.h"
 #include "platform/mouse.h"
+#include "platform/options.h"
+#include "platform/screenshot.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +12,11 @@
 #include <sstream>
 
 namespace {
+
+std::string EmptyReaderState()
+{
+    return "{}";
+}
 
 std::vector<ScriptCommand> Commands;
 size_t NextCommand = 0;
@@ -63,6 +69,8 @@ std::string PathFor(const std::string& path)
 }
 
 }  // namespace
+
+std::string (*DescribeReaderState)() = EmptyReaderState;
 
 bool ParseScript(const std::string& text, const std::string& fileName,
                  std::vector<ScriptCommand>& commands, std::string& error)

@@ -31,3 +31,7 @@ bool ScriptRunning();
 // the buffer, no click unseen) the next input is handed over; waits and evidence that
 // come before it are done first. A script that is used up ends the run (exit code 125).
 void RunScriptStep();
+
+// The reader's state as a JSON object, written by the shell for the "state" script
+// command. The shell installs it at start-up; without it the state is "{}".
+extern std::string (*DescribeReaderState)();

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "platform/backend.h"
-#include "platform/host.h"
+#include "platform/options.h"
 
 namespace {
 

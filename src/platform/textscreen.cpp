@@ -2,8 +2,8 @@
 #include "platform/textscreen.h"
 
 #include "platform/dos.h"
-#include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/options.h"
 #include "platform/ports.h"
 #include "platform/video.h"
 

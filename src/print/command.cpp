@@ -2,16 +2,16 @@
 
 #include <string>
 
+#include "base/state.h"
 #include "layout/interpreter.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
 #include "print/printer.h"
-#include "shell/input.h"
-#include "shell/mainloop.h"
 #include "store/directory.h"
 #include "store/messages.h"
 #include "toolkit/graph.h"
+#include "toolkit/input.h"
 #include "toolkit/richtext.h"
 #include "toolkit/screen.h"
 #include "toolkit/widgets.h"

@@ -150,7 +150,7 @@ void FailureTone()
     NoSound();
 }
 
-// The output: one byte per write, as the original's record file of one byte did.
+// The output: one byte per write, so a failure stops at the exact byte that could not go out.
 struct Output {
     int Handle;
     bool Failed = false;

@@ -1,4 +1,4 @@
-// The reader: the port's own options are taken off the command line, the virtual PC is
+// The reader: its own "--" options are taken off the command line, the virtual PC is
 // started, and the rest goes to the reader's start-up as the DOS command line.
 #include <cstdio>
 #include <string>

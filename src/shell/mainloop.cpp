@@ -12,29 +12,22 @@
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
 #include "print/command.h"
-#include "shell/input.h"
 #include "shell/items.h"
 #include "shell/settings.h"
+#include "shell/soundsetup.h"
 #include "shell/startup.h"
 #include "shell/title.h"
-#include "sound/setup.h"
 #include "sound/player.h"
 #include "store/directory.h"
 #include "store/messages.h"
 #include "store/sections.h"
 #include "toolkit/colourdialog.h"
 #include "toolkit/graph.h"
+#include "toolkit/input.h"
 #include "toolkit/richtext.h"
 #include "toolkit/screen.h"
 #include "toolkit/widgets.h"
 
-int16_t CurrentPage = -1;
-int16_t HotSpotKind = 0;
-int16_t LinkSelected = 1, LinkTotal = 0;
-int16_t KindSelection[51];
-int16_t History[65];
-int16_t Bookmark = NoBookmark;
-int16_t JumpCursor = 0;
 
 // Commands: a key byte, an extended key as 0x100 + its scan code, or a key-bar code.
 enum : int {
@@ -569,24 +562,7 @@ void RunMainLoop()
     }
 }
 
-void ResetReaderState()
-{
-    CurrentPage = -1;
-    HotSpotKind = 0;
-    LinkSelected = 1;
-    LinkTotal = 0;
-    for (int16_t& k : KindSelection)
-        k = 1;
-    for (int16_t& h : History)
-        h = -1;
-    Bookmark = NoBookmark;
-    JumpCursor = 0;
-}
-
-// Reader state starts as after ResetReaderState.
-[[maybe_unused]] static const bool ReaderStateReady = (ResetReaderState(), true);
-
-std::string DescribeReaderState()
+std::string ReaderStateJson()
 {
     std::string history = "[";
     for (int i = 1; i < HistoryDepth && i <= HistorySlots; i++) {

@@ -1,10 +1,10 @@
 #include "shell/settings.h"
 
 #include "platform/dos.h"
-#include "shell/input.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
 #include "store/messages.h"
+#include "toolkit/input.h"
 #include "toolkit/screen.h"
 
 namespace {
@@ -63,14 +63,6 @@ void BuildSettingsRecord(uint8_t out[SettingsBytes])
     }
     PutWord(at, CursorShape);
     PutWord(at, CurrentFont);
-}
-
-std::string SettingsFileName()
-{
-    const std::string name = GetMessage(79);
-    if (name.empty() || name.find_first_of("\\/:") != std::string::npos || name.find("..") != std::string::npos)
-        return "";
-    return ProgramDir + name;
 }
 
 uint16_t SaveSettings()

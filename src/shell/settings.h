@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "store/messages.h"
+
 // The file is a run of little-endian words in this order.
 constexpr int SettingsWords = 147;
 constexpr int SettingsBytes = SettingsWords * 2;
@@ -13,10 +15,6 @@ constexpr int InkPaperCopies = 3;
 
 // The 147 words the current settings are saved as.
 void BuildSettingsRecord(uint8_t out[SettingsBytes]);
-
-// ProgramDir + message 79. The name comes from the issue: one that is not a plain file
-// name (a path separator, a drive or "..") gives "", and nothing is written or read.
-std::string SettingsFileName();
 // Writes SettingsFileName(); returns the DOS result (0 = written). The old file is
 // replaced only once the new one is complete.
 uint16_t SaveSettings();

@@ -7,32 +7,26 @@
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/script.h"
 #include "platform/textscreen.h"
-#include "shell/input.h"
 #include "shell/mainloop.h"
 #include "shell/settings.h"
+#include "shell/soundsetup.h"
 #include "shell/title.h"
-#include "sound/setup.h"
 #include "store/directory.h"
 #include "store/messages.h"
 #include "store/sections.h"
 #include "toolkit/graph.h"
+#include "toolkit/input.h"
 #include "toolkit/screen.h"
+#include "toolkit/waiting.h"
 #include "toolkit/widgets.h"
 
-std::string ProgramDir;
-std::string StartDir;
-std::string NotesDir;
 uint16_t DelaySeconds = 300;
 bool SettingsLoaded = false;
-bool SoundEnabled = true;
-bool QuitRequested = false;
 uint8_t SavedTextAttr = 7;
 uint8_t SavedTextMode = 3;
 int16_t SavedCursorRow = 1;
-std::string SearchText;
-int16_t HistoryDepth = 1;
-int SharedFile = -1;
 
 namespace {
 
@@ -53,11 +47,6 @@ const char ErrorLines[3][80] = {
 uint8_t SavedTextScreen[TextScreenBytes];
 ExitProc PreviousExitHandler = nullptr;   // called after ours, as the run-time's chain does
 bool TextScreenSaved = false;
-
-std::string StartRetryPrompt(const std::string& name)
-{
-    return "No puedo abrir el fichero " + name + ". \xA8Lo intento de nuevo (S/N)?";
-}
 
 std::string Hex4(unsigned v)
 {
@@ -147,40 +136,6 @@ void RestoreTextScreen()
     if (TextScreenSaved) WriteTextScreen(SavedTextScreen);
 }
 
-void ClockMarker(int16_t x, int16_t y)
-{
-    const int16_t colour = GetColor();
-    LineSettingsType line;
-    GetLineSettings(&line);
-    SetWriteMode(XorPut);
-    SetColor(ScreenMetrics.MaxColour);
-    SetLineStyle(SolidLine, 0, NormWidth);
-    Rectangle(x, y, int16_t(x + 16), int16_t(y + 16));
-    Line(int16_t(x + 4), int16_t(y + 8), int16_t(x + 8), int16_t(y + 8));
-    Line(int16_t(x + 8), int16_t(y + 3), int16_t(x + 8), int16_t(y + 8));
-    SetWriteMode(CopyPut);
-    SetLineStyle(line.LineStyle, line.Pattern, line.Thickness);
-    SetColor(colour);
-}
-
-void OpenWithRetry(const std::string& name)
-{
-    for (;;) {
-        uint16_t error = 0;
-        SharedFile = DosOpen(ProgramDir + name, DosAccess::Read, &error);
-        if (SharedFile >= 0 && error == 0) return;
-        SharedFile = -1;
-        const ScreenMetricsType& m = ScreenMetrics;
-        ClockMarker(int16_t(m.CentreX - 8), int16_t(m.CentreY - 8));
-        if (std::toupper(MessageBox(StartRetryPrompt(name))) == 'S') continue;
-        RestoreCrtMode();
-        TextBackground(0);
-        TextColor(7);
-        ClrScr();
-        Halt(10);
-    }
-}
-
 void ExitHandler()
 {
     const uint32_t address = ErrorAddress();
@@ -240,6 +195,13 @@ void ParseCommandLine(const std::vector<std::string>& args)
     if (m.Driver == VgaDriver) m.UsedMode = highMode ? m.DetectedMode : int16_t(VgaMed);
 }
 
+void InstallHooks()
+{
+    ToggleWaitingSign = ToggleCentreWaitingSign;
+    AskToRetrySection = AskToRetrySectionFile;
+    DescribeReaderState = ReaderStateJson;
+}
+
 int Main(const std::vector<std::string>& args)
 {
     if (DosMajorVersion <= 2) {
@@ -247,6 +209,7 @@ int Main(const std::vector<std::string>& args)
         Halt(100);
     }
     Randomize();
+    InstallHooks();
     if (!RegisterStrokedFonts()) return 0;
     SetCtrlBreakCheck(false);
     SearchText.clear();
@@ -314,19 +277,12 @@ int Main(const std::vector<std::string>& args)
 
 void ResetStartup()
 {
-    ProgramDir.clear();
-    StartDir.clear();
-    NotesDir.clear();
+    ResetRunState();
     DelaySeconds = DefaultDelay;
     SettingsLoaded = false;
-    SoundEnabled = true;
-    QuitRequested = false;
     SavedTextAttr = 7;
     SavedTextMode = 3;
     SavedCursorRow = 1;
-    SearchText.clear();
-    HistoryDepth = 1;
-    SharedFile = -1;
     TextScreenSaved = false;
     PreviousExitHandler = nullptr;
 }

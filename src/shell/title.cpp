@@ -8,7 +8,6 @@
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
-#include "shell/input.h"
 #include "shell/mainloop.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
@@ -16,7 +15,9 @@
 #include "store/directory.h"
 #include "store/messages.h"
 #include "toolkit/graph.h"
+#include "toolkit/input.h"
 #include "toolkit/screen.h"
+#include "toolkit/waiting.h"
 #include "toolkit/widgets.h"
 
 static void MeasureSpeed()

@@ -1,7 +1,7 @@
 #include "store/directory.h"
 
+#include "base/state.h"
 #include "platform/dos.h"
-#include "shell/startup.h"
 
 IssueDirectoryRecord IssueDirectory;
 

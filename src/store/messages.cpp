@@ -2,9 +2,8 @@
 
 #include <bitset>
 
+#include "base/state.h"
 #include "platform/dos.h"
-#include "shell/mainloop.h"
-#include "shell/startup.h"
 #include "store/directory.h"
 #include "store/sections.h"
 
@@ -133,4 +132,12 @@ void ResetMessages()
     ListFirst = ListLast = 0;
     for (uint8_t& b : MessageBuffer) b = 0;
     for (uint16_t& s : MessageStart) s = 0;
+}
+
+std::string SettingsFileName()
+{
+    const std::string name = GetMessage(79);
+    if (name.empty() || name.find_first_of("\\/:") != std::string::npos || name.find("..") != std::string::npos)
+        return "";
+    return ProgramDir + name;
 }

@@ -27,3 +27,7 @@ extern uint16_t MessageStart[MessageTableSize + 2];
 bool IndexCatalogue(const uint8_t* decoded, int count);
 
 void ResetMessages();
+
+// ProgramDir + message 79. The name comes from the issue: one that is not a plain file
+// name (a path separator, a drive or "..") gives "", and nothing is written or read.
+std::string SettingsFileName();

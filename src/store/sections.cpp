@@ -3,15 +3,11 @@
 #include <cctype>
 #include <vector>
 
+#include "base/state.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
-#include "platform/textscreen.h"
-#include "shell/startup.h"
 #include "store/directory.h"
 #include "store/messages.h"
-#include "toolkit/graph.h"
-#include "toolkit/screen.h"
-#include "toolkit/widgets.h"
 
 uint8_t SectionBuffer[SectionBufferSize];
 uint16_t SectionLength = 0;
@@ -22,11 +18,10 @@ int16_t IndexedPages = 0;
 uint16_t StringTableStart = 0;
 int16_t SectionStringCount = 0;
 uint16_t SearchHitLength = 0;
+void (*ToggleWaitingSign)() = nullptr;
+bool (*AskToRetrySection)() = nullptr;
 
 namespace {
-
-// The retry prompt for a chunk file (code page 437).
-const char SectionRetryPrompt[] = "No se puede abrir un fichero del n\xA3mero. \xA8Lo intento otra vez (S/N)?";
 
 constexpr int StreamBlockSize = 1024;
 
@@ -164,18 +159,13 @@ void LoadSection(const std::string& name, bool packed, int chunk, int16_t page)
         page = 280;
         chunk = 11;
     }
-    const ScreenMetricsType& m = ScreenMetrics;
-    ClockMarker(int16_t(m.CentreX - 8), int16_t(m.CentreY - 8));
+    if (ToggleWaitingSign) ToggleWaitingSign();
     uint16_t error = 0;
     int handle;
     for (;;) {
         handle = DosOpen(name, DosAccess::Read, &error);
         if (handle >= 0 && error == 0) break;
-        if (std::toupper(MessageBox(SectionRetryPrompt)) != 'S') {
-            RestoreCrtMode();
-            ClrScr();
-            Halt(9);
-        }
+        if (!AskToRetrySection || !AskToRetrySection()) Halt(9);
     }
     const int32_t size = DosFileSize(handle, &error);
     if (error) RunTimeError(error, PlaceSectionSeek);
@@ -211,7 +201,7 @@ void LoadSection(const std::string& name, bool packed, int chunk, int16_t page)
     page = keep;
     LoadedKey = uint8_t(KeyOf(SectionOfPage(page)));
     BuildPageIndex(page);
-    ClockMarker(int16_t(m.CentreX - 8), int16_t(m.CentreY - 8));
+    if (ToggleWaitingSign) ToggleWaitingSign();
     ClearKeyBuffer();
 }
 

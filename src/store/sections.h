@@ -53,4 +53,11 @@ uint32_t Unpack(uint32_t inputLimit, uint8_t* output, uint32_t capacity,
 // positions of its strings. False when the table would overflow the message table.
 bool IndexStringTable(int16_t section);
 
+// What the store asks of the screen, installed by the shell at start-up (the store draws
+// nothing itself). ToggleWaitingSign draws or removes the waiting sign around a load;
+// AskToRetrySection asks whether to try a section file that cannot be opened again, and
+// a refusal (or no hook) ends the program with exit code 9.
+extern void (*ToggleWaitingSign)();
+extern bool (*AskToRetrySection)();
+
 void ResetSections();

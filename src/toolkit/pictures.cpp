@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "layout/interpreter.h"
+#include "base/state.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
-#include "shell/input.h"
-#include "shell/startup.h"
 #include "store/directory.h"
 #include "store/messages.h"
 #include "store/sections.h"
 #include "toolkit/graph.h"
+#include "toolkit/input.h"
 #include "toolkit/richtext.h"
 #include "toolkit/screen.h"
+#include "toolkit/waiting.h"
 #include "toolkit/widgets.h"
 
 std::vector<uint8_t> PictureBuffer;

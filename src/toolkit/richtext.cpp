@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "layout/flags.h"
-#include "layout/interpreter.h"
-#include "shell/input.h"
+#include "base/state.h"
+#include "toolkit/flags.h"
 #include "toolkit/glyphdata.h"
 #include "toolkit/graph.h"
+#include "toolkit/input.h"
 #include "toolkit/screen.h"
 #include "toolkit/widgets.h"
 

@@ -3,12 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "layout/interpreter.h"
+#include "base/state.h"
 #include "platform/dos.h"
 #include "platform/textscreen.h"
-#include "shell/input.h"
-#include "shell/mainloop.h"
 #include "toolkit/graph.h"
+#include "toolkit/input.h"
 #include "toolkit/widgets.h"
 
 ScreenMetricsType ScreenMetrics;

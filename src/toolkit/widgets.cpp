@@ -4,12 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "layout/interpreter.h"
-#include "shell/input.h"
-#include "shell/mainloop.h"
+#include "base/state.h"
 #include "store/directory.h"
 #include "store/messages.h"
 #include "toolkit/graph.h"
+#include "toolkit/input.h"
 #include "toolkit/richtext.h"
 #include "toolkit/screen.h"
 

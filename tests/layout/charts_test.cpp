@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "layout/charts.h"
-#include "layout/flags.h"
+#include "toolkit/flags.h"
 #include "page_fixture.h"
 #include "picture_files.h"
 #include "platform/dos.h"

@@ -20,7 +20,6 @@
 #include "sound/devices.h"
 #include "sound/player.h"
 #include "sound/sequencer.h"
-#include "sound/setup.h"
 #include "store/messages.h"
 
 struct FixtureInstrument {
@@ -116,7 +115,6 @@ protected:
         ResetSequencer();
         ResetDeviceTable();
         ResetPorts();
-        ResetSoundSetup();
         SetDosMemoryBudget(-1);
         SetDosRoot(ScratchDir().string());
     }

@@ -18,6 +18,7 @@
 #include "platform/dos.h"
 #include "shell/startup.h"
 #include "toolkit/graph.h"
+#include "toolkit/waiting.h"
 #include "toolkit/screen.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "layout/flags.h"
+#include "toolkit/flags.h"
 #include "screen_testutil.h"
 #include "toolkit/glyphdata.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "layout/flags.h"
+#include "toolkit/flags.h"
 #include "platform/dos.h"
 #include "platform/mouse.h"
 #include "screen_testutil.h"

@@ -11,7 +11,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
-#include "shell/input.h"
+#include "toolkit/input.h"
 #include "shell/mainloop.h"
 #include "store/directory.h"
 #include "store/messages.h"

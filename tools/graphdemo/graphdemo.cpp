@@ -1,7 +1,7 @@
 // graphdemo: one screen that shows what the graphics library draws (fill patterns, line
 // styles, write modes, shapes, the palette, the default and the two stroked fonts at
 // several sizes, vertical text) and the seven bitmap glyph designs of the text renderer.
-// Takes the port's options (--adapter=..., --headless --script=...); a key ends it.
+// Takes the reader's own options (--adapter=..., --headless --script=...); a key ends it.
 #include "toolkitdemo.h"
 #include <cstdio>
 #include <string>

@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "layout/interpreter.h"
-#include "shell/mainloop.h"
+#include "base/state.h"
 #include "store/directory.h"
 #include "store/messages.h"
 #include "toolkit/graph.h"

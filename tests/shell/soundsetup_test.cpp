@@ -1,14 +1,22 @@
-#include "module_fixture.h"
+#include "../sound/module_fixture.h"
 
 #include <png.h>
 
 #include "../toolkit/screen_testutil.h"
 #include "platform/script.h"
+#include "shell/soundsetup.h"
 #include "shell/startup.h"
 
 namespace {
 
-using SetupTest = SoundTest;
+class SetupTest : public SoundTest {
+protected:
+    void SetUp() override
+    {
+        SoundTest::SetUp();
+        ResetSoundSetup();
+    }
+};
 
 std::vector<uint8_t> SignedModule(bool matching)
 {

@@ -1,8 +1,8 @@
-#include "shell/input.h"
+#include "toolkit/input.h"
 
+#include "base/state.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
-#include "shell/mainloop.h"
 #include "toolkit/graph.h"
 #include "toolkit/richtext.h"
 #include "toolkit/screen.h"

@@ -1,9 +1,9 @@
-#include "layout/flags.h"
+#include "toolkit/flags.h"
 
 #include <cmath>
 
-#include "shell/input.h"
 #include "toolkit/graph.h"
+#include "toolkit/input.h"
 #include "toolkit/screen.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "sound/setup.h"
+#include "shell/soundsetup.h"
 
 #include <cctype>
 #include <string>
@@ -6,14 +6,15 @@
 #include "layout/interpreter.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
-#include "shell/input.h"
 #include "shell/startup.h"
 #include "sound/devices.h"
 #include "sound/player.h"
 #include "store/messages.h"
 #include "toolkit/graph.h"
+#include "toolkit/input.h"
 #include "toolkit/richtext.h"
 #include "toolkit/screen.h"
+#include "toolkit/waiting.h"
 #include "toolkit/widgets.h"
 
 bool DeviceAvailable[16];

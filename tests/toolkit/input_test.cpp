@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../toolkit/screen_testutil.h"
+#include "screen_testutil.h"
 #include "platform/mouse.h"
 
 namespace {

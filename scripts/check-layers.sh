@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Fails when an #include points up the layers of docs/architecture.md: every file of a
+# layer (or tool) may include its own folder and the layers listed for it, nothing else.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$top"
+
+declare -A allowed=(
+  [platform]="platform"
+  [base]="base platform"
+  [store]="store base platform"
+  [sound]="sound store base platform"
+  [toolkit]="toolkit store base platform"
+  [layout]="layout toolkit store base platform"
+  [notes]="notes layout toolkit store base platform"
+  [print]="print layout toolkit store base platform"
+  [shell]="shell notes print sound layout toolkit store base platform"
+  [tools/modrender]="sound store base platform"
+  [tools/cpz]="print notes layout toolkit store base platform"
+  [tools/graphdemo]="toolkit store base platform"
+)
+
+bad=0
+for where in "${!allowed[@]}"; do
+  dir=src/$where
+  [ -d "$dir" ] || dir=$where
+  [ -d "$dir" ] || continue
+  while IFS=: read -r file line text; do
+    target=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]+"([^/"]+)\/.*/\1/' <<<"$text")
+    [ "$target" = "$text" ] && continue          # an include of the file's own folder
+    ok=0
+    for layer in ${allowed[$where]}; do [ "$target" = "$layer" ] && ok=1; done
+    if [ $ok -eq 0 ]; then
+      echo "$file:$line: $where may not include $target (it sits above): $text"
+      bad=1
+    fi
+  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' "$dir" --include='*.cpp' --include='*.h' || true)
+done
+if [ $bad -ne 0 ]; then
+  echo "Includes must point down the layers (docs/architecture.md)." >&2
+  exit 1
+fi
+echo "Every include points down the layers."

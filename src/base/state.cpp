@@ -1,0 +1,89 @@
+#include "base/state.h"
+
+std::string ProgramDir;
+std::string StartDir;
+std::string NotesDir;
+bool SoundEnabled = true;
+bool QuitRequested = false;
+std::string SearchText;
+int16_t HistoryDepth = 1;
+int SharedFile = -1;
+
+void ResetRunState()
+{
+    ProgramDir.clear();
+    StartDir.clear();
+    NotesDir.clear();
+    SoundEnabled = true;
+    QuitRequested = false;
+    SearchText.clear();
+    HistoryDepth = 1;
+    SharedFile = -1;
+}
+
+int16_t CurrentPage = -1;
+int16_t HotSpotKind = 0;
+int16_t LinkSelected = 1, LinkTotal = 0;
+int16_t KindSelection[51];
+int16_t History[65];
+int16_t Bookmark = NoBookmark;
+int16_t JumpCursor = 0;
+
+void ResetReaderState()
+{
+    CurrentPage = -1;
+    HotSpotKind = 0;
+    LinkSelected = 1;
+    LinkTotal = 0;
+    for (int16_t& k : KindSelection)
+        k = 1;
+    for (int16_t& h : History)
+        h = -1;
+    Bookmark = NoBookmark;
+    JumpCursor = 0;
+}
+
+// Reader state starts as after ResetReaderState.
+[[maybe_unused]] static const bool ReaderStateReady = (ResetReaderState(), true);
+
+int16_t ColumnX = 0;
+int16_t ColumnPixels = 0;
+int16_t PageTop = 0;
+int16_t ElementX = 0, ElementY = 0;
+std::string ElementText;
+bool PageInterrupted = false;
+bool ZoomView = false;
+int16_t ZoomColumn = 1;
+int16_t ZoomFirstLine = 1;
+bool PageZoomable = false;
+uint16_t SearchHitPos = 0;
+bool SoftHyphenSeen = false;
+int16_t BodyFont = 2;
+
+bool HiddenByZoom(int16_t column, int16_t firstLine)
+{
+    return ZoomView && PageZoomable && (ZoomColumn != column || ZoomFirstLine != firstLine);
+}
+
+bool QuarterShown(int16_t selector)
+{
+    static const int16_t columnOf[5] = {0, 1, 1, 2, 2};
+    static const int16_t lineOf[5] = {0, 1, 11, 1, 11};
+    if (selector < 1 || selector > 4)
+        return true;
+    return !ZoomView || !HiddenByZoom(columnOf[selector], lineOf[selector]);
+}
+
+void ResetPageState()
+{
+    ColumnX = ColumnPixels = PageTop = 0;
+    ElementX = ElementY = 0;
+    ElementText.clear();
+    PageInterrupted = false;
+    ZoomView = false;
+    ZoomColumn = ZoomFirstLine = 1;
+    PageZoomable = false;
+    SearchHitPos = 0;
+    SoftHyphenSeen = false;
+    BodyFont = 2;
+}

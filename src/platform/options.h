@@ -1,0 +1,32 @@
+// The options that set up the virtual PC and its host, and the host's exit codes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum class AdapterKind { Vga, Ega, Cga, Hercules, Pc3270 };
+
+// The reader's own options ("--name=value"), which are not DOS options: taken off the
+// command line before the DOS parser sees it.
+struct PortOptions {
+    AdapterKind Adapter = AdapterKind::Vga;
+    bool Headless = false;
+    std::string ScriptFile;      // --script=FILE (headless only)
+    std::string IssueDir;        // --issue=DIR
+    std::string AudioOut;        // --audio-out=FILE.wav
+    std::string PrinterFile;     // --printer=FILE
+    bool SeedGiven = false;      // --seed=N
+    uint32_t Seed = 0;
+    bool Help = false;           // --help: the program prints its usage and ends
+    bool Version = false;        // --version
+};
+extern PortOptions Port;
+
+// The process's current directory when it started (relative paths of the port's
+// options and of script evidence are taken from it).
+const std::string& HostStartDirectory();
+
+// Exit code of a headless run whose script ran out while the reader waited for input.
+constexpr int ScriptExhaustedExit = 125;
+// Exit code when the reader's own options or StartHost fail, or script evidence cannot be written.
+constexpr int HostStartFailedExit = 2;
