@@ -58,7 +58,7 @@ std::string Expand(int16_t k, Expanding& expanding)
     int i = MessageStart[k];
     while (i <= MessageBufferSize) {
         const uint8_t c = MessageBuffer[i];
-        if (c == 13 || c == 0 || c == 10 || c == 26) break;   // a line without CR ends at its LF
+        if (c == 13 || c == 0) break;   // a line without CR runs on into the next line
         if (c != 2) {
             if (text.size() < MaxText) text += char(c);
             ++i;

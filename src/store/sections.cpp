@@ -129,20 +129,29 @@ int16_t PageInSection(int16_t page)
     return int16_t(page - IssueDirectory.SectionStart[SectionOfPage(page)] + 1);
 }
 
+bool IssueCodeStaysInside(const std::string& code)
+{
+    return code.find_first_of("/\\:") == std::string::npos && code.find("..") == std::string::npos;
+}
+
+std::string ChunkFileName(int16_t section)
+{
+    const IssueDirectoryRecord& d = IssueDirectory;
+    if (!IssueCodeStaysInside(d.IssueCode)) return "";
+    if (d.ArchiveMode != 0) return d.IssueCode + ".cpz";
+    return section == 0 ? "tx" + d.IssueCode : d.IssueCode + "-" + std::to_string(section);
+}
+
 PageRange LoadPage(int16_t page)
 {
     const int16_t s = SectionOfPage(page);
     if (s != LoadedSection) {
         SearchHitLength = 0;
         const IssueDirectoryRecord& d = IssueDirectory;
-        if (d.ArchiveMode == 0) {
-            const std::string name = s == 0 ? "tx" + d.IssueCode : d.IssueCode + "-" + std::to_string(s);
-            LoadSection(name, false, 0, page);
-        } else if (s == 0) {
-            LoadSection(d.IssueCode + ".cpz", true, d.SectionCount + 1, page);
-        } else {
-            LoadSection(d.IssueCode + ".cpz", d.SectionPacked[s], s, page);
-        }
+        const std::string name = ChunkFileName(s);
+        if (d.ArchiveMode == 0) LoadSection(name, false, 0, page);
+        else if (s == 0) LoadSection(name, true, d.SectionCount + 1, page);
+        else LoadSection(name, d.SectionPacked[s], s, page);
         LoadedSection = s;
     }
     if (s < 1) return {0, 1};
@@ -163,7 +172,7 @@ void LoadSection(const std::string& name, bool packed, int chunk, int16_t page)
     uint16_t error = 0;
     int handle;
     for (;;) {
-        handle = DosOpen(name, DosAccess::Read, &error);
+        handle = name.empty() ? -1 : DosOpen(name, DosAccess::Read, &error);   // "": a refused name
         if (handle >= 0 && error == 0) break;
         if (!AskToRetrySection || !AskToRetrySection()) Halt(9);
     }
@@ -195,11 +204,12 @@ void LoadSection(const std::string& name, bool packed, int chunk, int16_t page)
     }
     DosClose(handle, &error);
 
+    // The chunk is decoded everywhere with this one key: for sections 11 to 13 the key of
+    // the section that holds page 280, whichever of the three is shown.
     const int16_t tableSection = SectionOfPage(page);
     LoadedKey = uint8_t(KeyOf(tableSection));
     if (!IndexStringTable(tableSection)) RunTimeError(ErrDiskRead, PlaceStringTable);
     page = keep;
-    LoadedKey = uint8_t(KeyOf(SectionOfPage(page)));
     BuildPageIndex(page);
     if (ToggleWaitingSign) ToggleWaitingSign();
     ClearKeyBuffer();
@@ -237,10 +247,8 @@ void BuildPageIndex(int16_t page)
 {
     PageStart[1] = 0;
     IndexedPages = 0;
-    const int16_t s = SectionOfPage(page);
-    if (s == 0) return;
-    const uint8_t key = uint8_t(KeyOf(s));
-    auto byte = [&](int j) { return uint8_t(SectionBuffer[j] + key); };
+    if (SectionOfPage(page) == 0) return;
+    auto byte = [](int j) { return SectionByte(uint16_t(j)); };
     int i = 2;
     for (int j = 0; j < SectionLength; ++j) {
         const uint8_t c = byte(j);

@@ -15,7 +15,7 @@ constexpr int RingStart = 4078;          // first ring position the packer write
 extern uint8_t SectionBuffer[SectionBufferSize];
 extern uint16_t SectionLength;
 extern int16_t LoadedSection;            // -1: nothing loaded
-extern uint8_t LoadedKey;                // key the loaded bytes are decoded with
+extern uint8_t LoadedKey;                // key the loaded chunk is decoded with, everywhere
 extern uint16_t PageStart[51];           // 1 .. 50
 extern int16_t IndexedPages;             // pages found by BuildPageIndex
 extern uint16_t StringTableStart;        // 0: the section has no string table
@@ -28,11 +28,20 @@ inline uint8_t SectionByte(uint16_t i) { return uint8_t(SectionBuffer[i] + Loade
 int16_t SectionOfPage(int16_t page);
 int16_t PageInSection(int16_t page);
 
+// The issue code goes into the chunk files' names. A code with a path separator, a drive
+// or ".." would lead outside the issue directory: such a name is refused as not found.
+bool IssueCodeStaysInside(const std::string& code);
+// The file holding a section's chunk (0: the catalogue): the archive, or in loose-file mode
+// the section's own file; "" when the issue code is refused.
+std::string ChunkFileName(int16_t section);
+
 struct PageRange { uint16_t Start, End; };
 // Makes sure the page's section is loaded and gives its byte range [Start, End).
 // Sections below 1 give 0, 1; a page that the section does not hold is empty.
 PageRange LoadPage(int16_t page);
+// An empty name is a file that cannot be opened: the retry prompt.
 void LoadSection(const std::string& name, bool packed, int chunk, int16_t page);
+// Fills PageStart for the page's section from the loaded bytes, decoded with LoadedKey.
 void BuildPageIndex(int16_t page);
 
 // The LZSS decoder. Memory mode reads `input`; stream mode reads the open file `handle`

@@ -101,7 +101,7 @@ inline void UseCatalogue(const std::vector<std::pair<int, std::string>>& texts)
     for (int k = 1; k <= 300; ++k) {
         std::string text = "m" + std::to_string(k);
         for (const auto& [n, t] : texts) if (n == k) text = t;
-        all += text + "\n";
+        all += text + "\r\n";
     }
     all.resize(MessageBufferSize, 26);
     ASSERT_TRUE(IndexCatalogue(reinterpret_cast<const uint8_t*>(all.data()), int(all.size())));

@@ -37,6 +37,25 @@ TEST(Messages, IncludesNestSelfIncludesAndCyclesEnd)
     EXPECT_EQ(GetMessage(10), "");     // above the fixed messages, no section table
 }
 
+// A fixed message ends only at CR or 0: a line feed without CR before it, or a 26, is part
+// of the text, which then runs on into the next line up to its CR.
+TEST(Messages, FixedMessagesEndOnlyAtCarriageReturnOrZero)
+{
+    struct Case { std::string Catalogue; int16_t K; std::string Expect; };
+    const Case cases[] = {
+        {"uno\ndos\r\ntres\r\n\x1A"s, 1, "uno\ndos"},
+        {"uno\ndos\r\ntres\r\n\x1A"s, 2, "dos"},
+        {"uno\ndos\r\ntres\r\n\x1A"s, 3, "tres"},
+        {"a\n\nb\0c\r\n\x1A"s, 1, "a\n\nb"},
+        {"[\x02" "2.]\r\nx\ny\r\n\x1A"s, 1, "[x\ny]"},
+        {"uno\r\nfin\x1A" "mas\r\n"s, 2, "fin\x1A" "mas"},
+    };
+    for (const Case& c : cases) {
+        Catalogue(c.Catalogue);
+        EXPECT_EQ(GetMessage(c.K), c.Expect) << "message " << c.K << " of " << c.Catalogue;
+    }
+}
+
 TEST(Messages, ListMarkersGiveTheListRange)
 {
     std::string text;

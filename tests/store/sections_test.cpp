@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../common/archive_bytes.h"
 #include "fixture.h"
 #include "platform/dos.h"
 #include "store/directory.h"
@@ -221,6 +222,48 @@ TEST_F(Sections, SectionsElevenToThirteenShareChunkEleven)
         EXPECT_EQ(LoadedSection, 12);
         EXPECT_EQ(PageText(24), "S11-2\r\n\xDD fin\r\n") << mode;   // section 13's second page
         EXPECT_EQ(PageText(18), "S10-2\r\n\xDD fin\r\n") << mode;
+    }
+}
+
+// Sections 11 to 13 with three different keys: chunk 11, which all three read, is decoded
+// with the key of the section holding page 280 (here section 12), for the page index, the
+// pages and the strings of every one of them.
+TEST_F(Sections, SectionsElevenToThirteenDecodeChunkElevenWithOneKey)
+{
+    namespace ab = archive_bytes;
+    ab::Archive a;
+    std::vector<ab::Bytes> chunks;
+    a.Keys.push_back(0);
+    for (int s = 1; s <= 13; ++s) {
+        const uint8_t key = s == 11 ? 50 : s == 12 ? 60 : s == 13 ? 70 : 0;
+        a.Keys.push_back(key);
+        a.Starts.push_back(uint16_t(s == 1 ? 0 : s <= 10 ? 2 * s - 3 : s == 11 ? 270 : s == 12 ? 278 : 284));
+        a.Packed.push_back(s >= 11 ? 1 : 0);   // the three read chunk 11 as their own flag says
+        if (s == 11)
+            chunks.push_back(ab::Literals(ab::Keyed("E1\r\n\xDD\r\nE2\r\n\xDD\r\n\xC9 tabla\r\nhola\r\n\x0B", 60)));
+        else
+            chunks.push_back(ab::Keyed("S" + std::to_string(s) + "\r\n\xDD\r\n\x0B", key));
+    }
+    chunks.push_back(ab::Literals(ab::Keyed("uno\r\ndos\r\n\x1A", 0)));
+    ab::PutChunks(a, chunks);
+    a.Layouts = ab::FourLayouts(290);
+    const ab::Bytes file = ab::Write(a);
+    WriteFile(Dir + "/20.cpz", file);
+    ReadDirectory(&file[file.size() - 2000], 2000);
+    LoadMessageCatalogue();
+    ASSERT_EQ(FixedMessageCount, 3);
+    ASSERT_EQ(SectionOfPage(280), 12);
+
+    struct Case { int16_t Page; int16_t Section; const char* Text; };
+    const Case cases[] = {
+        {270, 11, "E1\r\n\xDD\r\n"}, {271, 11, "E2\r\n\xDD\r\n"}, {278, 12, "E1\r\n\xDD\r\n"},
+        {279, 12, "E2\r\n\xDD\r\n"}, {284, 13, "E1\r\n\xDD\r\n"}, {285, 13, "E2\r\n\xDD\r\n"},
+        {3, 3, "S3\r\n\xDD\r\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PageText(c.Page), c.Text) << "page " << c.Page;
+        EXPECT_EQ(LoadedSection, c.Section) << "page " << c.Page;
+        EXPECT_EQ(GetMessage(4), c.Section >= 11 ? "hola" : "") << "page " << c.Page;
     }
 }
 

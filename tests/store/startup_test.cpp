@@ -126,6 +126,41 @@ TEST_F(Reader, RetryPrompts)
     EXPECT_NE(json.find("\"CurrentPage\":1"), std::string::npos) << json;
 }
 
+// An issue code that would lead outside the issue directory (a path separator, a drive,
+// "..") names no file: the catalogue's file is refused as not found, so the section prompt
+// comes and "N" ends the run with 9, even where the host has a file of that name (planted
+// here: the path the name would reach).
+// A code of two letters reads its own archive.
+TEST_F(Reader, IssueCodesThatLeaveTheIssueDirectoryAreRefused)
+{
+    struct Case { const char* Code; int16_t Mode; const char* Planted; int Exit; };
+    const Case cases[] = {
+        {"C:", 1, ".cpz", 9},     {"a/", 1, "a/.cpz", 9}, {"a\\", 1, "a/.cpz", 9}, {"\\t", 1, nullptr, 9},
+        {"..", 0, nullptr, 9},    {"ab", 1, "ab.cpz", 0}, {"ab", 0, "ab.cpz", 0},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(Dir);
+        std::filesystem::create_directories(Dir + "/a");
+        FixtureIssue f = SmallIssue(c.Mode);
+        std::vector<std::pair<std::string, Bytes>> loose;
+        Bytes archive = MakeArchive(f, &loose);
+        const size_t code = archive.size() - (14 * 4 + 2) - 8;   // the first code word
+        archive[code] = uint8_t(c.Code[0]);
+        archive[code + 2] = uint8_t(c.Code[1]);
+        auto write = [&](const std::string& name, const Bytes& b) {
+            std::ofstream(Dir + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+        };
+        write("20.cpz", archive);
+        if (c.Mode == 0) {   // the loose files under the names the code gives
+            write(std::string("tx") + c.Code, loose.back().second);
+            write(std::string(c.Code) + "-1", loose.front().second);
+        }
+        if (c.Planted) write(c.Planted, archive);   // also the title screen's pictures
+        const RunResult r = RunReader(Dir, c.Exit == 9 ? "key N\nwait 0.01\n" : "key Esc\nwait 0.01\n");
+        EXPECT_EQ(r.Code, c.Exit) << c.Code << " in mode " << c.Mode << "\n" << r.Out;
+    }
+}
+
 TEST_F(Reader, RefusedDirectoryIsARunTimeError)
 {
     FixtureIssue f = SmallIssue();

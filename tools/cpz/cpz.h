@@ -76,7 +76,6 @@ std::string LooseName(const std::string& code, int section);
 // the loading of one section (0: the message catalogue) after checking that its file is
 // there, so that no prompt is asked. A run-time error on the way ends cpz with a report.
 bool OpenIssue(const std::string& dir, DirectoryRawWords* raw = nullptr, uint32_t* archiveSize = nullptr);
-std::string ChunkFile(int16_t section);
 bool LoadForTool(int16_t section, int16_t page);
 void ToolExitHandler();
 

@@ -175,7 +175,7 @@ int DumpIssue(const std::string& dir)
         else if (packed && length > 0) std::printf(", undecoded last byte 0x%02X", archive[at + length - 1]);
         std::printf("\n");
         if (d.ArchiveMode == 0) {
-            std::printf("    the reader reads %s (%ld bytes)", ChunkFile(s).c_str(), FileSize(ChunkFile(s)));
+            std::printf("    the reader reads %s (%ld bytes)", ChunkFileName(s).c_str(), FileSize(ChunkFileName(s)));
             if (s >= 11 && s <= 13) std::printf(" at chunk 11's place");
             std::printf("\n");
         } else if (s >= 11 && s <= 13) {

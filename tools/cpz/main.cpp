@@ -134,17 +134,15 @@ bool OpenIssue(const std::string& dir, DirectoryRawWords* raw, uint32_t* archive
     return true;
 }
 
-std::string ChunkFile(int16_t section)
-{
-    const IssueDirectoryRecord& d = IssueDirectory;
-    if (d.ArchiveMode == 0) return LooseName(d.IssueCode, section);
-    return d.IssueCode + ".cpz";
-}
-
 bool LoadForTool(int16_t section, int16_t page)
 {
-    if (!DosFileExists(ChunkFile(section))) {
-        std::fprintf(stderr, "cpz: %s: missing\n", ChunkFile(section).c_str());
+    if (ChunkFileName(section).empty()) {
+        std::fprintf(stderr, "cpz: the issue code \"%s\" would lead outside the issue directory; the reader refuses "
+                             "its files\n", IssueDirectory.IssueCode.c_str());
+        return false;
+    }
+    if (!DosFileExists(ChunkFileName(section))) {
+        std::fprintf(stderr, "cpz: %s: missing\n", ChunkFileName(section).c_str());
         return false;
     }
     LoadedSection = -1;
