@@ -170,6 +170,14 @@ void OutPort(uint16_t port, uint8_t value)
     if (changed) SoundHardwareChanged();
 }
 
+void AcknowledgeInterrupts(uint32_t count)
+{
+    if (Recording) Recorded.insert(Recorded.end(), count, PortWrite{0x20, 0x20});
+    LockSoundHardware();
+    SoundHardware.EndOfInterrupts += count;
+    UnlockSoundHardware();
+}
+
 uint8_t InPort(uint16_t port)
 {
     VirtualSoundHardware& h = SoundHardware;

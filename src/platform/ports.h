@@ -9,6 +9,8 @@
 
 uint8_t InPort(uint16_t port);
 void OutPort(uint16_t port, uint8_t value);
+// The same as count writes of 20h to port 20h (end of interrupt), in one call.
+void AcknowledgeInterrupts(uint32_t count);
 
 // A word of the BIOS data area at 0040:offset (the LPT table is at offsets 8, 10, 12).
 uint16_t BiosDataWord(uint16_t offset);

@@ -131,6 +131,84 @@ void PerSampleRoutine()
     RunTick();
 }
 
+// Adds a voice's contributions to count samples: MixVoiceSample's arithmetic, with the
+// voice's fields held in registers over the run.
+template <int Scale>
+void AddVoiceRun(MixVoice& v, int* sum, uint32_t count)
+{
+    if (!v.Sample) return;
+    const int8_t* data = v.Sample;
+    uint32_t position = v.Position, end = v.End;
+    unsigned fraction = v.Fraction;
+    const uint32_t whole = v.Step >> 8, part = v.Step & 0xFF;
+    const uint32_t loopEnd = v.LoopEnd;
+    const int volume = v.EffectiveVolume * Scale;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (position > end) {
+            if (loopEnd == 0) break;   // silent from here on, as MixVoiceSample leaves it
+            position = v.LoopStart;
+            end = loopEnd;
+        }
+        fraction += part;
+        position += whole + (fraction >> 8);
+        fraction &= 0xFF;
+        if (position > end && end == loopEnd && loopEnd != 0)
+            do position -= v.LoopLength; while (position > loopEnd);
+        sum[i] += (data[position] * volume) >> 8;
+    }
+    v.Position = position;
+    v.End = end;
+    v.Fraction = static_cast<uint8_t>(fraction);
+}
+
+// Mixes count periods with the voices as they stand and puts the device's bytes in out; the
+// last period's sample also goes through the device's ports.
+void MixPeriods(uint8_t type, uint8_t* out, uint32_t count)
+{
+    constexpr uint32_t Chunk = 512;
+    int left[Chunk], right[Chunk];
+    int8_t last = 0, lastRight = 0;
+    bool stereo = MixesStereo(type);
+    for (uint32_t done = 0; done < count; done += Chunk) {
+        uint32_t n = std::min(Chunk, count - done);
+        std::fill(left, left + n, 0);
+        if (stereo) {
+            std::fill(right, right + n, 0);
+            AddVoiceRun<2>(MixVoices[0], left, n);
+            AddVoiceRun<2>(MixVoices[1], right, n);
+            AddVoiceRun<2>(MixVoices[2], right, n);
+            AddVoiceRun<2>(MixVoices[3], left, n);
+            uint8_t* o = out + 2 * done;
+            for (uint32_t i = 0; i < n; ++i) {
+                o[2 * i] = static_cast<uint8_t>(static_cast<int8_t>(left[i]) + 0x80);
+                o[2 * i + 1] = static_cast<uint8_t>(static_cast<int8_t>(right[i]) + 0x80);
+            }
+            last = static_cast<int8_t>(left[n - 1]);
+            lastRight = static_cast<int8_t>(right[n - 1]);
+        } else {
+            for (MixVoice& v : MixVoices) AddVoiceRun<1>(v, left, n);
+            uint8_t* o = out + done;
+            if (type == OutputSpeaker)
+                for (uint32_t i = 0; i < n; ++i) o[i] = SpeakerTable[static_cast<uint8_t>(left[i])];
+            else
+                for (uint32_t i = 0; i < n; ++i) o[i] = static_cast<uint8_t>(static_cast<int8_t>(left[i]) + 0x80);
+            last = static_cast<int8_t>(left[n - 1]);
+        }
+    }
+    switch (type) {
+    case OutputSpeaker: OutputSpeakerSample(last); break;
+    case OutputSoundBlaster:
+        if (SoundBlasterStartSample()) SoundBlasterOutputSample(last);
+        break;
+    case OutputConverter: OutputConverterSample(last); break;
+    case OutputStereoConverters: OutputStereoConvertersSample(last, lastRight); break;
+    case OutputMonoConverters: OutputMonoConvertersSample(last); break;
+    case OutputStereoOnOne: OutputStereoOnOneSample(last, lastRight); break;
+    case OutputDisney: OutputDisneySample(last); break;
+    default: break;
+    }
+}
+
 void StartOutput()
 {
     ModulePlayerState& p = ModulePlayer;
@@ -190,6 +268,47 @@ SampleRoutine SampleRoutineFor(uint8_t outputType)
     }
 }
 
+uint32_t RenderPeriods(uint8_t* out, uint32_t count, bool& ticked)
+{
+    ModulePlayerState& p = ModulePlayer;
+    const uint8_t type = DeviceTable[p.Device].Output;
+    const uint32_t width = MixesStereo(type) ? 2 : 1;
+    ticked = false;
+    uint32_t done = 0;
+    while (done < count) {
+        // The per-sample routine counts the tick down on every period but the one that goes
+        // to the system clock, so the tick comes first when it is due before that one.
+        const uint32_t tick = p.TickCountdown, clock = p.ClockCountdown;
+        const bool tickFirst = tick < clock;
+        const uint32_t toEvent = tickFirst ? tick : clock;
+        const uint32_t n = std::min(toEvent, count - done);
+        MixPeriods(type, out + width * done, n);
+        done += n;
+        if (n < toEvent) {
+            p.TickCountdown = static_cast<uint16_t>(tick - n);
+            p.ClockCountdown = static_cast<uint16_t>(clock - n);
+            AcknowledgeInterrupts(n);
+            break;
+        }
+        if (tickFirst) {
+            p.ClockCountdown = static_cast<uint16_t>(clock - n);
+            AcknowledgeInterrupts(n);
+            p.TickCountdown = p.SamplesPerTick;
+            RunTick();
+            ticked = true;
+            break;
+        }
+        p.TickCountdown = static_cast<uint16_t>(tick - (n - 1));
+        AcknowledgeInterrupts(n - 1);
+        p.ClockCountdown = p.SamplesPerClockTick;
+        if (p.SavedTimer)
+            p.SavedTimer();
+        else
+            ChainSystemTimer();
+    }
+    return done;
+}
+
 int8_t MixVoiceSample(MixVoice& v)
 {
     if (!v.Sample) return 0;
@@ -201,6 +320,10 @@ int8_t MixVoiceSample(MixVoice& v)
     unsigned fraction = v.Fraction + (v.Step & 0xFF);
     v.Fraction = static_cast<uint8_t>(fraction);
     v.Position += (v.Step >> 8) + (fraction >> 8);
+    // Inside the loop (its end in use) the position wraps by exactly the loop's length, so
+    // every pass plays the loop's bytes and no others.
+    if (v.Position > v.End && v.End == v.LoopEnd && v.LoopEnd != 0)
+        do v.Position -= v.LoopLength; while (v.Position > v.LoopEnd);
     return v.Sample[v.Position];
 }
 

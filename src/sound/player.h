@@ -31,7 +31,8 @@ struct MixVoice {
     uint8_t Volume = 0;               // 0..64 after tremolo
     uint8_t EffectiveVolume = 0;      // Volume x ChannelVolume / 256
     uint32_t LoopStart = 0;
-    uint32_t LoopEnd = 0;             // 0: no loop
+    uint32_t LoopEnd = 0;             // the loop's last byte, which replaces End at the first wrap; 0: no loop
+    uint32_t LoopLength = 0;          // bytes from LoopStart to LoopEnd
 };
 extern MixVoice MixVoices[4];
 
@@ -90,6 +91,14 @@ void StopPlayer();
 // The per-sample routine for a device's output type (mix and output composed at compile time).
 using SampleRoutine = void (*)();
 SampleRoutine SampleRoutineFor(uint8_t outputType);
+
+// Runs up to count timer periods exactly as that many calls of the device's per-sample routine
+// would, for a program that takes the device's output itself: each period's bytes as the device
+// received them go to out (two a period on a stereo device: left, right; the speaker's is its
+// count). Mixes the periods between events (a tick, the system clock's turn) as one run; the
+// ports are left as the per-sample routine leaves them. Stops after a period that ran RunTick
+// (ticked true). Returns the periods run.
+uint32_t RenderPeriods(uint8_t* out, uint32_t count, bool& ticked);
 
 // Mixing one voice and the two sums; exposed for tests and the benchmark.
 int8_t MixVoiceSample(MixVoice& voice);

@@ -77,12 +77,14 @@ int FirstAtOrBelow(int row, uint16_t period)
     return -1;
 }
 
-// An end or loop offset never points past the data the voice plays.
+// An end or loop offset never points past the data the voice plays; the loop repeats the
+// bytes from its start to its last byte.
 void ClampToSample(MixVoice& m)
 {
     m.End = std::min(m.End, m.SampleBytes);
-    m.LoopStart = std::min(m.LoopStart, m.SampleBytes);
-    m.LoopEnd = std::min(m.LoopEnd, m.SampleBytes);
+    m.LoopEnd = m.SampleBytes == 0 ? 0 : std::min(m.LoopEnd, m.SampleBytes - 1);
+    m.LoopStart = std::min(m.LoopStart, m.LoopEnd);
+    m.LoopLength = m.LoopEnd == 0 ? 0 : m.LoopEnd + 1 - m.LoopStart;
 }
 
 void SetMixVolume(int c)
@@ -201,7 +203,9 @@ void ExtendedCommand(int c)
     case 0x4: v.WaveformControl = static_cast<uint8_t>((v.WaveformControl & 0xF0) | x); break;
     case 0x5: v.Finetune = x; break;
     case 0x6:
-        if (tick != 0) break;
+        // Once per pass of the row: not again on the repeats of a pattern delay, which would
+        // start the loop afresh each time its count runs out.
+        if (tick != 0 || Sequencer.DelayCounter != 0) break;
         if (x == 0) {
             v.LoopRow = Sequencer.Row;
         } else if (v.LoopCount == 0) {
@@ -396,7 +400,7 @@ void ProcessNote(int c, const uint8_t* note)
         if (h.RepeatLength >= 4) {
             v.LoopStart = 2u * h.RepeatStart;
             v.RepeatLength = h.RepeatLength;
-            v.LoopEnd = 2u * (uint32_t(h.RepeatStart) + h.RepeatLength) - 3;
+            v.LoopEnd = 2u * (uint32_t(h.RepeatStart) + h.RepeatLength) - 1;   // the loop's last byte
         } else {
             v.LoopStart = 0;
             v.LoopEnd = 0;
@@ -481,6 +485,7 @@ void RunTick()
         uint8_t pattern = ModulePlayer.Header[OrderTableOffset + (s.Position & 127)];
         s.PlayingPosition = s.Position;
         s.PlayingRow = s.Row;
+        ++s.RowsRead;
         const uint8_t* row = ModulePlayer.Header + ModuleHeaderBytes + pattern * PatternBytes + s.Row * 16;
         for (int c = 0; c < 4; ++c) ProcessNote(c, row + 4 * c);
     }
@@ -509,6 +514,7 @@ void RestartSequencer()
     Sequencer.PatternLoop = false;
     Sequencer.PlayingPosition = 0;
     Sequencer.PlayingRow = 0;
+    Sequencer.RowsRead = 0;
 }
 
 void ResetSequencer()

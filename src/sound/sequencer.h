@@ -11,7 +11,7 @@ struct VoiceState {
     uint16_t Length = 0;             // instrument length in words, minus 3
     uint32_t LoopStart = 0;          // bytes
     uint16_t RepeatLength = 0;       // words
-    uint32_t LoopEnd = 0;            // the mix voice's loop end for this instrument (0: no loop)
+    uint32_t LoopEnd = 0;            // last byte of this instrument's loop (0: no loop)
     uint16_t Period = 0;
     uint8_t Finetune = 0;
     uint8_t Volume = 0;
@@ -44,6 +44,7 @@ struct SequencerState {
     // The position and row whose notes were read last (what is being heard).
     uint8_t PlayingPosition = 0;
     uint8_t PlayingRow = 0;
+    uint32_t RowsRead = 0;           // rows whose notes were read since the load
 };
 extern SequencerState Sequencer;
 

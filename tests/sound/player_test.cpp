@@ -1,5 +1,7 @@
 #include "module_fixture.h"
 
+#include "platform/soundhw.h"
+
 namespace {
 
 FixtureModule OneSampleModule(uint16_t words = 100)
@@ -145,6 +147,14 @@ TEST_F(PlayerTest, MixerLoopsAndFallsSilent)
     // Past its end: back to the loop start (fraction kept), then the step.
     EXPECT_EQ(MixVoiceSample(v), 15);
     EXPECT_EQ(v.End, 20u);
+    // In the loop the position wraps by the loop's length, its overshoot kept.
+    v.LoopLength = 17;
+    v.Position = 19;
+    v.Step = 0x0280;
+    v.Fraction = 0x80;
+    EXPECT_EQ(MixVoiceSample(v), 10 + 22 - 17);
+    EXPECT_EQ(v.Position, 5u);
+    EXPECT_EQ(v.Fraction, 0u);
     v.LoopEnd = 0;
     v.Position = 21;
     EXPECT_EQ(MixVoiceSample(v), 0);
@@ -303,3 +313,135 @@ TEST_F(PlayerTest, FadeOutSteps)
 }
 
 }  // namespace
+
+namespace {
+
+// The converter's level after each of count calls of the timer routine, less 128.
+std::vector<int> RenderConverter(int count)
+{
+    TimerRoutine routine = CurrentTimerRoutine();
+    std::vector<int> out;
+    for (int i = 0; i < count; ++i) {
+        routine();
+        out.push_back(CurrentDeviceLevels().Lpt1 - 128);
+    }
+    return out;
+}
+
+// The frequency of a steady tone from its rising zero crossings, in cycles per sample.
+double CyclesPerSample(const std::vector<int>& v, int from)
+{
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (size_t i = from + 1; i < v.size(); ++i) {
+        if (!(v[i - 1] < 0 && v[i] >= 0)) continue;
+        double at = double(i - 1) + double(-v[i - 1]) / double(v[i] - v[i - 1]);
+        if (first < 0) first = at;
+        last = at;
+        ++crossings;
+    }
+    return crossings < 2 ? 0 : (crossings - 1) / (last - first);
+}
+
+}  // namespace
+
+// One cycle of a sine as the whole looping sample: the tone is the step's bytes a sample over
+// the loop's bytes, whatever the loop's length.
+TEST_F(PlayerTest, SinePitchDoesNotDependOnTheLoopLength)
+{
+    for (int bytes : {32, 64, 256, 1024}) {
+        SCOPED_TRACE(bytes);
+        ResetModulePlayer();
+        ResetSequencer();
+        FixtureModule m;
+        FixtureInstrument& sine = m.Instruments[0];
+        sine.Length = uint16_t(bytes / 2);
+        sine.RepeatStart = 0;
+        sine.RepeatLength = uint16_t(bytes / 2);
+        for (int i = 0; i < bytes; ++i) sine.Data.push_back(int8_t(std::lround(127 * std::sin(2 * M_PI * i / bytes))));
+        m.Note(0, 0, 0, 428, 1, 0, 0);
+        ASSERT_EQ(Load(m, 4), PlayerOk);
+        std::vector<int> out = RenderConverter(5 * 13112);
+        double expected = StepFor(428) / 256.0 / bytes;
+        double cents = 1200 * std::log2(CyclesPerSample(out, 13112 / 5) / expected);
+        EXPECT_LT(std::abs(cents), 1.0) << "cents off: " << cents;
+        StopPlayer();
+    }
+}
+
+// The runs between events give the bytes the per-sample routine gives, tick for tick, and
+// leave the ports, the clock and the acknowledgements as it does.
+TEST_F(PlayerTest, RunsMatchThePerSampleRoutine)
+{
+    FixtureModule m;
+    m.Instruments[0] = {300, 0, 50, 20, 100, {}};
+    m.Instruments[1] = {40, 3, 64, 0, 1, {}};
+    for (int i = 0; i < 80; ++i) m.Instruments[1].Data.push_back(int8_t(i * 37));
+    m.Note(0, 0, 0, 428, 1, 0x4, 0x46);
+    m.Note(0, 0, 1, 300, 2, 0xA, 0x02);
+    m.Note(0, 0, 2, 214, 1, 0x0, 0x47);
+    m.Note(0, 0, 3, 856, 2, 0x9, 0x01);
+    m.Note(0, 1, 0, 0, 0, 0xF, 0x7D);
+    m.Note(0, 2, 1, 500, 1, 0x3, 0x08);
+    m.Note(0, 3, 3, 320, 1, 0xE, 0xD2);
+    m.Note(0, 4, 2, 0, 0, 0xF, 0x03);
+    const int periods = 40000;
+    for (uint16_t device : {0, 1, 4, 5, 7, 11}) {
+        SCOPED_TRACE(device);
+        std::vector<uint8_t> perSample, runs;
+        std::vector<int> tickAt[2];
+        uint32_t clock[2], acks[2];
+        DeviceLevels levels[2];
+        for (int way = 0; way < 2; ++way) {
+            ResetModulePlayer();
+            ResetSequencer();
+            ResetPorts();
+            WriteBytes("runs.mod", m.Bytes());
+            DetectDevices();
+            SetChannelVolumes(255, 255, 255, 255);
+            ASSERT_EQ(LoadAndPlay("runs.mod", 0, 0, 13000, device), PlayerOk);
+            uint8_t type = DeviceTable[ModulePlayer.Device].Output;
+            int width = MixesStereo(type) ? 2 : 1;
+            uint32_t clock0 = SystemTimerTicks(), acks0 = SoundHardware.EndOfInterrupts;
+            if (way == 0) {
+                TimerRoutine routine = CurrentTimerRoutine();
+                for (int i = 0; i < periods; ++i) {
+                    uint32_t rows = Sequencer.RowsRead;
+                    uint8_t tick = Sequencer.Tick;
+                    RecordPortWrites(true);
+                    routine();
+                    if (Sequencer.Tick != tick || Sequencer.RowsRead != rows) tickAt[0].push_back(i);
+                    // The last sample port written and what it got, as the device received it.
+                    std::vector<uint8_t> got;
+                    for (const PortWrite& w : RecordedPortWrites())
+                        if (w.Port == 0x42 || w.Port == OutputPorts.Port || (w.Port == OutputPorts.Port2 && w.Port != 0) ||
+                            (type == OutputSoundBlaster && w.Port == OutputPorts.Port + 0x0C))
+                            got.push_back(w.Value);
+                    RecordPortWrites(false);
+                    ASSERT_GE(int(got.size()), width);
+                    perSample.insert(perSample.end(), got.end() - width, got.end());
+                }
+            } else {
+                runs.resize(size_t(periods) * width);
+                int done = 0;
+                while (done < periods) {
+                    bool ticked = false;
+                    done += int(RenderPeriods(runs.data() + width * done, uint32_t(periods - done), ticked));
+                    if (ticked) tickAt[1].push_back(done - 1);
+                }
+            }
+            clock[way] = SystemTimerTicks() - clock0;
+            acks[way] = SoundHardware.EndOfInterrupts - acks0;
+            levels[way] = CurrentDeviceLevels();
+            StopPlayer();
+        }
+        EXPECT_EQ(runs, perSample);
+        EXPECT_EQ(tickAt[1], tickAt[0]);
+        EXPECT_EQ(clock[1], clock[0]);
+        EXPECT_EQ(acks[1], acks[0]);
+        EXPECT_EQ(levels[1].Lpt1, levels[0].Lpt1);
+        EXPECT_EQ(levels[1].Lpt2, levels[0].Lpt2);
+        EXPECT_EQ(levels[1].Blaster, levels[0].Blaster);
+        EXPECT_EQ(levels[1].SpeakerCount, levels[0].SpeakerCount);
+    }
+}

@@ -217,8 +217,8 @@ TEST_F(SequencerTest, InstrumentHeadersAndTheirBounds)
     const Case cases[] = {
         {100, 10, 1, 64, 0, 194, 0, 0, 64, 0},
         {100, 10, 3, 64, 0, 194, 0, 0, 64, 0},      // 1..3 words do not loop
-        {100, 10, 4, 64, 0, 194, 20, 25, 64, 0},
-        {100, 90, 50, 64, 0, 194, 180, 200, 64, 0}, // a loop past the data ends with the data
+        {100, 10, 4, 64, 0, 194, 20, 27, 64, 0},    // the loop's last byte: 2 x (10 + 4) - 1
+        {100, 90, 50, 64, 0, 194, 180, 199, 64, 0}, // a loop past the data ends with the data
         {2, 0, 1, 80, 20, 4, 0, 0, 64, 15},         // shorter than 3 words; volume and finetune clamped
     };
     for (const Case& c : cases) {
@@ -232,6 +232,7 @@ TEST_F(SequencerTest, InstrumentHeadersAndTheirBounds)
         EXPECT_EQ(MixVoices[0].End, c.End);
         EXPECT_EQ(MixVoices[0].LoopStart, c.LoopStart);
         EXPECT_EQ(MixVoices[0].LoopEnd, c.LoopEnd);
+        EXPECT_EQ(MixVoices[0].LoopLength, c.LoopEnd == 0 ? 0 : c.LoopEnd + 1 - c.LoopStart);
         EXPECT_EQ(Voices[0].Volume, c.WantVolume);
         EXPECT_EQ(Voices[0].Finetune, c.WantFinetune);
         StopPlayer();
@@ -379,6 +380,31 @@ TEST_F(SequencerTest, PatternLoopAndDelay)
         ++ticks;
     } while (Sequencer.PlayingRow == 0);
     EXPECT_EQ(ticks, 3 * 6);   // the row plays three times over
+}
+
+// The loop counts once per pass of its row, not on the repeats of a delay on the same row:
+// row 1 plays three times (the loop's two repeats), each held for two rows' time, and then
+// the song goes on to its end.
+TEST_F(SequencerTest, LoopAndDelayOnOneRowEnd)
+{
+    FixtureModule m = BaseModule();
+    m.Note(0, 0, 0, 0, 0, 0xE, 0x60);
+    m.Note(0, 1, 0, 0, 0, 0xE, 0x62);
+    m.Note(0, 1, 1, 0, 0, 0xE, 0xE1);
+    ASSERT_EQ(Load(m), PlayerOk);
+    std::vector<int> reads;
+    int ticks = 0;
+    for (; ticks < 100000 && !ModulePlayer.Stopped; ++ticks) {
+        uint32_t before = Sequencer.RowsRead;
+        RunTick();
+        if (Sequencer.RowsRead != before) reads.push_back(Sequencer.PlayingRow);
+    }
+    ASSERT_TRUE(ModulePlayer.Stopped) << "the song never left the loop";
+    ASSERT_GE(reads.size(), 5u);
+    EXPECT_EQ(std::vector<int>(reads.begin(), reads.begin() + 5), (std::vector<int>{0, 1, 1, 1, 2}));
+    EXPECT_EQ(reads.size(), 66u);
+    // Five ticks before the first row; 69 rows of six ticks, the last ending the song on its tick 0.
+    EXPECT_EQ(ticks, 5 + 68 * 6 + 1);
 }
 
 TEST_F(SequencerTest, SpeedAndTempo)

@@ -1,7 +1,14 @@
 // modrender: plays a module file through the reader's own player, without a timer, and
 // writes what the chosen sound device receives as a WAV file.
 //
-//   modrender FILE OUT.wav [--rate=R] [--device=N] [--mode=M] [--seconds=S] [--trace=FILE]
+//   modrender FILE OUT.wav [--rate=R] [--device=N] [--mode=M] [--seconds=S] [--loops=N]
+//                          [--trace=FILE] [--per-sample]
+//
+// The song's last row plays to its end. A song that comes back to a row it has played in
+// the same state (speed, tempo, loops) would play for ever: the render ends after the row
+// that leads back, or after --loops=N more passes of the loop. --per-sample runs the timer
+// routine once per sample and reads the device through the ports, as the reader's timer
+// does; the default mixes the runs between ticks at once, to the same bytes.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,7 +16,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/dos.h"
@@ -25,8 +35,9 @@ constexpr double DefaultSeconds = 600;
 
 struct Options {
     std::string Input, Output, Trace;
-    long Rate = 13000, Device = 1, Mode = 0;
+    long Rate = 13000, Device = 1, Mode = 0, Loops = 0;
     double Seconds = DefaultSeconds;
+    bool PerSample = false;
 };
 
 const char UsageText[] =
@@ -38,7 +49,11 @@ const char UsageText[] =
     "  --device=N      sound device number, 0 to 15 (default 1, the D/A converter on LPT1)\n"
     "  --mode=M        play mode, 0 to 255 (default 0: repeat; 2: one pass, then stop)\n"
     "  --seconds=S     stop after S seconds at most, up to 3600 (default 600)\n"
+    "  --loops=N       a song that comes back to a row it has played (and would play for\n"
+    "                  ever) ends there; play its loop N more times first (default 0)\n"
     "  --trace=FILE    write position, row, tick and each voice's period and volume per tick\n"
+    "  --per-sample    run the player's timer routine once per sample, reading the device\n"
+    "                  through the ports (slower; gives the same WAV and trace)\n"
     "  --help          show this text and end\n"
     "  --version       show the version and end\n"
     "\n"
@@ -88,18 +103,20 @@ std::string CheckModule(const std::vector<uint8_t>& d)
     return "";
 }
 
+// The WAV byte of a period for a speaker count: the pulse width read as a level, 32 (silence) in
+// the middle.
+uint8_t SpeakerLevel(uint8_t count)
+{
+    return static_cast<uint8_t>(std::clamp(128 + (32 - count) * 4, 0, 255));
+}
+
 // The 8-bit level the device received for the current sample (two for stereo).
 void ReceivedLevels(uint8_t outputType, uint16_t port, uint8_t& left, uint8_t& right)
 {
     DeviceLevels levels = CurrentDeviceLevels();
     uint8_t lpt = port == 0x278 ? levels.Lpt2 : levels.Lpt1;
     switch (outputType) {
-    case OutputSpeaker: {
-        // The pulse-width count read as a level: 32 (silence) in the middle.
-        int level = 128 + (32 - levels.SpeakerCount) * 4;
-        left = static_cast<uint8_t>(std::clamp(level, 0, 255));
-        break;
-    }
+    case OutputSpeaker: left = SpeakerLevel(levels.SpeakerCount); break;
     case OutputSoundBlaster: left = levels.Blaster; break;
     case OutputStereoConverters:
         left = levels.Lpt1;
@@ -108,6 +125,60 @@ void ReceivedLevels(uint8_t outputType, uint16_t port, uint8_t& left, uint8_t& r
     default: left = lpt; break;
     }
     right = left;
+}
+
+// What decides how the song goes on from a row it is about to read: the row, the speed and
+// tempo, the pending break, jump and delay, and each channel's loop memory.
+using SongState = std::tuple<uint8_t, uint8_t, uint8_t, uint8_t, uint16_t, uint8_t, bool, bool, uint8_t, uint8_t, uint64_t>;
+
+SongState CurrentSongState()
+{
+    const SequencerState& s = Sequencer;
+    uint64_t loops = 0;
+    for (const VoiceState& v : Voices) loops = loops << 16 | uint64_t(v.LoopRow) << 8 | v.LoopCount;
+    return {s.Position, s.Row, s.Tick, s.Speed, ModulePlayer.SamplesPerTick, s.BreakRow, s.PositionJump,
+            s.PatternLoop, s.PendingDelay, s.DelayCounter, loops};
+}
+
+// Decides at each tick whether the render goes on: after the last row has played its ticks,
+// and when the song comes back to a state it has been in, it ends.
+struct SongEnd {
+    long Loops = 0;
+    std::set<SongState> Seen;
+    bool LoopFound = false;
+    SongState LoopStart;
+    long Passes = 0;
+    int TicksLeft = -1;   // after the song stopped: ticks until its last row would end
+
+    // Called after a period that ran a tick; before is the state the tick started from.
+    // False: the render ends with this period.
+    bool GoOn(const SongState& before, uint32_t rowsBefore)
+    {
+        if (TicksLeft >= 0) return --TicksLeft > 0;
+        if (Sequencer.RowsRead != rowsBefore) {
+            if (!Seen.insert(before).second) {
+                if (!LoopFound) {
+                    LoopFound = true;
+                    LoopStart = before;
+                }
+                if (before == LoopStart && ++Passes > Loops) {
+                    std::fprintf(stderr, "modrender: the song loops back to position %u, row %u: ending here\n",
+                                 std::get<0>(before), std::get<1>(before));
+                    return false;
+                }
+            }
+        }
+        if (ModulePlayer.Stopped) TicksLeft = Sequencer.Speed - Sequencer.Tick;
+        return true;
+    }
+};
+
+void TraceTick(FILE* trace, uint64_t n)
+{
+    std::fprintf(trace, "%llu %u %u %u", static_cast<unsigned long long>(n), Sequencer.PlayingPosition,
+                 Sequencer.PlayingRow, Sequencer.Tick);
+    for (const VoiceState& v : Voices) std::fprintf(trace, " %u %u", v.Period, v.Volume);
+    std::fputc('\n', trace);
 }
 
 void PutWord32(FILE* f, uint32_t v)
@@ -122,12 +193,12 @@ void PutWord16(FILE* f, uint16_t v)
     std::fwrite(b, 1, 2, f);
 }
 
-bool WriteWav(const std::string& path, uint32_t rate, int channels, const std::vector<uint8_t>& data)
+bool WriteWav(const std::string& path, uint32_t rate, int channels, const uint8_t* data, size_t size)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     std::fwrite("RIFF", 1, 4, f);
-    PutWord32(f, 36 + uint32_t(data.size()));
+    PutWord32(f, 36 + uint32_t(size));
     std::fwrite("WAVEfmt ", 1, 8, f);
     PutWord32(f, 16);
     PutWord16(f, 1);
@@ -137,8 +208,8 @@ bool WriteWav(const std::string& path, uint32_t rate, int channels, const std::v
     PutWord16(f, uint16_t(channels));
     PutWord16(f, 8);
     std::fwrite("data", 1, 4, f);
-    PutWord32(f, uint32_t(data.size()));
-    std::fwrite(data.data(), 1, data.size(), f);
+    PutWord32(f, uint32_t(size));
+    std::fwrite(data, 1, size, f);
     return std::fclose(f) == 0;
 }
 
@@ -168,6 +239,11 @@ int main(int argc, char** argv)
         } else if (NumberOption(arg, "mode", value)) {
             if (!(value >= 0 && value <= 255) || value != std::floor(value)) return Usage("--mode must be 0 to 255");
             o.Mode = std::lround(value);
+        } else if (arg == "--per-sample") {
+            o.PerSample = true;
+        } else if (NumberOption(arg, "loops", value)) {
+            if (!(value >= 0 && value <= 1000) || value != std::floor(value)) return Usage("--loops must be 0 to 1000");
+            o.Loops = std::lround(value);
         } else if (NumberOption(arg, "seconds", value)) {
             if (!(value > 0 && value <= 3600)) return Usage("--seconds must be above 0 and at most 3600");
             o.Seconds = value;
@@ -212,32 +288,65 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "modrender: cannot write %s\n", o.Trace.c_str());
         return 1;
     }
-    TimerRoutine routine = CurrentTimerRoutine();
     double rate = double(TimerClock) / ModulePlayer.Divisor;
     uint64_t limit = static_cast<uint64_t>(o.Seconds * rate);
+    SongEnd end;
+    end.Loops = o.Loops;
     std::vector<uint8_t> data;
-    for (uint64_t n = 0; n < limit && !ModulePlayer.Stopped; ++n) {
-        // The routine runs a tick on this sample unless it hands the sample to the system clock.
-        bool tick = ModulePlayer.TickCountdown == 1 && ModulePlayer.ClockCountdown != 1;
-        routine();
-        uint8_t left = 0x80, right = 0x80;
-        ReceivedLevels(outputType, DeviceTable[row].Port, left, right);
-        data.push_back(left);
-        if (channels == 2) data.push_back(right);
-        if (tick && trace) {
-            std::fprintf(trace, "%llu %u %u %u", static_cast<unsigned long long>(n), Sequencer.PlayingPosition,
-                         Sequencer.PlayingRow, Sequencer.Tick);
-            for (const VoiceState& v : Voices) std::fprintf(trace, " %u %u", v.Period, v.Volume);
-            std::fputc('\n', trace);
+    std::unique_ptr<uint8_t[]> fast;
+    const uint8_t* wav = nullptr;
+    size_t size = 0;
+    if (o.PerSample) {
+        TimerRoutine routine = CurrentTimerRoutine();
+        for (uint64_t n = 0; n < limit; ++n) {
+            // The routine runs a tick on this sample unless it hands the sample to the system clock.
+            bool tick = ModulePlayer.TickCountdown == 1 && ModulePlayer.ClockCountdown != 1;
+            SongState before;
+            if (tick) before = CurrentSongState();
+            uint32_t rows = Sequencer.RowsRead;
+            routine();
+            uint8_t left = 0x80, right = 0x80;
+            ReceivedLevels(outputType, DeviceTable[row].Port, left, right);
+            data.push_back(left);
+            if (channels == 2) data.push_back(right);
+            if (!tick) continue;
+            if (!end.GoOn(before, rows)) break;
+            if (trace) TraceTick(trace, n);
         }
+        wav = data.data();
+        size = data.size();
+    } else {
+        // The device's bytes go straight into the WAV's data, then become its levels.
+        const uint32_t width = MixesStereo(outputType) ? 2 : 1;
+        // Left uninitialised: only the pages the song reaches are touched.
+        std::unique_ptr<uint8_t[]> bytes(new uint8_t[limit * width]);
+        uint64_t n = 0;
+        while (n < limit) {
+            SongState before = CurrentSongState();
+            uint32_t rows = Sequencer.RowsRead;
+            bool ticked = false;
+            n += RenderPeriods(bytes.get() + width * n, static_cast<uint32_t>(std::min<uint64_t>(limit - n, 1u << 20)), ticked);
+            if (!ticked) continue;
+            if (!end.GoOn(before, rows)) break;
+            if (trace) TraceTick(trace, n - 1);
+        }
+        if (outputType == OutputSpeaker) {
+            for (uint64_t i = 0; i < n; ++i) bytes[i] = SpeakerLevel(bytes[i]);
+        } else if (width == 2 && channels == 1) {
+            // One converter fed left then right: it holds the right.
+            for (uint64_t i = 0; i < n; ++i) bytes[i] = bytes[2 * i + 1];
+        }
+        size = n * channels;
+        fast = std::move(bytes);
+        wav = fast.get();
     }
     StopPlayer();
     if (trace) std::fclose(trace);
-    if (!WriteWav(o.Output, static_cast<uint32_t>(std::lround(rate)), channels, data)) {
+    if (!WriteWav(o.Output, static_cast<uint32_t>(std::lround(rate)), channels, wav, size)) {
         std::fprintf(stderr, "modrender: cannot write %s\n", o.Output.c_str());
         return 1;
     }
-    std::printf("%s: %.2f s at %ld Hz (%u Hz actual), %s\n", o.Output.c_str(), data.size() / channels / rate,
+    std::printf("%s: %.2f s at %ld Hz (%u Hz actual), %s\n", o.Output.c_str(), size / channels / rate,
                 o.Rate, static_cast<unsigned>(std::lround(rate)), DeviceTable[row].Name);
     return 0;
 }
