@@ -123,6 +123,23 @@ FONT = {
     'U': ['#...#', '#...#', '#...#', '#...#', '#...#', '#...#', '.###.'],
     'V': ['#...#', '#...#', '#...#', '#...#', '#...#', '.#.#.', '..#..'],
     '-': ['.....', '.....', '.....', '#####', '.....', '.....', '.....'],
+    '4': ['...#.', '..##.', '.#.#.', '#..#.', '#####', '...#.', '...#.'],
+    '5': ['#####', '#....', '####.', '....#', '....#', '#...#', '.###.'],
+    '6': ['..##.', '.#...', '#....', '####.', '#...#', '#...#', '.###.'],
+    '7': ['#####', '....#', '...#.', '..#..', '.#...', '.#...', '.#...'],
+    '8': ['.###.', '#...#', '#...#', '.###.', '#...#', '#...#', '.###.'],
+    'B': ['####.', '#...#', '#...#', '####.', '#...#', '#...#', '####.'],
+    'F': ['#####', '#....', '#....', '####.', '#....', '#....', '#....'],
+    'G': ['.###.', '#...#', '#....', '#.###', '#...#', '#...#', '.###.'],
+    'H': ['#...#', '#...#', '#...#', '#####', '#...#', '#...#', '#...#'],
+    'Z': ['#####', '....#', '...#.', '..#..', '.#...', '#....', '#####'],
+    'Y': ['#...#', '#...#', '.#.#.', '..#..', '..#..', '..#..', '..#..'],
+    'K': ['#...#', '#..#.', '#.#..', '##...', '#.#..', '#..#.', '#...#'],
+    'J': ['..###', '...#.', '...#.', '...#.', '...#.', '#..#.', '.##..'],
+    '#': ['.#.#.', '.#.#.', '#####', '.#.#.', '#####', '.#.#.', '.#.#.'],
+    '.': ['.....', '.....', '.....', '.....', '.....', '.##..', '.##..'],
+    ':': ['.....', '.##..', '.##..', '.....', '.##..', '.##..', '.....'],
+    '>': ['.#...', '..#..', '...#.', '....#', '...#.', '..#..', '.#...'],
 }
 
 
@@ -312,8 +329,8 @@ def cover(full_h=350):
         img.line(0, y, 639, y, 5)
     for k in range(-16, 17):
         img.line(320 + k * 12, horizon + 1, 320 + k * 90, full_h - 1, 5)
-    img.text(40, 40, 'REVISTA', 15, 5)
-    img.text(42, 42, 'REVISTA', 9, 5)
+    img.text(40, 40, 'PANTALLA', 15, 5)
+    img.text(42, 42, 'PANTALLA', 9, 5)
     img.text(60, 95, '20', 14, 9)
     img.text(470, 30, 'NUMERO 20', 11, 2)
     # The monitor around the animation window at (436, 250).
@@ -386,31 +403,12 @@ def diagram(w, h):
     return img
 
 
-def flow(w, h):
-    """A small flow diagram: three boxes and arrows."""
-    img = Image(w, h, 15)
-    img.frame(0, 0, w - 1, h - 1, 0)
-    boxes = [(10, 20, 90, 60, 9, 'DISCO'), (110, 20, 190, 60, 10, 'CPU'), (210, 20, 290, 60, 12, 'VGA')]
-    for x1, y1, x2, y2, c, label in boxes:
-        img.rect(x1, y1, x2, y2, c)
-        img.frame(x1, y1, x2, y2, 0)
-        img.text((x1 + x2) // 2 - 3 * len(label) * 2 + 1, y1 + 12, label, 0, 2)
-    for x in (90, 190):
-        img.line(x + 2, 40, x + 18, 40, 0)
-        img.poly([(x + 12, 35), (x + 19, 40), (x + 12, 45)], 0)
-    img.text(20, 80, 'DATOS - PROCESO - PANTALLA', 1, 1)
-    img.rect(10, 95, 290, 110, 7)
-    img.rect(10, 95, 10 + int(280 * 0.7), 110, 14)
-    img.frame(10, 95, 290, 110, 0)
-    return img
-
-
 def logo(w, h):
     img = Image(w, h, 1)
     img.frame(0, 0, w - 1, h - 1, 15)
     img.frame(3, 3, w - 4, h - 4, 9)
     img.text(16, 8, '20', 14, 6)
-    img.text(30, 56, 'REVISTA', 11, 1)
+    img.text(26, 56, 'PANTALLA', 11, 1)
     return img
 
 
@@ -450,6 +448,228 @@ def icon():
     return img
 
 
+def lighthouse(w, h):
+    """A lighthouse at dusk on its rock, its beam over the sea: the farewell's picture."""
+    rng = random.Random(36)
+    img = Image(w, h)
+    horizon = int(h * 0.68)
+    img.shade(0, 0, w - 1, horizon, lambda x, y: (y / horizon, 1, 5))
+    for _ in range(40):
+        img.put(rng.randrange(w), rng.randrange(horizon // 2), rng.choice([15, 7, 11]))
+    img.shade(0, horizon + 1, w - 1, h - 1, lambda x, y: ((y - horizon) / (h - horizon) * 0.8, 1, 0))
+    for y in range(horizon + 3, h, 5):
+        for x in range((y * 7) % 11, w, 13):
+            img.line(x, y, x + 4, y, 9)
+    cx, top = w // 2 + 20, int(h * 0.2)
+    img.poly([(cx - 58, horizon + 34), (cx - 36, horizon + 4), (cx - 20, horizon - 10), (cx + 22, horizon - 12),
+              (cx + 40, horizon + 2), (cx + 62, horizon + 34)], 8)
+    img.poly([(cx - 50, horizon + 34), (cx - 30, horizon + 10), (cx + 30, horizon + 6), (cx + 52, horizon + 34)], 0)
+    for k in range(6):
+        img.line(cx - 70 + k * 4, horizon + 38 + k * 3, cx + 74 - k * 4, horizon + 38 + k * 3, 9)
+    img.poly([(cx - 15, horizon - 10), (cx + 15, horizon - 10), (cx + 9, top + 22), (cx - 9, top + 22)], 15)
+    for k in range(3):
+        y = top + 40 + k * (horizon - top - 50) // 3
+        img.poly([(cx - 10 - k * 2, y + 14), (cx + 10 + k * 2, y + 14), (cx + 10 + k * 2, y), (cx - 10 - k * 2, y)], 4)
+    img.rect(cx - 12, top + 18, cx + 12, top + 22, 8)
+    img.rect(cx - 8, top + 4, cx + 8, top + 17, 14)
+    img.poly([(cx - 11, top + 4), (cx + 11, top + 4), (cx, top - 8)], 4)
+    img.poly([(cx - 8, top + 8), (0, top - 24), (0, top + 34)], 14)
+    return img
+
+
+def sprite(img, x, y, rows, colours, scale=1):
+    """Draws a pixel-art sprite: each character of rows names a colour in colours ('.' is clear)."""
+    for r, line in enumerate(rows):
+        for k, ch in enumerate(line):
+            if ch in colours:
+                img.rect(x + k * scale, y + r * scale, x + k * scale + scale - 1, y + r * scale + scale - 1,
+                         colours[ch])
+
+
+KING = ['.......##.......', '......####......', '.......##.......', '...###.##.###...', '..#####..#####..',
+        '.######..######.', '.######..######.', '.##############.', '..############..', '...##########...',
+        '....########....', '....########....', '...##########...', '..############..', '..############..',
+        '................']
+QUEEN = ['..#....#....#...', '.###..###..###..', '..#....#....#...', '..##..###..##...', '..###.###.###...',
+         '...#########....', '...#########....', '....#######.....', '....#######.....', '.....#####......',
+         '....#######.....', '...#########....', '..###########...', '..###########...', '................',
+         '................']
+PAWN = ['................', '................', '......####......', '.....######.....', '.....######.....',
+        '......####......', '.......##.......', '......####......', '.....######.....', '.....######.....',
+        '....########....', '...##########...', '..############..', '..############..', '................',
+        '................']
+
+
+def piece(img, x, y, shape, white):
+    """A piece with a dark outline, so that white pieces stand out on light squares too."""
+    body = 15 if white else 0
+    edge = 0 if white else 8
+    for r, line in enumerate(shape):
+        for k, ch in enumerate(line):
+            if ch != '#':
+                continue
+            img.put(x + k, y + r, body)
+            for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                rr, kk = r + dy, k + dx
+                inside = 0 <= rr < 16 and 0 <= kk < 16 and shape[rr][kk] == '#'
+                if not inside and img.px[y + rr][x + kk] != body:
+                    img.put(x + kk, y + rr, edge)
+
+
+def chess_board(pieces, cell=20):
+    """An 8 x 8 board with coordinates: pieces are (file 0..7, rank 0..7, shape, white)."""
+    margin = 10
+    size = 8 * cell + 2 * margin
+    img = Image(size, size, 6)
+    img.frame(margin - 2, margin - 2, margin + 8 * cell + 1, margin + 8 * cell + 1, 0)
+    for f in range(8):
+        for r in range(8):
+            x, y = margin + f * cell, margin + (7 - r) * cell
+            img.rect(x, y, x + cell - 1, y + cell - 1, 14 if (f + r) % 2 else 2)
+    for f, r, shape, white in pieces:
+        piece(img, margin + f * cell + (cell - 16) // 2, margin + (7 - r) * cell + (cell - 16) // 2 + 1, shape, white)
+    for f in range(8):
+        img.text(margin + f * cell + cell // 2 - 2, margin + 8 * cell + 2, 'ABCDEFGH'[f], 15)
+    for r in range(8):
+        img.text(2, margin + (7 - r) * cell + cell // 2 - 3, str(r + 1), 15)
+    return img
+
+
+def bar_chart(w, h, title, bars, top):
+    """Bars with their values written above them: bars are (label, value, colour)."""
+    img = Image(w, h, 15)
+    img.frame(0, 0, w - 1, h - 1, 0)
+    img.text(8, 6, title, 1)
+    base, left, right = h - 20, 24, w - 10
+    img.line(left, 20, left, base, 0)
+    img.line(left, base, right, base, 0)
+    for v in range(0, top + 1, 2):
+        y = base - (base - 24) * v // top
+        img.line(left - 3, y, left, y, 0)
+        img.text(left - 16 + (6 if v < 10 else 0), y - 3, str(v), 0)
+    slot = (right - left) // len(bars)
+    for k, (label, value, colour) in enumerate(bars):
+        x1 = left + k * slot + slot // 5
+        x2 = left + (k + 1) * slot - slot // 5
+        y = base - (base - 24) * value // top
+        img.rect(x1, y, x2, base - 1, colour)
+        img.frame(x1, y, x2, base - 1, 0)
+        img.text((x1 + x2) // 2 - 3 * len(str(value)) + 1, y - 10, str(value), 0)
+        img.text((x1 + x2) // 2 - 3 * len(label) + 1, base + 6, label, 0)
+    return img
+
+
+def tracker(w, h):
+    """A tracker's pattern screen: four channels of notes scrolling past a bar."""
+    img = Image(w, h, 1)
+    img.rect(0, 0, w - 1, 12, 7)
+    img.text(4, 3, 'PATRON 05   BPM 125', 0)
+    notes = [['C-3', '---', 'E-3', '---', 'G-3', '---', 'E-3', '---', 'C-3', '---', 'D-3', '---', 'E-3', '---'],
+             ['C-2', '---', '---', '---', 'G-1', '---', '---', '---', 'A-1', '---', '---', '---', 'F-1', '---'],
+             ['BOM', '---', 'CAJ', '---', 'BOM', 'BOM', 'CAJ', '---', 'BOM', '---', 'CAJ', '---', 'BOM', 'CAJ'],
+             ['E-4', 'G-4', 'C-5', 'G-4', 'E-4', 'G-4', 'C-5', 'G-4', 'F-4', 'A-4', 'C-5', 'A-4', 'D-4', 'G-4']]
+    colw = (w - 22) // 4
+    for row in range(14):
+        y = 17 + row * 9
+        if row == 6:
+            img.rect(0, y - 1, w - 1, y + 7, 9)
+        img.text(2, y, '%02d' % (row + 24), 11 if row != 6 else 15)
+        for c in range(4):
+            x = 20 + c * colw
+            img.line(x - 3, 14, x - 3, h - 1, 8)
+            note = notes[c][row]
+            img.text(x + 2, y, note, 15 if row == 6 else (14 if note != '---' else 8))
+    return img
+
+
+def portrait(w, h):
+    """A woman at her desk in pixel art: dark hair, glasses, a red jersey, a monitor behind."""
+    img = Image(w, h, 3)
+    img.shade(0, 0, w - 1, h - 1, lambda x, y: (y / h, 3, 1))
+    img.rect(w - 46, 24, w - 6, 60, 8)
+    img.frame(w - 46, 24, w - 6, 60, 0)
+    img.rect(w - 41, 29, w - 11, 55, 1)
+    for k in range(4):
+        img.rect(w - 38, 32 + 5 * k, w - 38 + 8 + (k * 7) % 17, 33 + 5 * k, 10)
+    cx = w // 2 - 8
+    shadow, hair = 6, 0
+    img.disc(cx, 58, 30, hair, 36)
+    img.poly([(cx - 50, h), (cx - 40, h - 56), (cx - 16, h - 70), (cx + 16, h - 70), (cx + 40, h - 56), (cx + 50, h)], 4)
+    img.poly([(cx - 13, h - 70), (cx, h - 54), (cx + 13, h - 70)], 12)
+    for k in range(4):
+        img.line(cx - 44 + k * 2, h - 30 + k * 6, cx + 44 - k * 2, h - 30 + k * 6, 12)
+    # Skin: light red and yellow dithered together give a warm tone on sixteen colours.
+    img.shade(cx - 8, 80, cx + 8, h - 66, lambda x, y: (0.5, 12, 14))
+    face = Image(w, h, 255)
+    face.disc(cx, 62, 19, 1, 24)
+    for y in range(h):
+        for x in range(w):
+            if face.px[y][x] == 1:
+                img.px[y][x] = 14 if (x + y) % 2 else 12
+    img.rect(cx - 20, 34, cx + 20, 44, hair)
+    img.disc(cx - 13, 42, 9, hair, 7)
+    img.disc(cx + 15, 40, 6, hair, 5)
+    img.rect(cx - 14, 58, cx - 4, 64, 0)
+    img.rect(cx + 4, 58, cx + 14, 64, 0)
+    img.rect(cx - 12, 59, cx - 6, 63, 11)
+    img.rect(cx + 6, 59, cx + 12, 63, 11)
+    img.rect(cx - 10, 60, cx - 9, 62, 0)
+    img.rect(cx + 8, 60, cx + 9, 62, 0)
+    img.line(cx - 4, 60, cx + 4, 60, 0)
+    img.line(cx, 66, cx + 2, 72, shadow)
+    img.line(cx - 6, 77, cx + 6, 77, 4)
+    img.line(cx - 4, 78, cx + 4, 78, 4)
+    img.line(cx - 19, 62, cx - 19, 68, shadow)
+    img.line(cx + 19, 62, cx + 19, 68, shadow)
+    return img
+
+
+def sound_card(w, h):
+    """A sound card seen from above: the board, its chips, the edge connector and the bracket."""
+    img = Image(w, h, 0)
+    img.rect(0, 6, w - 12, h - 14, 2)
+    img.frame(0, 6, w - 12, h - 14, 10)
+    for k in range(12):
+        img.rect(8 + k * 6, h - 13, 11 + k * 6, h - 6, 14)
+    img.rect(w - 10, 0, w - 4, h - 10, 7)
+    for y in (10, 24, 38):
+        img.disc(w - 7, y, 3, 8)
+    img.rect(10, 12, 34, 26, 0)
+    img.text(12, 16, 'FM', 15)
+    img.rect(42, 12, 62, 22, 0)
+    img.rect(10, 32, 24, 40, 0)
+    img.rect(30, 32, 60, 40, 8)
+    for k in range(5):
+        img.line(66 + k * 4, 14, 66 + k * 4, 40, 14)
+    img.disc(20, 48, 4, 1)
+    img.disc(34, 48, 4, 4)
+    return img
+
+
+def flow(w, h):
+    """From the program to the speaker: boxes and arrows."""
+    img = Image(w, h, 15)
+    img.frame(0, 0, w - 1, h - 1, 0)
+    boxes = [(8, 24, 66, 58, 9, 'PASCAL'), (82, 24, 136, 58, 10, '8253'), (152, 24, w - 9, 58, 12, 'ALTAVOZ')]
+    for x1, y1, x2, y2, c, label in boxes:
+        img.rect(x1, y1, x2, y2, c)
+        img.frame(x1, y1, x2, y2, 0)
+        img.text((x1 + x2) // 2 - 3 * len(label) + 1, y1 + 14, label, 0)
+    for x in (66, 136):
+        img.line(x + 2, 41, x + 14, 41, 0)
+        img.poly([(x + 10, 37), (x + 15, 41), (x + 10, 45)], 0)
+    img.text(10, 8, 'SOUND 440', 1)
+    img.text(86, 8, ':2712', 1)
+    for k in range(8):
+        x = 20 + k * 22
+        img.line(x, 92, x, 76, 0)
+        img.line(x, 76, x + 11, 76, 0)
+        img.line(x + 11, 76, x + 11, 92, 0)
+        img.line(x + 11, 92, x + 22, 92, 0)
+    img.text(10, h - 12, 'ONDA CUADRADA DE 440 HZ', 1)
+    return img
+
+
 def main(out):
     def save(n, img, palette=EGA, bits=4, caption=None):
         write_png(f'{out}/picture{n:02d}.png', img, palette, bits, caption)
@@ -467,7 +687,9 @@ def main(out):
     save(7, computer(428, 150))
     pc = computer(240, 150)
     save(8, pc, caption='Un ordenador de 1993')
-    save(9, flow(300, 120))
+    chart = flow(220, 110)
+    save(9, chart, caption='Del programa al altavoz')
+    save(33, to_mono(chart, EGA_LEVEL), MONO, 1, caption='Del programa al altavoz')
     day = landscape(400, 250, 10, (9, 11), (0.8, 0.2, 20, 14), [(0.4, 0.12, 8), (0.5, 0.1, 6), (0.58, 0.06, 2)], (1, 3))
     save(10, day)
     small = landscape(400, 160, 10, (9, 11), (0.8, 0.2, 16, 14), [(0.4, 0.12, 8), (0.5, 0.1, 6), (0.58, 0.06, 2)], (1, 3))
@@ -488,6 +710,31 @@ def main(out):
     save(22, g1, GREY)
     save(23, to_mono(g1, GREY_LEVEL), MONO, 1)
     save(25, to_mono(pc, EGA_LEVEL), MONO, 1, caption='Un ordenador de 1993')
+    screen = tracker(240, 150)
+    save(26, screen, caption='Un tracker: cuatro pistas de notas')
+    # On two-colour screens the tracker is white writing on black, as a monochrome monitor shows it.
+    screen_level = [0.0] * 16
+    for c in (7, 11, 14, 15):
+        screen_level[c] = 1.0
+    screen_level[9] = 0.3
+    save(27, to_mono(screen, screen_level), MONO, 1, caption='Un tracker: cuatro pistas de notas')
+    face = portrait(150, 170)
+    save(28, face, caption='Elena Ruiz, programadora de juegos')
+    save(29, to_mono(face, EGA_LEVEL), MONO, 1, caption='Elena Ruiz, programadora de juegos')
+    # The marks of the sound test (page 8): speaker, printer-port converter, Sound Source, Sound Blaster.
+    marks = bar_chart(240, 150, 'NOTA DE 0 A 10', [('PC', 3, 8), ('LPT', 6, 9), ('SS', 5, 10), ('SB', 9, 12)], 10)
+    save(30, marks, caption='La nota de cada salida de sonido')
+    save(31, to_mono(marks, EGA_LEVEL), MONO, 1, caption='La nota de cada salida de sonido')
+    save(32, sound_card(100, 70))
+    # The problem of page 16: white Kc6, Qd1; black Kc8, pawn b7 (1. Kb6 Kb8 2. Qd8 mate).
+    board = chess_board([(2, 5, KING, True), (3, 0, QUEEN, True), (2, 7, KING, False), (1, 6, PAWN, False)])
+    save(34, board, caption='Juegan las blancas y dan mate en dos')
+    board_level = list(EGA_LEVEL)
+    board_level[14], board_level[2], board_level[6], board_level[8] = 1.0, 0.3, 0.0, 0.0
+    save(35, to_mono(board, board_level), MONO, 1, caption='Juegan las blancas y dan mate en dos')
+    light = lighthouse(190, 240)
+    save(36, light, caption='Hasta el número 21')
+    save(37, to_mono(light, EGA_LEVEL), MONO, 1, caption='Hasta el número 21')
     save(24, landscape(480, 200, 24, (3, 11), (0.15, 0.25, 24, 14), [(0.42, 0.1, 2), (0.55, 0.07, 10)], (1, 3)))
 
 
