@@ -9,49 +9,65 @@ namespace {
 constexpr int MinMatch = 3, MaxMatch = 18;
 
 // Longest match for every position of the text, against the ring as the decoder sees it:
-// 4078 spaces before the text, matches at most 4096 bytes back.
+// 4078 spaces before the text, matches at most 4096 bytes back; of the longest, the nearest.
+// The positions with the same first two bytes form a binary tree ordered by the bytes that
+// follow them, newer positions above older ones; inserting a position walks one path, which
+// holds the nearest position of every match length, and a position equal to the new one up
+// to the longest match gives way to it. A search ends at the first position out of reach,
+// since all below it are older.
 struct MatchFinder {
     Bytes S;
-    std::vector<int> Head, Prev;
     std::vector<uint8_t> Length;
     std::vector<uint16_t> Position;
 
-    static int Hash(const uint8_t* p) { return (p[0] << 8 ^ p[1] << 4 ^ p[2]) & 0xFFFF; }
-
     explicit MatchFinder(const Bytes& text)
-        : S(RingStart, ' '), Head(0x10000, -1)
+        : S(RingStart + text.size(), ' ')
     {
-        S.insert(S.end(), text.begin(), text.end());
+        std::copy(text.begin(), text.end(), S.begin() + RingStart);
         const int n = int(S.size());
-        Prev.assign(size_t(n), -1);
         Length.assign(text.size(), 0);
         Position.assign(text.size(), 0);
-        auto insert = [&](int i) {
-            if (i + MinMatch > n) return;
-            const int h = Hash(&S[size_t(i)]);
-            Prev[size_t(i)] = Head[size_t(h)];
-            Head[size_t(h)] = i;
-        };
-        for (int i = 0; i < RingStart; ++i) insert(i);
-        for (int b = RingStart; b < n; ++b) {
+        std::vector<int> head(0x10000, -1), smaller(size_t(n), -1), larger(size_t(n), -1);
+        for (int b = 0; b + MinMatch <= n; ++b) {
             const int limit = std::min(MaxMatch, n - b);
-            int best = 0, bestAt = 0;
-            if (limit >= MinMatch) {
-                for (int a = Head[size_t(Hash(&S[size_t(b)]))]; a >= 0 && b - a <= RingSize; a = Prev[size_t(a)]) {
-                    int k = 0;
-                    while (k < limit && S[size_t(a + k)] == S[size_t(b + k)]) ++k;
-                    if (k > best) {
-                        best = k;
-                        bestAt = a;
-                        if (k == limit) break;
-                    }
+            int& root = head[size_t(S[size_t(b)] << 8 | S[size_t(b + 1)])];
+            int a = root;
+            root = b;
+            int* toSmaller = &smaller[size_t(b)];
+            int* toLarger = &larger[size_t(b)];
+            int lenSmaller = 0, lenLarger = 0, best = 0, bestAt = 0;
+            for (;;) {
+                if (a < 0 || b - a > RingSize) {
+                    *toSmaller = *toLarger = -1;
+                    break;
+                }
+                int len = std::min(lenSmaller, lenLarger);
+                while (len < limit && S[size_t(a + len)] == S[size_t(b + len)]) ++len;
+                if (len > best) {
+                    best = len;
+                    bestAt = a;
+                }
+                if (len == limit) {
+                    *toSmaller = smaller[size_t(a)];
+                    *toLarger = larger[size_t(a)];
+                    break;
+                }
+                if (S[size_t(a + len)] < S[size_t(b + len)]) {
+                    *toSmaller = a;
+                    toSmaller = &larger[size_t(a)];
+                    lenSmaller = len;
+                    a = larger[size_t(a)];
+                } else {
+                    *toLarger = a;
+                    toLarger = &smaller[size_t(a)];
+                    lenLarger = len;
+                    a = smaller[size_t(a)];
                 }
             }
-            if (best >= MinMatch) {
+            if (b >= RingStart && best >= MinMatch) {
                 Length[size_t(b - RingStart)] = uint8_t(best);
                 Position[size_t(b - RingStart)] = uint16_t(bestAt & (RingSize - 1));
             }
-            insert(b);
         }
     }
 };
@@ -105,26 +121,31 @@ Bytes PackGreedy(const Bytes& text, uint8_t padding)
 Bytes PackOptimal(const Bytes& text, uint8_t padding)
 {
     // Cost[t][g]: fewest bytes for text[t..] when g tokens of the current flag group are
-    // already used; a token that opens a group also pays for its flag byte.
+    // already used; a token that opens a group also pays for its flag byte. Held times 32,
+    // with a match length in the low bits while choosing, so that of equal costs the
+    // shortest match wins; the literal wins over a match of equal cost.
     MatchFinder f(text);
     const size_t n = text.size();
-    std::vector<uint32_t> cost((n + 1) * 8, 0);
+    constexpr int32_t NoMatch = 1 << 30;   // above the cost of any text below 16 MB
+    std::vector<int32_t> cost((n + 1) * 8, 0);
     std::vector<uint8_t> choice((n + 1) * 8, 0);   // 0 literal, else match length
     for (size_t t = n; t-- > 0;) {
+        // The cheapest continuation after a match from t, for every group position at once.
+        int32_t after[8];
+        for (int j = 0; j < 8; ++j) after[j] = NoMatch;
+        for (int32_t len = MinMatch; len <= f.Length[t]; ++len) {
+            const int32_t* next = &cost[(t + size_t(len)) * 8];
+            for (int j = 0; j < 8; ++j) after[j] = std::min(after[j], next[j] + len);
+        }
+        const int32_t* literal = &cost[(t + 1) * 8];
+        int32_t* here = &cost[t * 8];
+        uint8_t* pick = &choice[t * 8];
         for (int g = 0; g < 8; ++g) {
-            const uint32_t flag = g == 0 ? 1 : 0;
             const int next = (g + 1) % 8;
-            uint32_t best = flag + 1 + cost[(t + 1) * 8 + size_t(next)];
-            uint8_t pick = 0;
-            for (int len = MinMatch; len <= f.Length[t]; ++len) {
-                const uint32_t c = flag + 2 + cost[(t + size_t(len)) * 8 + size_t(next)];
-                if (c < best) {
-                    best = c;
-                    pick = uint8_t(len);
-                }
-            }
-            cost[t * 8 + size_t(g)] = best;
-            choice[t * 8 + size_t(g)] = pick;
+            const int32_t viaMatch = (after[next] & ~31) + 2 * 32, viaLiteral = literal[next] + 32;
+            const bool match = viaMatch < viaLiteral;   // never for NoMatch
+            here[g] = (g == 0 ? 32 : 0) + (match ? viaMatch : viaLiteral);
+            pick[g] = match ? uint8_t(after[next] & 31) : 0;
         }
     }
     TokenWriter w;
