@@ -11,6 +11,7 @@
 #include <random>
 #include <sys/wait.h>
 
+#include "../common/archive_bytes.h"
 #include "store/pack.h"
 #include "store/sections.h"
 
@@ -294,6 +295,113 @@ TEST_F(CpzTree, HandMadeArchivesAreListedAndRoundTrip)
         ASSERT_EQ(built.Code, 0) << built.Err;
         EXPECT_EQ(ReadAll(issue + "/out/20.cpz"), archive);
         for (const auto& [name, data] : c.Issue.Loose) EXPECT_EQ(ReadAll(issue + "/out/" + name), data) << name;
+    }
+}
+
+// Archives written byte by byte from the format, not by cpz: each is read (pages through
+// cpz text, the listing through cpz dump), extracted and built again byte for byte.
+struct KeptAside {
+    const char* What;
+    archive_bytes::Archive Archive;
+    std::vector<std::pair<std::string, Bytes>> Loose;
+    std::vector<std::pair<int, std::string>> Pages;   // page and its first line, before its \<PAGE> line
+    std::vector<std::string> Listing;
+};
+
+std::vector<KeptAside> KeptAsideArchives()
+{
+    namespace ab = archive_bytes;
+    std::vector<KeptAside> cases;
+    const std::string catalogue = "uno\r\ndos\r\n\x1A";
+    {
+        // Mode 3 above 64 KB with one picture slot and no picture: word 0 is a number that
+        // nothing reads. Section 3 starts at 0, so no page lies in it.
+        KeptAside k{"mode 3, one slot, above 64 KB", {}, {}, {}, {}};
+        ab::Archive& a = k.Archive;
+        a.Mode = 3;
+        const std::string big1 = "A\r\n\xDD\r\n" + std::string(34000, 'a') + "\r\n\xDD\r\n\x0B";
+        const std::string big2 = "B\r\n\xDD\r\n" + std::string(34000, 'b') + "\r\n\xDD\r\n\x0B";
+        ab::PutChunks(a, {ab::Keyed(big1, 0), ab::Keyed(big2, 0), ab::Keyed("C\r\n\xDD\r\n\x0B", 0),
+                          ab::Literals(ab::Keyed(catalogue, 0), 0x33)});
+        a.Keys = {0, 9, 9, 9};
+        a.Starts = {0, 1, 0};
+        a.Packed = {0, 0, 0};
+        a.Pictures = {4660};
+        a.Layouts = ab::FourLayouts(2);
+        k.Pages = {{-2, "A"}, {1, "B"}};
+        k.Listing = {"picture table (word 0: offset of picture 1, then lengths), 1 words: 0:4660",
+                     "absent: no page lies in this section (the directory gives pages 3..2)"};
+        cases.push_back(k);
+    }
+    {
+        // Mode 0 with one picture slot and no picture; the archive holds the texts too.
+        KeptAside k{"mode 0, one slot", {}, {}, {}, {}};
+        ab::Archive& a = k.Archive;
+        a.Mode = 0;
+        const ab::Bytes one = ab::Keyed("P1\r\n\xDD\r\nP2\r\n\xDD\r\n\x0B", 0), two = ab::Keyed("Q1\r\n\xDD\r\n\x0B", 0),
+                        tx = ab::Keyed(catalogue, 0);
+        ab::PutChunks(a, {one, two, tx});
+        a.Keys = {0, 0, 0};
+        a.Starts = {0, 1};
+        a.Packed = {0, 0};
+        a.Pictures = {7};
+        a.Layouts = ab::FourLayouts(1);
+        k.Loose = {{"20-1", one}, {"20-2", two}, {"tx20", tx}};
+        k.Pages = {{-1, "P2"}, {1, "Q1"}};
+        k.Listing = {"1 words: 0:7"};
+        cases.push_back(k);
+    }
+    {
+        // Thirteen sections, 11 to 13 with three different keys: chunk 11 is stored with the
+        // key of section 12, which holds page 280. One picture after a gap of two bytes.
+        KeptAside k{"sections 11 to 13 with three keys", {}, {}, {}, {}};
+        ab::Archive& a = k.Archive;
+        std::vector<ab::Bytes> chunks;
+        a.Keys.push_back(5);
+        for (int s = 1; s <= 13; ++s) {
+            const uint8_t key = uint8_t(s == 11 ? 50 : s == 12 ? 60 : s == 13 ? 70 : 3 * s);
+            a.Keys.push_back(key);
+            a.Starts.push_back(uint16_t(s == 1 ? 0 : s <= 10 ? 2 * s - 3 : s == 11 ? 270 : s == 12 ? 278 : 284));
+            a.Packed.push_back(1);
+            const std::string text = s == 11 ? "E1\r\n\xDD\r\nE2\r\n\xDD\r\n\xC9 tabla\r\nhola\r\n\x0B"
+                                             : "S" + std::to_string(s) + "\r\n\xDD\r\n\x0B";
+            chunks.push_back(ab::Literals(ab::Keyed(text, s == 11 ? 60 : key), uint8_t(s)));
+        }
+        chunks.push_back(ab::Literals(ab::Keyed(catalogue, 5)));
+        ab::PutChunks(a, chunks);
+        a.Body.insert(a.Body.end(), {0xAA, 0xBB, 1, 2, 3, 4, 5});
+        a.Pictures = {2, 5};
+        a.Layouts = ab::FourLayouts(290);
+        k.Pages = {{271, "E2"}, {284, "E1"}, {17, "S10"}};
+        k.Listing = {"4 at 23: \"hola\"", "decoded with key 60 (of section 12, which holds page 280)"};
+        cases.push_back(k);
+    }
+    return cases;
+}
+
+TEST_F(CpzTree, ArchivesKeptAsideAreReadAndRebuiltExactly)
+{
+    for (const KeptAside& c : KeptAsideArchives()) {
+        SCOPED_TRACE(c.What);
+        const std::string issue = Dir + "/" + std::to_string(std::hash<std::string>()(c.What));
+        std::filesystem::create_directories(issue);
+        const Bytes archive = archive_bytes::Write(c.Archive);
+        WriteAll(issue + "/20.cpz", archive);
+        for (const auto& [name, data] : c.Loose) WriteAll(issue + "/" + name, data);
+        for (const auto& [page, text] : c.Pages) {
+            const CpzResult r = Cpz("text " + issue + " " + std::to_string(page));
+            ASSERT_EQ(r.Code, 0) << r.Err;
+            EXPECT_EQ(r.Out.substr(r.Out.find('\n') + 1), text + "\n\\<PAGE>\n\n") << "page " << page;
+        }
+        const CpzResult dump = Cpz("dump " + issue);
+        ASSERT_EQ(dump.Code, 0) << dump.Err;
+        for (const std::string& line : c.Listing) EXPECT_NE(dump.Out.find(line), std::string::npos) << line << "\n" << dump.Out;
+        const CpzResult extracted = Cpz("extract " + issue + " " + issue + "/src");
+        ASSERT_EQ(extracted.Code, 0) << extracted.Err;
+        const CpzResult built = Cpz("build " + issue + "/src " + issue + "/out");
+        ASSERT_EQ(built.Code, 0) << built.Err;
+        EXPECT_EQ(ReadAll(issue + "/out/20.cpz"), archive);
+        for (const auto& [name, data] : c.Loose) EXPECT_EQ(ReadAll(issue + "/out/" + name), data) << name;
     }
 }
 

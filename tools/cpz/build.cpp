@@ -183,12 +183,14 @@ bool BuildArchive(const IssueSource& issue, Bytes& archive, std::vector<std::pai
         d.PictureSlots = int16_t(K);
         // Picture offsets count from the end of the chunks in mode 1, from the file's start otherwise.
         const size_t firstPicture = (issue.ArchiveMode == 1 ? 0 : archive.size()) + gap.size();
-        if (firstPicture > 65535) {
+        if (K > 1 && firstPicture > 65535) {
             error = "manifest.txt: the first picture would start at " + std::to_string(firstPicture) +
                     ", beyond the 65535 its offset word holds in this archive mode";
             return false;
         }
-        if (K > 0) d.PictureTable[1] = uint16_t(firstPicture);
+        // With one slot there is no picture, and word 0 is a number that nothing reads.
+        if (K == 1) d.PictureTable[1] = uint16_t(issue.PictureWord >= 0 ? issue.PictureWord : firstPicture);
+        else if (K > 1) d.PictureTable[1] = uint16_t(firstPicture);
         archive.insert(archive.end(), gap.begin(), gap.end());
         for (int i = 0; i < pictures; ++i) {
             Bytes picture;

@@ -40,6 +40,7 @@ struct IssueSource {
     std::vector<PageLayoutRecord> Layouts;
     std::vector<std::string> Pictures;
     int PictureSlots = -1;       // -1: pictures + 1, or 0 without pictures
+    long PictureWord = -1;       // one slot and no picture: word 0 as stored (-1: as computed)
     std::string PictureGap, Lead, Tail;
     // Loose-file mode only: the archive's bytes before the directory, kept as they are, with
     // the chunk and picture table words given as numbers (for archives whose chunk table
@@ -77,6 +78,9 @@ std::string LooseName(const std::string& code, int section);
 // there, so that no prompt is asked. A run-time error on the way ends cpz with a report.
 bool OpenIssue(const std::string& dir, DirectoryRawWords* raw = nullptr, uint32_t* archiveSize = nullptr);
 bool LoadForTool(int16_t section, int16_t page);
+// The first page that the reader shows from a section; false for an absent section (no page
+// lies in it, so the reader never loads it).
+bool FirstPageOfSection(int16_t section, int16_t& page);
 void ToolExitHandler();
 
 int DumpIssue(const std::string& dir);

@@ -125,7 +125,7 @@ void DumpCatalogue(uint16_t textLength)
             line += char(c);
         }
         std::printf("    %d at %u: \"%s\"", k, MessageStart[k], Escaped(line).c_str());
-        if (line.find('\x02') != std::string::npos) std::printf(" = \"%s\"", Escaped(GetMessage(k)).c_str());
+        if (GetMessage(k) != line) std::printf(" = \"%s\"", Escaped(GetMessage(k)).c_str());
         std::printf("\n");
     }
 }
@@ -174,18 +174,26 @@ int DumpIssue(const std::string& dir)
         if (at + length > tables) std::printf(", reaches past the archive's data");
         else if (packed && length > 0) std::printf(", undecoded last byte 0x%02X", archive[at + length - 1]);
         std::printf("\n");
+        const int16_t holder = SectionOfPage(280);
         if (d.ArchiveMode == 0) {
             std::printf("    the reader reads %s (%ld bytes)", ChunkFileName(s).c_str(), FileSize(ChunkFileName(s)));
             if (s >= 11 && s <= 13) std::printf(" at chunk 11's place");
             std::printf("\n");
         } else if (s >= 11 && s <= 13) {
-            std::printf("    the reader reads chunk 11 for this section\n");
+            std::printf("    the reader reads chunk 11 for this section, decoded with key %u (of section %d, which holds "
+                        "page 280)\n", d.SectionKey[holder], holder);
         }
         if (s == 0) {
             DumpCatalogue(catalogueLength);
             continue;
         }
-        if (!LoadForTool(s, FirstPageOf(s))) return 1;
+        int16_t first = 0;
+        if (!FirstPageOfSection(s, first)) {
+            std::printf("    absent: no page lies in this section (the directory gives pages %d..%d), so the reader never "
+                        "loads it\n", FirstPageOf(s), d.SectionStart[s + 1] - 1);
+            continue;
+        }
+        if (!LoadForTool(s, first)) return 1;
         DumpPages(s);
     }
 

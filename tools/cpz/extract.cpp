@@ -57,15 +57,23 @@ int ExtractIssue(const std::string& issueDir, const std::string& srcDir)
     const int n = d.SectionCount;
     // Where cpz would put them: chunks after the lead, then the gap and the pictures, all
     // before the tables.
+    // With one picture slot there is no picture: word 0 is kept as the number it is.
+    const bool pictures = d.PictureSlots > 1;
+    const std::string tablesAt = "the tables at " + std::to_string(tables);
     std::string misfit;
     for (int k = 1; k <= n + 1 && misfit.empty(); ++k)
-        if (ChunkOffset(d, k) + d.ChunkTable[k + 1] > tables) misfit = "chunk " + std::to_string(k) + " reaches into the directory";
+        if (ChunkOffset(d, k) + d.ChunkTable[k + 1] > tables)
+            misfit = "chunk " + std::to_string(k) + " (" + std::to_string(ChunkOffset(d, k)) + ", " +
+                     std::to_string(d.ChunkTable[k + 1]) + " bytes) reaches into " + tablesAt;
     const uint64_t chunksEnd = PictureAreaBase(d);
-    const uint64_t firstPicture = ArchivePictureBase(d) + (d.PictureSlots > 0 ? d.PictureTable[1] : 0);
-    uint64_t pictureEnd = d.PictureSlots > 0 ? firstPicture : chunksEnd;
+    const uint64_t firstPicture = ArchivePictureBase(d) + (pictures ? d.PictureTable[1] : 0);
+    uint64_t pictureEnd = pictures ? firstPicture : chunksEnd;
     for (int i = 2; i <= d.PictureSlots; ++i) pictureEnd += d.PictureTable[i];
-    if (misfit.empty() && pictureEnd > tables) misfit = "the pictures reach into the directory";
-    if (misfit.empty() && d.PictureSlots > 0 && firstPicture < chunksEnd) misfit = "picture 1 starts inside the text chunks";
+    if (misfit.empty() && pictureEnd > tables)
+        misfit = "the pictures (" + std::to_string(firstPicture) + " to " + std::to_string(pictureEnd) + ") reach into " + tablesAt;
+    if (misfit.empty() && pictures && firstPicture < chunksEnd)
+        misfit = "picture 1 starts at " + std::to_string(firstPicture) + ", inside the text chunks (which end at " +
+                 std::to_string(chunksEnd) + ")";
     // In loose-file mode the reader takes the texts from the loose files, so such an archive's
     // bytes are kept as they are.
     const bool body = !misfit.empty();
@@ -163,7 +171,8 @@ int ExtractIssue(const std::string& issueDir, const std::string& srcDir)
     }
 
     if (!body) issue.PictureSlots = d.PictureSlots;
-    if (!body && d.PictureSlots > 0) {
+    if (!body && d.PictureSlots == 1) issue.PictureWord = d.PictureTable[1];
+    if (!body && pictures) {
         const Bytes gap = Slice(archive, chunksEnd, firstPicture - chunksEnd);
         if (!gap.empty()) ok = ok && write(issue.PictureGap = "picturegap.bin", gap);
         uint64_t at = firstPicture;

@@ -1,4 +1,5 @@
 // cpz build SRC OUT | extract ISSUEDIR SRC | info ISSUEDIR | text ISSUEDIR PAGE | dump ISSUEDIR
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -54,10 +55,14 @@ int Info(const std::string& dir)
                 d.SectionCount + 1, d.ChunkTable[d.SectionCount + 2], SectionLength, FixedMessageCount, ListFirst,
                 ListLast, d.SectionKey[0]);
     for (int16_t s = 1; s <= d.SectionCount; ++s) {
-        const int16_t first = s == 1 ? -2 : d.SectionStart[s];
+        int16_t first = s == 1 ? -2 : d.SectionStart[s];
         std::printf("section %2d: pages %d..%d, key %3u, %s, chunk at %u, %u bytes", s, first, d.SectionStart[s + 1] - 1,
                     d.SectionKey[s], d.SectionPacked[s] ? "packed" : "stored", ChunkOffset(d, s), d.ChunkTable[s + 1]);
         if (s >= 11 && s <= 13) std::printf(" (read from chunk 11)");
+        if (!FirstPageOfSection(s, first)) {
+            std::printf(", absent: no page lies in it\n");
+            continue;
+        }
         if (!LoadForTool(s, first)) return 1;
         std::printf(", %u bytes of text, %d pages, %d strings\n", SectionLength, IndexedPages, SectionStringCount);
         CountPacking();
@@ -132,6 +137,23 @@ bool OpenIssue(const std::string& dir, DirectoryRawWords* raw, uint32_t* archive
     }
     if (archiveSize) *archiveSize = uint32_t(size);
     return true;
+}
+
+bool FirstPageOfSection(int16_t section, int16_t& page)
+{
+    const IssueDirectoryRecord& d = IssueDirectory;
+    if (section <= 1) {
+        page = section == 1 ? -2 : MessageChunkPage;
+        return true;
+    }
+    const int from = std::max<int>(d.SectionStart[section], -2);
+    const int to = std::min<int>(d.SectionStart[section + 1] - 1, d.LastPage);
+    for (int p = from; p <= to; ++p)
+        if (SectionOfPage(int16_t(p)) == section) {
+            page = int16_t(p);
+            return true;
+        }
+    return false;
 }
 
 bool LoadForTool(int16_t section, int16_t page)

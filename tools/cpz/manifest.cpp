@@ -157,6 +157,9 @@ bool ReadManifest(const std::string& dir, IssueSource& issue, std::string& error
         } else if (what == "pictureslots") {
             if (!number(1, 0, 50, "the picture slot count")) return false;
             issue.PictureSlots = int(v);
+        } else if (what == "pictureword") {
+            if (!number(1, 0, 65535, "the word")) return false;
+            issue.PictureWord = v;
         } else if (what == "picturegap" || what == "lead" || what == "tail" || what == "body") {
             if (w.size() != 2) return fail(what + ": one file name");
             (what == "picturegap" ? issue.PictureGap : what == "lead" ? issue.Lead : what == "tail" ? issue.Tail : issue.Body) = w[1];
@@ -179,9 +182,11 @@ bool ReadManifest(const std::string& dir, IssueSource& issue, std::string& error
             return fail("body: chunkwords needs " + std::to_string(issue.Sections.size() + 2) + " words");
         if (issue.PictureWords.size() > 50) return fail("body: more than 50 picturewords");
         if (!issue.Lead.empty() || !issue.Tail.empty() || !issue.PictureGap.empty() || !issue.Pictures.empty() ||
-            issue.PictureSlots >= 0)
+            issue.PictureSlots >= 0 || issue.PictureWord >= 0)
             return fail("body: the lead, the pictures and the tail are part of the body");
     }
+    if (issue.PictureWord >= 0 && (issue.PictureSlots != 1 || !issue.Pictures.empty()))
+        return fail("pictureword: only with pictureslots 1 and no picture");
     return true;
 }
 
@@ -220,6 +225,7 @@ std::string WriteManifest(const IssueSource& issue)
         out << "layout " << int16_t(r.FirstPage) << " " << r.Columns << " " << r.TitleMessage << " " << r.Tint << " "
             << r.Background << " " << r.Font << " " << r.ColumnChars << "\n";
     if (issue.PictureSlots >= 0) out << "pictureslots " << issue.PictureSlots << "\n";
+    if (issue.PictureWord >= 0) out << "pictureword " << issue.PictureWord << "\n";
     if (!issue.PictureGap.empty()) out << "picturegap " << issue.PictureGap << "\n";
     for (const std::string& p : issue.Pictures) out << "picture " << p << "\n";
     if (!issue.Lead.empty()) out << "lead " << issue.Lead << "\n";
