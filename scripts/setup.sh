@@ -3,7 +3,12 @@
 # Sourced by ./run and ./test.
 set -euo pipefail
 
-PACKAGES=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev)
+PACKAGES=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
+          emscripten chromium)
+# The web build and its browser test need node and npm; a node installed another way
+# (with its own npm) is used as it is.
+command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs)
+command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -25,6 +30,12 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# Playwright for the browser test, into tests/web/node_modules (it drives Debian's chromium;
+# it downloads no browser). Without it the test is skipped with a message.
+if [ ! -d "$top/tests/web/node_modules/playwright-core" ]; then
+  (cd "$top/tests/web" && npm install --no-audit --no-fund --no-package-lock --loglevel=error) ||
+    echo "npm could not install playwright-core: the browser test will be skipped" >&2
+fi
 jobs=$(nproc 2>/dev/null || echo 2)
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
