@@ -405,6 +405,33 @@ TEST_F(CpzTree, ArchivesKeptAsideAreReadAndRebuiltExactly)
     }
 }
 
+// The JSON form: the directory's numbers and tables, the messages, the pages and the
+// strings, as the reader takes them (here chunk 11 read for sections 11 to 13 with one key).
+TEST_F(CpzTree, JsonDumpGivesWhatTheReaderTakes)
+{
+    const KeptAside c = KeptAsideArchives()[2];
+    WriteAll(Dir + "/20.cpz", archive_bytes::Write(c.Archive));
+    const CpzResult r = Cpz("dump --json " + Dir);
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    ASSERT_EQ(r.Out.front(), '{');
+    ASSERT_EQ(r.Out.substr(r.Out.size() - 2), "}\n");
+    const std::string e1 = "45310d0add0d0a", e2 = "45320d0add0d0a";   // "E1\r\n\xDD\r\n", "E2..."
+    const std::string fields[] = {
+        "\"IssueCode\": \"20\",", "\"ArchiveMode\": 1,", "\"SectionCount\": 13,", "\"JumpCount\": 0,",
+        "\"PictureSlots\": 2,", "\"LastPage\": 290,",
+        "\"SectionStart\": [-2, 1, 3, 5, 7, 9, 11, 13, 15, 17, 270, 278, 284, 291, 291,",
+        "\"JumpList\": [],", "\"FixedMessageCount\": 3,", "\"ListFirst\": 0,", "\"ListLast\": 0,",
+        "\"messages\": [\n    \"756e6f\",\n    \"646f73\",\n    \"1a0505",   // on past the 26: zeros plus key 5
+        "{\"page\": -2, \"section\": 1, \"index\": 1, \"bytes\": \"53310d0add0d0a\"}",
+        "{\"page\": 0, \"section\": 1, \"index\": 3, \"bytes\": \"\"}",
+        "{\"page\": 271, \"section\": 11, \"index\": 2, \"bytes\": \"" + e2 + "\"}",
+        "{\"page\": 284, \"section\": 13, \"index\": 1, \"bytes\": \"" + e1 + "\"}",
+        "{\"page\": 290, \"section\": 13, \"index\": 7, \"bytes\": \"\"}\n  ],",
+        "\"strings\": {\n    \"11\": [\"686f6c61\", \"\"],\n    \"12\": [\"686f6c61\", \"\"],\n    \"13\": [\"686f6c61\", \"\"]\n  }\n}",
+    };
+    for (const std::string& f : fields) EXPECT_NE(r.Out.find(f), std::string::npos) << f;
+}
+
 TEST_F(CpzTree, DumpReportsWhereTheReaderStops)
 {
     HandMade h;

@@ -84,3 +84,4 @@ bool FirstPageOfSection(int16_t section, int16_t& page);
 void ToolExitHandler();
 
 int DumpIssue(const std::string& dir);
+int DumpIssueJson(const std::string& dir);
