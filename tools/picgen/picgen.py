@@ -695,7 +695,8 @@ def main(out):
     small = landscape(400, 160, 10, (9, 11), (0.8, 0.2, 16, 14), [(0.4, 0.12, 8), (0.5, 0.1, 6), (0.58, 0.06, 2)], (1, 3))
     save(11, to_mono(small, EGA_LEVEL), MONO, 1)
     save(12, to_mono(computer(300, 200), EGA_LEVEL), MONO, 1)
-    save(13, landscape(420, 240, 13, (5, 12), (0.5, 0.55, 40, 14), [(0.35, 0.12, 8), (0.5, 0.08, 0)], (1, 5)))
+    sunset = landscape(420, 240, 13, (5, 12), (0.5, 0.55, 40, 14), [(0.35, 0.12, 8), (0.5, 0.08, 0)], (1, 5))
+    save(13, sunset)
     save(14, diagram(260, 240), MONO, 1)
     g0 = grey_scene(356, 260, 15, True)
     save(15, g0, GREY)
@@ -735,7 +736,11 @@ def main(out):
     light = lighthouse(190, 240)
     save(36, light, caption='Hasta el número 21')
     save(37, to_mono(light, EGA_LEVEL), MONO, 1, caption='Hasta el número 21')
-    save(24, landscape(480, 200, 24, (3, 11), (0.15, 0.25, 24, 14), [(0.42, 0.1, 2), (0.55, 0.07, 10)], (1, 3)))
+    coast = landscape(480, 200, 24, (3, 11), (0.15, 0.25, 24, 14), [(0.42, 0.1, 2), (0.55, 0.07, 10)], (1, 3))
+    save(24, coast)
+    # One-bit siblings of the gallery's sunset and coast, placed with their captions on two-colour screens.
+    save(38, to_mono(sunset, EGA_LEVEL), MONO, 1, caption='Puesta de sol sobre el embalse')
+    save(39, to_mono(coast, EGA_LEVEL), MONO, 1, caption='La costa por la mañana')
 
 
 if __name__ == '__main__':
