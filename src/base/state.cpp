@@ -3,6 +3,7 @@
 std::string ProgramDir;
 std::string StartDir;
 std::string NotesDir;
+std::string SettingsDir;
 bool SoundEnabled = true;
 bool QuitRequested = false;
 std::string SearchText;
@@ -14,6 +15,7 @@ void ResetRunState()
     ProgramDir.clear();
     StartDir.clear();
     NotesDir.clear();
+    SettingsDir.clear();
     SoundEnabled = true;
     QuitRequested = false;
     SearchText.clear();

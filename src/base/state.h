@@ -10,6 +10,9 @@
 extern std::string ProgramDir;       // with its trailing backslash, or empty
 extern std::string StartDir;
 extern std::string NotesDir;         // ends with a backslash
+// Where the settings file is written: ProgramDir, or the issue's folder on the data drive
+// when the issue directory cannot be written.
+extern std::string SettingsDir;
 extern bool SoundEnabled;            // false after "/NOSON"
 extern bool QuitRequested;
 extern std::string SearchText;

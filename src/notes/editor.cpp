@@ -223,7 +223,7 @@ void DrawNoteWindow(int16_t x, int16_t y)
     const int16_t bottom = int16_t(y + Round(268 * m.YScale));
     Frame(int16_t(x - 484), int16_t(y + 1), int16_t(x + 44), bottom, s.FrameLight, s.FrameDark, 0);
     Button(GetMessage(122), int16_t(x - 484), int16_t(bottom + 1), int16_t(x + 44), s.FrameLight, s.FrameDark, 11, 0, 0, 0);
-    Button(DiskLineText(DosDiskFree()), int16_t(x - 484), int16_t(ElementY - 1), int16_t(x + 44), s.FrameLight,
+    Button(DiskLineText(DosDiskFree(NotesDir)), int16_t(x - 484), int16_t(ElementY - 1), int16_t(x + 44), s.FrameLight,
            s.FrameDark, 11, 0, 0, 0);
     if (m.MaxY > 200)
         Rectangle(int16_t(x - 485), y, int16_t(x + 45), int16_t(ElementY - 1));
@@ -353,8 +353,8 @@ void NotesCommand(int16_t x, int16_t y)
         NoSound();
         return;
     }
-    // Every drive of the virtual PC is the one disk of the issue directory.
-    if (DosDiskFree() < LowDiskSpace) {
+    // The disk of the notes: the issue's, or the data drive of a read-only issue.
+    if (DosDiskFree(NotesDir) < LowDiskSpace) {
         Sound(40);
         Delay(500);
         NoSound();

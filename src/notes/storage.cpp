@@ -234,9 +234,9 @@ uint8_t& NoteChar(int k, int c)
     return NoteText[NoteLineStart(k) - 1 + c - 1];
 }
 
-std::string FileErrorText(uint16_t code)
+std::string FileErrorText(uint16_t code, const std::string& file)
 {
-    std::string text = GetMessage(5) + GetMessage(8) + GetMessage(15);
+    std::string text = GetMessage(5) + GetMessage(8) + (file.empty() ? "" : " " + file) + GetMessage(15);
     const struct {
         uint16_t Code;
         int16_t Message;

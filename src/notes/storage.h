@@ -46,7 +46,9 @@ uint8_t& NoteChar(int k, int c);
 
 // The file error text for a DOS result, then a MessageBox; gives the code back.
 uint16_t ReportFileError(uint16_t code);
-std::string FileErrorText(uint16_t code);
+// Messages 5, 8 and 15 with the cause of a disk error; a file name, when given, goes after
+// message 8 ("... al usar el fichero n20.idx. Pulse una tecla.").
+std::string FileErrorText(uint16_t code, const std::string& file = "");
 
 // Tests: the index cleared, the text blank, no pending result.
 void ResetNotes();

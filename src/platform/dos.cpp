@@ -3,12 +3,14 @@
 
 #include "platform/backend.h"
 #include "platform/hostpoll.h"
+#include "platform/install.h"
 #include "platform/keyboard.h"
 #include "platform/options.h"
 #include "platform/ports.h"
 #include "platform/printer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <chrono>
@@ -26,6 +28,26 @@
 namespace {
 
 std::string Root = ".";
+std::string DataRoot;        // drive U:; empty until first asked for (or set by a test)
+bool DataRootChosen = false;
+
+// $XDG_DATA_HOME/reader, else ~/.local/share/reader; a relative XDG_DATA_HOME is ignored,
+// as the XDG base directory rules say.
+std::string DefaultDataRoot()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/" + InstallName;
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.local/share/" + InstallName;
+    return "";
+}
+
+// Whether a host path lies on drive U: (the disk faults of the tests leave it alone).
+bool OnDataDisk(const std::string& path)
+{
+    const std::string& data = DosDataRoot();
+    return !data.empty() && (path == data || path.rfind(data + "/", 0) == 0);
+}
 
 // ---- Names --------------------------------------------------------------------------
 
@@ -98,6 +120,7 @@ struct OpenFile {
     std::string FinalPath;   // replaceSafely: renamed onto on close
     std::string TempPath;
     bool WriteFailed = false;
+    bool DataDisk = false;   // on drive U:, which the test faults leave alone
     int Pid = -1;            // the host printer program fed by this handle
     bool Socket = false;
 };
@@ -223,10 +246,19 @@ std::string MapDosName(const std::string& dosName)
 {
     std::string name = Cp437ToUtf8(dosName);
     std::replace(name.begin(), name.end(), '\\', '/');
-    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+    std::string base = Root;
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
+        // Drive U: is a disk of its own whose root is the data directory; every other letter
+        // is the disk.
+        const bool data = std::toupper(static_cast<unsigned char>(name[0])) == DataDrive[0] && !DosDataRoot().empty();
         name.erase(0, 2);
+        if (data) {
+            base = DosDataRoot();
+            while (!name.empty() && name[0] == '/') name.erase(0, 1);
+        }
+    }
     bool absolute = !name.empty() && name[0] == '/';
-    std::string path = absolute ? "" : Root;
+    std::string path = absolute ? "" : base;
     bool exists = true;
     size_t pos = 0;
     while (pos <= name.size()) {
@@ -241,8 +273,21 @@ std::string MapDosName(const std::string& dosName)
         }
         path += "/" + component;
     }
-    if (path.empty()) path = absolute ? "/" : Root;
+    if (path.empty()) path = absolute ? "/" : base;
     return path;
+}
+
+void SetDosDataRoot(const std::string& hostDir)
+{
+    DataRoot = hostDir;
+    while (DataRoot.size() > 1 && DataRoot.back() == '/') DataRoot.pop_back();
+    DataRootChosen = true;
+}
+
+const std::string& DosDataRoot()
+{
+    if (!DataRootChosen) SetDosDataRoot(DefaultDataRoot());
+    return DataRoot;
 }
 
 std::string DosCurrentDir()
@@ -301,11 +346,12 @@ int DosCreate(const std::string& dosName, bool replaceSafely, uint16_t* error)
         *error = ErrAccessDenied;
         return -1;
     }
-    if (DiskFault == DiskFaults::WriteProtected) {
+    if (DiskFault == DiskFaults::WriteProtected && !OnDataDisk(path)) {
         *error = ErrWriteProtected;
         return -1;
     }
     OpenFile file;
+    file.DataDisk = OnDataDisk(path);
     std::string target = path;
     if (replaceSafely) {
         file.FinalPath = path;
@@ -344,7 +390,7 @@ int DosWrite(int handle, const void* buffer, int count, uint16_t* error)
 {
     OpenFile* file = FindHandle(handle, error);
     if (!file) return 0;
-    if (DiskFault != DiskFaults::None && count > 0) {
+    if (DiskFault != DiskFaults::None && !file->DataDisk && count > 0) {
         *error = DiskFault == DiskFaults::Full ? uint16_t(ErrDiskWrite) : ErrWriteProtected;
         file->WriteFailed = true;
         return 0;
@@ -415,7 +461,7 @@ void DosErase(const std::string& dosName, uint16_t* error)
         *error = ErrAccessDenied;
         return;
     }
-    if (DiskFault == DiskFaults::WriteProtected) {
+    if (DiskFault == DiskFaults::WriteProtected && !OnDataDisk(path)) {
         *error = ErrWriteProtected;
         return;
     }
@@ -427,6 +473,27 @@ bool DosFileExists(const std::string& dosName)
     std::string path = MapDosName(dosName);
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+uint16_t DosMakeDirectory(const std::string& dosName)
+{
+    const std::string path = MapDosName(dosName);
+    if (DiskFault == DiskFaults::WriteProtected && !OnDataDisk(path)) return ErrWriteProtected;
+    // Each missing directory from the top down; the first that cannot be made says why.
+    for (size_t at = 1; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '/') continue;
+        const std::string part = path.substr(0, at);
+        if (IsDirectory(part)) continue;
+        if (mkdir(part.c_str(), 0755) != 0 && !IsDirectory(part)) return ErrorOfErrno(errno, part, ErrAccessDenied);
+    }
+    return 0;
+}
+
+bool DosDirectoryWritable(const std::string& dosName)
+{
+    const std::string path = MapDosName(dosName.empty() ? "." : dosName);
+    if (DiskFault == DiskFaults::WriteProtected && !OnDataDisk(path)) return false;
+    return IsDirectory(path) && access(path.c_str(), W_OK | X_OK) == 0;
 }
 
 // ---- Directory search ---------------------------------------------------------------
@@ -506,11 +573,12 @@ void SetDiskFault(DiskFaults fault)
     DiskFault = fault;
 }
 
-int64_t DosDiskFree()
+int64_t DosDiskFree(const std::string& dosDir)
 {
-    if (DiskFault == DiskFaults::Full) return 0;
+    const std::string path = MapDosName(dosDir.empty() ? "." : dosDir);
+    if (DiskFault == DiskFaults::Full && !OnDataDisk(path)) return 0;
     struct statvfs vfs;
-    if (statvfs(Root.c_str(), &vfs) != 0) return 0;
+    if (statvfs(path.c_str(), &vfs) != 0) return 0;
     int64_t bytes = int64_t(vfs.f_bavail) * int64_t(vfs.f_frsize);
     return std::min<int64_t>(bytes, 0x7FFFFFFF);
 }
@@ -715,6 +783,8 @@ void ResetDos()
     }
     Files.clear();
     ResetPrinter();
+    DataRoot.clear();
+    DataRootChosen = false;
     for (auto& [block, size] : Blocks) std::free(block);
     Blocks.clear();
     ParagraphsInUse = 0;

@@ -18,9 +18,16 @@ constexpr int DosMajorVersion = 6, DosMinorVersion = 22;
 // directory and program directory). Set at start-up.
 void SetDosRoot(const std::string& hostDir);
 const std::string& DosRoot();
-// Maps a DOS name to a host path: "\" becomes "/", a drive "X:" is dropped, and every
-// component that exists is found whatever the case of its letters. Relative names are
-// taken from DosRoot.
+// The second disk: drive U: is the user's data directory on the host, where the reader keeps
+// what it cannot write beside a read-only issue. By default $XDG_DATA_HOME/reader, else
+// ~/.local/share/reader (empty, and drive U: is then the issue's disk like every other
+// letter, when neither is set). Tests set another one.
+constexpr char DataDrive[] = "U:";
+void SetDosDataRoot(const std::string& hostDir);
+const std::string& DosDataRoot();
+// Maps a DOS name to a host path: "\" becomes "/", a drive "X:" is dropped (U: names the
+// data directory), and every component that exists is found whatever the case of its
+// letters. Relative names are taken from DosRoot.
 std::string MapDosName(const std::string& dosName);
 // The virtual current directory as DOS shows it: the host path of DosRoot on drive C
 // ("C:\home\ana\revista"), so MapDosName of it gives DosRoot back. A name starting with
@@ -40,6 +47,11 @@ int32_t DosFileSize(int handle, uint16_t* error);
 void DosClose(int handle, uint16_t* error);
 void DosErase(const std::string& dosName, uint16_t* error);
 bool DosFileExists(const std::string& dosName);
+// Makes a directory and those above it that are missing (0, or a DOS error number).
+uint16_t DosMakeDirectory(const std::string& dosName);
+// True when dosName is a directory in which files can be created (not read-only, not on a
+// read-only medium, not on a disk given the write-protect fault).
+bool DosDirectoryWritable(const std::string& dosName);
 
 struct DosFindResult {
     std::string Name;    // as stored on the host
@@ -53,11 +65,13 @@ bool DosFindFirst(const std::string& dosPattern, DosFindResult* found);
 // The DOS wildcard test of one name: "*" ends a part (name or extension), "?" is any one
 // character or none at the part's end; letters match whatever their case.
 bool DosWildcardMatch(const std::string& pattern, const std::string& name);
-// Free bytes on the drive of the root (capped to what a 32-bit DOS call can report).
-int64_t DosDiskFree();
+// Free bytes on the disk of a directory, by default the root (capped to what a 32-bit DOS
+// call can report). Drive U: may be another disk than the issue's.
+int64_t DosDiskFree(const std::string& dosDir = "");
 
-// Tests: a fault of the disk. Full: writes put nothing on it (101) and no byte is free;
-// WriteProtected: creating, writing and erasing fail as on a protected floppy (150).
+// Tests: a fault of the issue's disk (drive U: keeps working). Full: writes put nothing on it
+// (101) and no byte is free; WriteProtected: creating, writing and erasing fail as on a
+// protected floppy (150).
 enum class DiskFaults { None, Full, WriteProtected };
 constexpr uint16_t ErrWriteProtected = 150;
 void SetDiskFault(DiskFaults fault);

@@ -1,11 +1,15 @@
 #include "shell/settings.h"
 
+#include "notes/storage.h"
 #include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/textscreen.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
 #include "store/messages.h"
 #include "toolkit/input.h"
 #include "toolkit/screen.h"
+#include "toolkit/widgets.h"
 
 namespace {
 
@@ -48,6 +52,26 @@ bool GetTint(const uint8_t*& at, TintType& t)
     return ok;
 }
 
+// A file name without its directory, as the user is told it.
+std::string ShortName(const std::string& dosName)
+{
+    const size_t at = dosName.find_last_of("\\:");
+    return at == std::string::npos ? dosName : dosName.substr(at + 1);
+}
+
+void TellSaveFailed(uint16_t code, const std::string& dosName, bool textScreen)
+{
+    const std::string text = FileErrorText(code, ShortName(dosName));
+    if (!textScreen) {
+        MessageBox(text);
+        return;
+    }
+    if (WhereX() != 1) WriteLine("");   // not after the prompt's text
+    WriteLine(text);
+    // Any key, as the message box takes it (an extended key's scan code too).
+    if (ReadKey() == 0) ReadKey();
+}
+
 }  // namespace
 
 void BuildSettingsRecord(uint8_t out[SettingsBytes])
@@ -86,7 +110,7 @@ uint16_t SaveSettings()
 uint16_t LoadSettings(const std::string& stem)
 {
     uint16_t error = 0;
-    const int handle = DosOpen(ProgramDir + stem + ".cfg", DosAccess::Read, &error);
+    const int handle = DosOpen(SettingsSourceName(stem + ".cfg"), DosAccess::Read, &error);
     if (handle < 0)
         return error;
     uint8_t record[SettingsBytes];
@@ -121,4 +145,16 @@ uint16_t LoadSettings(const std::string& stem)
     CursorShape = shape;
     CurrentFont = font;
     return 0;
+}
+
+void SaveOnLeaving(bool textScreen)
+{
+    QuitRequested = true;
+    const uint16_t settings = SaveSettings();
+    const uint16_t notes = SaveNoteIndex(NoteIndexName());
+    // A message 79 that names no plain file is never written, by design: nothing to tell.
+    if (settings != 0 && !SettingsFileName().empty())
+        TellSaveFailed(settings, SettingsFileName(), textScreen);
+    if (notes != 0)
+        TellSaveFailed(notes, NoteIndexName(), textScreen);
 }

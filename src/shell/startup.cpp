@@ -235,9 +235,11 @@ int Main(const std::vector<std::string>& args)
     m.Driver = driver;
     m.DetectedMode = mode;
     NotesDir.clear();
+    SettingsDir = WritableDir(ProgramDir);   // before "/O" reads the settings
     ParseCommandLine(args);
     if (m.Driver != VgaDriver) m.UsedMode = m.DetectedMode;
     if (NotesDir.empty()) NotesDir = ProgramDir;
+    NotesDir = WritableDir(NotesDir);
     SetScreenMode(m.UsedMode);
     SetBarHeight();
 
@@ -260,8 +262,7 @@ int Main(const std::vector<std::string>& args)
     }
     RunMainLoop();
 
-    SaveSettings();
-    SaveNoteIndex(NoteIndexName());
+    SaveOnLeaving(false);
     RestoreCrtMode();
     if (SavedTextMode != CurrentTextMode()) TextMode(SavedTextMode);
     RestoreTextScreen();
@@ -273,6 +274,16 @@ int Main(const std::vector<std::string>& args)
     SetTextAttr(SavedTextAttr);
     GotoXY(1, SavedCursorRow - 2 < 1 ? 1 : SavedCursorRow - 2);
     return 0;
+}
+
+std::string WritableDir(const std::string& dosDir)
+{
+    if (DosDirectoryWritable(dosDir)) return dosDir;
+    // The folder is named by the issue code the reader is built for, which names the archive
+    // and the settings stem too, so it is known before the archive is read.
+    const std::string folder = std::string(DataDrive) + "\\20\\";
+    if (DosMakeDirectory(folder) == 0 && DosDirectoryWritable(folder)) return folder;
+    return dosDir;
 }
 
 void ResetStartup()

@@ -21,6 +21,11 @@ int Main(const std::vector<std::string>& args);
 // section retry prompt, the script's reader state. Main installs them first.
 void InstallHooks();
 void ParseCommandLine(const std::vector<std::string>& args);
+// dosDir (with its trailing backslash, or empty for the program directory) when files can
+// be created in it; otherwise the issue's own folder on the data drive ("U:\\20\\", made
+// when missing), so that a read-only issue still keeps its bookmark and notes. When that
+// folder cannot be made either, dosDir stays, and its writes fail and are reported.
+std::string WritableDir(const std::string& dosDir);
 void ExitHandler();
 void SaveTextScreen();
 void RestoreTextScreen();

@@ -71,7 +71,10 @@ uint8_t TitleScreen()
 int16_t ReadBookmark()
 {
     uint16_t error = 0;
-    int handle = DosOpen(ProgramDir + GetMessage(79), DosAccess::Read, &error);
+    const std::string name = SettingsSourceName(GetMessage(79));
+    if (name.empty())
+        return NoBookmark;
+    int handle = DosOpen(name, DosAccess::Read, &error);
     if (error != 0 || handle < 0)
         return NoBookmark;
     uint8_t word[2];
@@ -138,9 +141,7 @@ void Suspend()
         return;
     }
     // Leaving from the prompt saves what the normal shutdown saves and ends without the
-    // closing lines; the screen is in text mode, so a failed save is not shown.
-    QuitRequested = true;
-    SaveSettings();
-    SaveNoteIndex(NoteIndexName());
+    // closing lines; the screen is in text mode, so a failed save is told there.
+    SaveOnLeaving(true);
     Halt(0);
 }

@@ -139,5 +139,14 @@ std::string SettingsFileName()
     const std::string name = GetMessage(79);
     if (name.empty() || name.find_first_of("\\/:") != std::string::npos || name.find("..") != std::string::npos)
         return "";
-    return ProgramDir + name;
+    return SettingsDir + name;
+}
+
+std::string SettingsSourceName(const std::string& file)
+{
+    if (file == GetMessage(79) && SettingsFileName().empty())
+        return "";
+    if (SettingsDir != ProgramDir && DosFileExists(SettingsDir + file))
+        return SettingsDir + file;
+    return ProgramDir + file;
 }

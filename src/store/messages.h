@@ -28,6 +28,10 @@ bool IndexCatalogue(const uint8_t* decoded, int count);
 
 void ResetMessages();
 
-// ProgramDir + message 79. The name comes from the issue: one that is not a plain file
+// SettingsDir + message 79. The name comes from the issue: one that is not a plain file
 // name (a path separator, a drive or "..") gives "", and nothing is written or read.
 std::string SettingsFileName();
+// Where a settings file is read from: SettingsDir when it holds the file, else ProgramDir
+// (the issue's own copy, before a read-only issue's first save on the data drive). ""
+// for message 79 when it is no plain file name.
+std::string SettingsSourceName(const std::string& file);

@@ -204,7 +204,7 @@ uint16_t SaveColourRecord()
 
 uint16_t LoadColourRecord()
 {
-    const std::string name = SettingsFileName();
+    const std::string name = SettingsSourceName(GetMessage(79));
     if (name.empty())
         return ErrPathNotFound;
     uint16_t error = 0;

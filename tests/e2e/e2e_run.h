@@ -43,10 +43,12 @@ inline ReaderRun PrepareRun(const std::string& name)
     return r;
 }
 
-// Runs tests/e2e/scripts/SCRIPT.txt over the run's issue copy.
-inline void RunPrepared(ReaderRun& r, const std::string& script, const std::string& options = "")
+// Runs tests/e2e/scripts/SCRIPT.txt over the run's issue copy; `launcher` goes before the
+// reader's path (environment settings, or a program that runs it as another user).
+inline void RunPrepared(ReaderRun& r, const std::string& script, const std::string& options = "",
+                        const std::string& launcher = "")
 {
-    const std::string cmd = "cd '" + r.Dir.string() + "' && '" + BUILD_DIR + "/reader' --headless --script='" +
+    const std::string cmd = "cd '" + r.Dir.string() + "' && " + launcher + " '" + BUILD_DIR + "/reader' --headless --script='" +
                             SOURCE_DIR + "/tests/e2e/scripts/" + script + ".txt' --issue='" + r.Issue.string() +
                             "' " + options + " >out.txt 2>&1";
     const int status = std::system(cmd.c_str());

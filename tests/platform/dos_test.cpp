@@ -186,6 +186,71 @@ TEST_F(DosTest, DiskFreeIsPositiveAndCapped)
     EXPECT_LE(free, 0x7FFFFFFF);
 }
 
+TEST_F(DosTest, DriveUNamesTheDataDirectory)
+{
+    const std::string data = (Dir / "datos").string();
+    SetDosDataRoot(data);
+    struct Row { const char* Dos; std::string Host; };
+    const Row rows[] = {
+        {"U:\\20\\N20.IDX", data + "/20/N20.IDX"}, {"u:20\\x", data + "/20/x"}, {"U:", data},
+        {"C:\\tmp\\x", "/tmp/x"}, {"D:N20.IDX", Dir.string() + "/N20.IDX"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(MapDosName(r.Dos), r.Host) << r.Dos;
+    // Without a data directory U: is the disk like every other letter.
+    SetDosDataRoot("");
+    EXPECT_EQ(MapDosName("U:N20.IDX"), Dir.string() + "/N20.IDX");
+}
+
+TEST_F(DosTest, DirectoriesAreMadeAndTheFaultsLeaveTheDataDriveAlone)
+{
+    SetDosDataRoot((Dir / "datos").string());
+    EXPECT_EQ(DosMakeDirectory("U:\\a\\b"), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(Dir / "datos" / "a" / "b"));
+    EXPECT_EQ(DosMakeDirectory("U:\\a\\b"), 0);   // already there
+    WriteFile(Dir / "file", "x");
+    EXPECT_NE(DosMakeDirectory("file\\sub"), 0);
+    EXPECT_TRUE(DosDirectoryWritable(""));
+    EXPECT_FALSE(DosDirectoryWritable("none"));
+    for (DiskFaults fault : {DiskFaults::WriteProtected, DiskFaults::Full}) {
+        SetDiskFault(fault);
+        EXPECT_EQ(DosDirectoryWritable(""), fault == DiskFaults::Full);
+        EXPECT_TRUE(DosDirectoryWritable("U:\\a"));
+        EXPECT_GT(DosDiskFree("U:\\a"), 0);
+        EXPECT_EQ(DosDiskFree() > 0, fault != DiskFaults::Full);
+        uint16_t error = 0;
+        const int handle = DosCreate("U:\\a\\f.txt", true, &error);
+        ASSERT_GE(handle, 0);
+        DosWrite(handle, "abc", 3, &error);
+        EXPECT_EQ(error, 0);
+        DosClose(handle, &error);
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(ReadFile(Dir / "datos" / "a" / "f.txt"), "abc");
+        DosErase("U:\\a\\f.txt", &error);
+        EXPECT_EQ(error, 0);
+        DosCreate("f.txt", true, &error);
+        EXPECT_EQ(error, fault == DiskFaults::Full ? 0 : ErrWriteProtected);
+        ResetDos();
+        SetDosRoot(Dir.string());
+        SetDosDataRoot((Dir / "datos").string());
+    }
+}
+
+TEST_F(DosTest, TheDataDirectoryFollowsXdgDataHome)
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const std::string saved = xdg ? xdg : "";
+    setenv("XDG_DATA_HOME", "/srv/datos", 1);
+    ResetDos();
+    EXPECT_EQ(DosDataRoot(), "/srv/datos/reader");
+    setenv("XDG_DATA_HOME", "relativo", 1);   // not absolute: ignored, as the XDG rules say
+    ResetDos();
+    const char* home = std::getenv("HOME");
+    EXPECT_EQ(DosDataRoot(), home && home[0] == '/' ? std::string(home) + "/.local/share/reader" : "");
+    if (xdg) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    ResetDos();
+}
+
 TEST_F(DosTest, SettingTheClockMovesOnlyTheOffset)
 {
     DosTime rtc = RealTimeClock();

@@ -1,0 +1,130 @@
+// An issue that cannot be written: on a read-only copy the bookmark and the note go to the
+// user's data directory and come back from there; with nowhere to write, and on a full disk,
+// every failed save is shown and the files saved before stay as they were.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <pwd.h>
+#include <string>
+#include <unistd.h>
+
+#include "e2e_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2e::JsonField;
+using e2e::Slurp;
+
+// Every file of a directory with its bytes, for before-and-after comparisons.
+std::string Contents(const fs::path& dir)
+{
+    std::string all;
+    for (const auto& entry : fs::directory_iterator(dir))
+        all += entry.path().filename().string() + "\n" + Slurp(entry.path()) + "\n";
+    return all;
+}
+
+// chmod -R a-w, or back to u+w.
+void SetWritable(const fs::path& dir, bool writable)
+{
+    const fs::perms w = writable ? fs::perms::owner_write
+                                 : fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const fs::perm_options how = writable ? fs::perm_options::add : fs::perm_options::remove;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) fs::permissions(entry.path(), w, how);
+    fs::permissions(dir, w, how);
+}
+
+// The issue copy made read-only, and how to run the reader so that this holds: as root
+// (who may write anything) the reader runs as "nobody". "" with a reason when it cannot be.
+bool ReadOnlyLauncher(const e2e::ReaderRun& r, std::string& launcher, std::string& why)
+{
+    SetWritable(r.Issue, false);
+    if (geteuid() != 0) return true;
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody || std::system("command -v setpriv >/dev/null") != 0) {
+        why = "running as root without setpriv or the user nobody";
+        return false;
+    }
+    launcher = "setpriv --reuid=nobody --regid=" + std::to_string(nobody->pw_gid) + " --clear-groups";
+    if (std::system((launcher + " test -x '" BUILD_DIR "/reader'").c_str()) != 0) {
+        why = "the user nobody cannot run " BUILD_DIR "/reader";
+        return false;
+    }
+    // The evidence of the run and the data directory are written as nobody.
+    if (chown(r.Dir.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
+        why = "cannot give the run's directory to nobody";
+        return false;
+    }
+    return true;
+}
+
+TEST(ReadOnlyE2E, BookmarkAndNoteAreKeptInTheDataDirectory)
+{
+    e2e::ReaderRun r = e2e::PrepareRun("readonly");
+    std::string launcher, why;
+    if (!ReadOnlyLauncher(r, launcher, why)) GTEST_SKIP() << why;
+    const std::string before = Contents(r.Issue);
+    const fs::path data = r.Dir / "data";
+    launcher = "XDG_DATA_HOME='" + data.string() + "' " + launcher;
+
+    e2e::RunPrepared(r, "readonly_write", "", launcher);
+    EXPECT_EQ(r.ExitCode, 0) << Slurp(r.Dir / "out.txt");
+    EXPECT_EQ(JsonField(r.Dir / "w01.json", "NoteSign"), "true");
+    EXPECT_EQ(JsonField(r.Dir / "w02.json", "Bookmark"), "3");
+    const fs::path kept = data / "reader" / "20";
+    EXPECT_EQ(Slurp(kept / "20.cfg").substr(0, 2), std::string("\x03\x00", 2));
+    EXPECT_EQ(Slurp(kept / "n20-1.txt").rfind("Nota en un CD\r\n", 0), 0u);
+    EXPECT_EQ(uint8_t(Slurp(kept / "n20.idx")[0]), 0x40);   // page 1
+
+    e2e::RunPrepared(r, "readonly_read", "", launcher);
+    EXPECT_EQ(r.ExitCode, 0) << Slurp(r.Dir / "out.txt");
+    EXPECT_EQ(JsonField(r.Dir / "r01.json", "CurrentPage"), "3");
+    EXPECT_EQ(JsonField(r.Dir / "r02.json", "CurrentPage"), "1");
+    EXPECT_EQ(JsonField(r.Dir / "r02.json", "NoteSign"), "true");
+    EXPECT_TRUE(fs::exists(r.Dir / "resume.png"));
+    EXPECT_EQ(Contents(r.Issue), before);
+    SetWritable(r.Issue, true);
+}
+
+TEST(ReadOnlyE2E, WithNowhereToWriteTheEndSaysSoAndChangesNothing)
+{
+    e2e::ReaderRun r = e2e::PrepareRun("readonly_nowhere");
+    std::string launcher, why;
+    if (!ReadOnlyLauncher(r, launcher, why)) GTEST_SKIP() << why;
+    const std::string before = Contents(r.Issue);
+    // The data directory would be inside the read-only issue.
+    launcher = "XDG_DATA_HOME='" + r.Issue.string() + "' " + launcher;
+    e2e::RunPrepared(r, "readonly_nowhere", "", launcher);
+    EXPECT_EQ(r.ExitCode, 0) << Slurp(r.Dir / "out.txt");
+    EXPECT_TRUE(fs::exists(r.Dir / "leave1.png"));
+    EXPECT_TRUE(fs::exists(r.Dir / "leave2.png"));
+    EXPECT_EQ(Contents(r.Issue), before);
+    SetWritable(r.Issue, true);
+}
+
+TEST(ReadOnlyE2E, OnAFullDiskEveryFailedSaveIsShownAndTheOldFilesStay)
+{
+    e2e::ReaderRun r = e2e::PrepareRun("fulldisk");
+    const std::string cmd = "unshare -m sh '" SOURCE_DIR "/tests/e2e/fulldisk.sh' '" BUILD_DIR "/reader' '" SOURCE_DIR
+                            "/tests/e2e/scripts' '" + r.Issue.string() + "' '" + r.Dir.string() + "' >'" +
+                            r.Dir.string() + "/fulldisk.txt' 2>&1";
+    const int status = std::system(cmd.c_str());
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << Slurp(r.Dir / "mount.txt");
+    if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 77))
+        GTEST_SKIP() << "no mount namespace here (unshare -m): " << Slurp(r.Dir / "fulldisk.txt");
+    EXPECT_EQ(Slurp(r.Dir / "full.rc"), "0\n") << Slurp(r.Dir / "full.txt");
+    EXPECT_EQ(JsonField(r.Dir / "f01.json", "Bookmark"), "3");   // set, but not kept
+    for (const char* shot : {"full1.png", "full2.png", "full3.png", "full4.png"})
+        EXPECT_TRUE(fs::exists(r.Dir / shot)) << shot;
+    EXPECT_EQ(Contents(r.Dir / "after"), Contents(r.Dir / "before"));
+    EXPECT_EQ(Slurp(r.Dir / "before" / "20.cfg").substr(0, 2), std::string("\x02\x00", 2));
+    EXPECT_EQ(Slurp(r.Dir / "before" / "n20-1.txt").rfind("Antes\r\n", 0), 0u);
+    // No half-written replacement is left beside them.
+    EXPECT_EQ(Slurp(r.Dir / "after.list").find("$$$"), std::string::npos) << Slurp(r.Dir / "after.list");
+}
+
+}  // namespace
