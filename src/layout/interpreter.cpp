@@ -255,6 +255,7 @@ static void EndOfLine()
     else
         DrawRichText(GetX(), GetY(), Page.LineBuffer, CurrentFont, justify, 0);
     Page.LineBuffer.clear();
+    InvertPendingBox();
 }
 
 static void Heading(uint8_t code)
@@ -452,6 +453,7 @@ void InterpretPage(int16_t page, uint16_t columnWidth, int16_t columns)
         PerformCode(PageByte(Page.Pos));
         Page.Pos++;
     }
+    InvertPendingBox();
 }
 
 void DrawPage(const PageLayoutRecord& layout)
@@ -474,8 +476,9 @@ void DrawPage(const PageLayoutRecord& layout)
         Button(std::string(1, char(216)), s.MaxX, int16_t(s.MaxY - s.BarHeight - 1), 0, 11, 6, 11, 0, 2, 2);
     if (CurrentPage == 1)
         CoverTitle(int16_t(s.CentreX - 170), int16_t(s.BarHeight + std::lround(10 * s.YScale)));
-    if (CurrentPage == -1)
-        ColourScheme.HighlightFill = 0;
+    // The highlight fill that pages and elements set lasts for their own page only: every
+    // page starts from the unset value, so a page looks the same whatever was read before.
+    ColourScheme.HighlightFill = CurrentPage == -1 ? 0 : UnsetHighlightFill;
     InterpretPage(CurrentPage, layout.ColumnChars, layout.Columns);
     SelectFont(savedFont, 0, 0);
     ShowCursor();

@@ -28,6 +28,7 @@ struct PageCursor {
     bool AtLineStart = true;
     int16_t HitCountdown = -1;
     int16_t ColumnsArgument = 1;   // the Columns of the page's layout record
+    bool InversionDue = false;     // an inverted box waits for its last line to be drawn
     std::string LineBuffer;
 };
 extern PageCursor Page;

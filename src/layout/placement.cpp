@@ -1,5 +1,6 @@
 #include "layout/placement.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "base/state.h"
@@ -7,9 +8,11 @@
 #include "layout/elements.h"
 #include "layout/interpreter.h"
 #include "platform/dos.h"
+#include "platform/video.h"
 #include "store/directory.h"
 #include "store/messages.h"
 #include "toolkit/graph.h"
+#include "toolkit/input.h"
 #include "toolkit/pictures.h"
 #include "toolkit/richtext.h"
 #include "toolkit/screen.h"
@@ -39,12 +42,69 @@ int16_t InvertedBoxColour(uint16_t r, bool contentsPage)
     return int16_t(2 * z + 3);
 }
 
+// An inverted box whose code stands inside its last line is inverted once that line is
+// drawn, so that the line is inverted with the others.
+static struct {
+    int16_t X0 = 0, Half = 0, Top = 0, Bottom = 0, Colour = 0;
+} PendingInversion;
+
+// Rec. 601 luma (0..255) of the colour an index shows now.
+static int Luma(int16_t colour)
+{
+    const uint32_t rgb = Video.Colours[colour & 15];
+    return int(((rgb >> 16) & 255) * 299 + ((rgb >> 8) & 255) * 587 + (rgb & 255) * 114) / 1000;
+}
+
+// The colour an inverted box is drawn with (exclusive or): the page's choice, else one of
+// the weighted colours, picked from the box's page and place so that a page looks the same
+// on every visit. A colour that would leave the box's ink and paper too alike to read
+// gives way to the full inversion, which swaps them.
+static int16_t InversionColour()
+{
+    const ColourSchemeType& c = ColourScheme;
+    const int16_t maxColour = ScreenMetrics.MaxColour;
+    int16_t colour = c.HighlightFill;
+    if (colour > 15) {
+        const uint32_t place = uint32_t(uint16_t(CurrentPage)) * 7919u + uint32_t(uint16_t(ElementY)) * 31u +
+                               uint32_t(uint16_t(ColumnX));
+        colour = InvertedBoxColour(uint16_t((place * 2654435761u >> 16) % 100), CurrentPage == 0);
+    }
+    constexpr int LeastLumaContrast = 80;
+    if (maxColour > 1 &&
+        std::abs(Luma(int16_t((c.Paper ^ colour) & maxColour)) - Luma(int16_t((c.Ink ^ colour) & maxColour))) <
+            LeastLumaContrast)
+        colour = maxColour;
+    return colour;
+}
+
+void InvertPendingBox()
+{
+    if (!Page.InversionDue)
+        return;
+    Page.InversionDue = false;
+    const bool shown = HideForDrawing();
+    SetWriteMode(XorPut);
+    int16_t saved = GetColor();
+    SetColor(PendingInversion.Colour);
+    const int16_t x0 = PendingInversion.X0;
+    for (int16_t s = 0; s <= PendingInversion.Half; s++) {
+        Line(int16_t(x0 + s), PendingInversion.Top, int16_t(x0 + s), PendingInversion.Bottom);
+        if (s > 0)
+            Line(int16_t(x0 - s), PendingInversion.Top, int16_t(x0 - s), PendingInversion.Bottom);
+    }
+    SetColor(saved);
+    SetWriteMode(CopyPut);
+    ShowAfterDrawing(shown);
+}
+
 void BoxCode()
 {
     uint8_t o = PageByte(Page.Pos + 1);
     Page.Pos++;
     int16_t l = Page.Line < 21 ? Page.Line : int16_t(Page.Line - 20);
     bool zoomed = ZoomView && PageZoomable;
+    // The frames close under the box's last line in the page's own line height.
+    const int16_t bottom = int16_t(PageTop + l * Page.LineHeight);
     if (o == 'a') {
         ElementY = int16_t(PageTop + (l - 1) * Page.LineHeight);
     } else if (o >= '1' && o <= '8') {
@@ -52,29 +112,21 @@ void BoxCode()
         if (ScreenMetrics.MaxY < 200)
             n &= 3;
         if (!zoomed)
-            NestedFrame(n, l, ColumnPixels);
+            NestedFrame(n, ColumnX, ElementY, int16_t(ColumnX + ColumnPixels), bottom);
     } else if (o >= 's' && o <= 'z') {
-        if (!zoomed)
-            NestedFrame(int16_t(o - 's'), l, ColumnPixels);
-        SetWriteMode(XorPut);
-        int16_t saved = GetColor();
-        int16_t colour = ColourScheme.HighlightFill;
-        if (colour > 15)
-            colour = InvertedBoxColour(Random(100), CurrentPage == 0);
-        SetColor(colour);
-        int16_t x0 = Page.Columns == 2
-                         ? int16_t(ColumnLeft(ColumnPixels, Page.Columns, Page.Column) + ColumnPixels / 2)
-                         : ScreenMetrics.CentreX;
-        int16_t yb = int16_t(PageTop + Page.Line * Page.LineHeight);
-        if (!zoomed) {
-            for (int16_t s = 0; s <= ColumnPixels / 2 + 1; s++) {
-                Line(int16_t(x0 + s), ElementY, int16_t(x0 + s), yb);
-                if (s > 0)
-                    Line(int16_t(x0 - s), ElementY, int16_t(x0 - s), yb);
-            }
-        }
-        SetColor(saved);
-        SetWriteMode(CopyPut);
+        if (zoomed)
+            return;
+        NestedFrame(int16_t(o - 's'), ColumnX, ElementY, int16_t(ColumnX + ColumnPixels), bottom);
+        PendingInversion.Colour = InversionColour();
+        PendingInversion.X0 = Page.Columns == 2
+                                  ? int16_t(ColumnLeft(ColumnPixels, Page.Columns, Page.Column) + ColumnPixels / 2)
+                                  : ScreenMetrics.CentreX;
+        PendingInversion.Half = int16_t(ColumnPixels / 2 + 1);
+        PendingInversion.Top = ElementY;
+        PendingInversion.Bottom = int16_t(PageTop + Page.Line * Page.LineHeight);
+        Page.InversionDue = true;
+        if (Page.LineBuffer.empty())
+            InvertPendingBox();
     }
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 void BoxCode();
+// Inverts the box whose code stood inside the line just drawn.
+void InvertPendingBox();
 void ElementCode();
 void CaptionedPictureCode();
 void PositionedPictureCode();
@@ -14,5 +16,5 @@ void RectangleCode();
 void BoardCode();
 
 // Colour of an inverted box when HighlightFill names none: one of eight weighted choices
-// for r = Random(100); page 0 uses its own shades.
+// for r = 0..99; page 0 uses its own shades.
 int16_t InvertedBoxColour(uint16_t r, bool contentsPage);

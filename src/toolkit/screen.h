@@ -26,13 +26,16 @@ struct TintType {
     uint8_t Paper[3];
 };
 
+// HighlightFill above 15: no fill named; inverted boxes choose their own colour.
+constexpr int16_t UnsetHighlightFill = 16;
+
 struct ColourSchemeType {
     int16_t Ink = 0;
     int16_t Paper = 7;
     int16_t FrameLight = 9;
     int16_t FrameDark = 6;
     int16_t PanelFill = 1;
-    int16_t HighlightFill = 16;
+    int16_t HighlightFill = UnsetHighlightFill;
     int16_t TintIndex = 0;
     TintType TintTable[4] = {
         {{0, 0, 0}, {45, 45, 45}},

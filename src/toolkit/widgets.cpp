@@ -466,12 +466,11 @@ void FontDialog()
     ShowAfterDrawing(shown);
 }
 
-void NestedFrame(int16_t count, int16_t lines, int16_t width)
+void NestedFrame(int16_t count, int16_t left, int16_t top, int16_t right, int16_t bottom)
 {
     const bool shown = HideForDrawing();
     for (int16_t i = 0; i < count; ++i)
-        Rectangle(ColumnX + 3 * i, ElementY + 2 * i, ColumnX + width - 3 * i,
-                  lines * ScreenMetrics.LineHeight + PageTop - 2 * i);
+        Rectangle(left - FrameClearance - FrameStep * i, top, right + FrameClearance + FrameStep * i, bottom);
     ShowAfterDrawing(shown);
 }
 

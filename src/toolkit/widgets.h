@@ -36,7 +36,12 @@ void ToggleLinkHighlight();
 void StartLinkSelection(int16_t wanted, int16_t kind);
 void ListMenu(int16_t first, int16_t last);
 void FontDialog();
-void NestedFrame(int16_t count, int16_t lines, int16_t width);
+// Frames of a box around the text from left to right: the first FrameClearance pixels
+// outside the text (justified lines end one pixel past their column), each further one
+// FrameStep pixels further out, all on the same top and bottom rows, so that no frame
+// line runs through the letters of the box or of the lines next to it.
+constexpr int16_t FrameClearance = 3, FrameStep = 2;
+void NestedFrame(int16_t count, int16_t left, int16_t top, int16_t right, int16_t bottom);
 
 // Tests: KeyBarShown 0, KeyZones cleared.
 void ResetWidgets();

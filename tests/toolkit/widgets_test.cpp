@@ -316,18 +316,20 @@ TEST_F(Widgets, MessageBoxReturnsTheKey)
     EXPECT_EQ(Video.Colours[6], 36u * 255 / 63);   // the dialog tint: blue 36
 }
 
-TEST_F(Widgets, NestedFrameStepsInward)
+// The frames of a box stand outside its text, stepping outwards, all on the box's top and
+// bottom rows: nothing is drawn over the text between.
+TEST_F(Widgets, NestedFrameStepsOutwardAroundTheText)
 {
-    ColumnX = 100;
-    ElementY = 50;
-    PageTop = 20;
     SetColor(3);
-    NestedFrame(2, 4, 60);
-    EXPECT_EQ(Pixel(100, 50), 3);
-    EXPECT_EQ(Pixel(160, 80), 3);
-    EXPECT_EQ(Pixel(103, 52), 3);
-    EXPECT_EQ(Pixel(157, 78), 3);
-    EXPECT_EQ(Pixel(101, 51), 0);
+    NestedFrame(2, 100, 50, 160, 80);
+    for (int16_t x : {97, 95, 163, 165}) {
+        EXPECT_EQ(Pixel(x, 50), 3) << x;
+        EXPECT_EQ(Pixel(x, 65), 3) << x;
+        EXPECT_EQ(Pixel(x, 80), 3) << x;
+    }
+    EXPECT_EQ(CountColour(98, 51, 162, 79, 3), 0);
+    EXPECT_EQ(Pixel(96, 65), 0);
+    EXPECT_EQ(Pixel(94, 65), 0);
 }
 
 }  // namespace
