@@ -435,7 +435,9 @@ void IndexPanel(int16_t a, int16_t x, int16_t y, int16_t width, int16_t mark)
     const ColourSchemeType& c = ColourScheme;
     if (HiddenByZoom(2, 1))
         return;
-    // The panel waits for the reader: any key draws it and is used up.
+    // The panel waits for the reader: any key draws it and is used up. The page says so.
+    SetColor(c.Ink);
+    DrawCentredText(GetMessage(PressAKeyMessage), 0, s.CentreY, s.CentreX);
     while (!KeyWaiting()) {
     }
     FlushKeys();
@@ -446,7 +448,14 @@ void IndexPanel(int16_t a, int16_t x, int16_t y, int16_t width, int16_t mark)
     else if (s.Driver == EgaDriver)
         SetPalette(5, 48);
     const int16_t petals = int16_t(Random(11) + 6);
-    Kaleidoscope(int16_t(ColumnX - 20), PageTop, petals, 500, RandomReal() * std::numbers::pi, double(ya) / xa);
+    // The figure is far larger than the screen: it is kept to the page area, off the bars.
+    ViewPortType view;
+    GetViewSettings(&view);
+    const int16_t areaTop = s.BarHeight, areaBottom = int16_t(s.MaxY - s.BarHeight + (s.MaxY < 200 ? 1 : 0));
+    SetViewPort(0, areaTop, s.MaxX, areaBottom, true);
+    Kaleidoscope(int16_t(ColumnX - 20), int16_t(PageTop - areaTop), petals, 500, RandomReal() * std::numbers::pi,
+                 double(ya) / xa);
+    SetViewPort(view.X1, view.Y1, view.X2, view.Y2, view.Clip);
 
     HideCursor();
     SetFillStyle(SolidFill, 0);

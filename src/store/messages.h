@@ -15,6 +15,7 @@ std::string GetMessage(int16_t k);
 constexpr int MessageBufferSize = 5120;
 constexpr int MessageTableSize = 1024;
 constexpr int16_t MessageChunkPage = -500;   // the page that stands for the message chunk
+constexpr int16_t PressAKeyMessage = 3;           // "Pulse una tecla para continuar"
 
 extern uint8_t MessageBuffer[MessageBufferSize + 2];     // 1-based, decoded
 // Fixed message k: 1-based position in MessageBuffer; section string: 0-based position in
