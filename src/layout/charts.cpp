@@ -335,12 +335,23 @@ void LabelledDiagram()
     // From 400 lines on the diagram keeps its design size and moves down instead.
     const double ratio = s.MaxY >= 400 ? 1.0 : s.MaxY / 349.0;
     const int16_t yoff = s.MaxY >= 400 ? 65 : 0;
+    // The labels' columns keep to the page area: at design size where the picture keeps it,
+    // and moved up where the last label would reach the key bar.
+    const int16_t areaBottom = int16_t(s.MaxY - s.BarHeight + (s.MaxY < 200 ? 1 : 0));
+    const auto designY = [&](int16_t v) { return s.MaxY >= 400 ? v : ScaleY(v); };
+    const auto columnTop = [&](int16_t labels, int16_t pitch) {
+        SelectFont(0, 0, 0);
+        const FontMetricsType f = FontMetrics(0);
+        const int16_t lowest = int16_t(areaBottom - 1 - (labels - 1) * pitch - f.Offset - f.Height);
+        return std::max<int16_t>(int16_t(s.BarHeight + 1 - f.Offset), std::min<int16_t>(int16_t(PageTop + yoff), lowest));
+    };
     if (s.MaxY < 200)
-        Bar(0, int16_t(s.MaxY - s.BarHeight - 2), s.MaxX, s.MaxY);
+        Bar(0, int16_t(s.MaxY - s.BarHeight - 2), s.MaxX, areaBottom);
     ElementPicture({1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 14, 0});
 
     SelectFont(4, 0, 0);
-    const int16_t ty = int16_t(s.BarHeight + ScaleY(8));
+    // The upper caption line stands 10 rows above the lower one, below the header bar.
+    const int16_t ty = int16_t(s.BarHeight + std::max<int16_t>(ScaleY(8), 12));
     const int16_t fixed = FixedMessageCount;
     DrawCentredText(GetMessage(int16_t(fixed + 59)), 0, int16_t(s.MaxY - ScaleY(35)), s.CentreX);
     DrawCentredText(GetMessage(int16_t(fixed + 60)), 0, int16_t(ty - 10), int16_t(s.CentreX - 106));
@@ -349,14 +360,15 @@ void LabelledDiagram()
     DrawCentredText(GetMessage(int16_t(fixed + 63)), 0, ty, int16_t(s.CentreX + 106));
 
     SelectFont(0, 0, 0);
+    const int16_t leftTop = columnTop(LeftLabels, designY(15)), rightTop = columnTop(RightLabels, designY(16));
     const int16_t lineColour = Monochrome() ? 0 : 12;
     const int16_t shift = int16_t((s.MaxX - 639) / 2);
     for (int16_t i = 0; i < LeftLabels; ++i) {
         const std::string text = GetMessage(int16_t(fixed + 20 + i));
         const int16_t hw = int16_t(RichTextWidth(text) / 2);
-        const int16_t y = int16_t(PageTop + yoff + i * ScaleY(15));
+        const int16_t y = int16_t(leftTop + i * designY(15));
         SetColor(lineColour);
-        Line(int16_t(s.CentreX + 2 * hw - 309), int16_t(y + ScaleY(13)), int16_t(shift + p.LX[i]),
+        Line(int16_t(s.CentreX + 2 * hw - 309), int16_t(y + designY(13)), int16_t(shift + p.LX[i]),
              int16_t(Round(p.LY[i] * ratio) + yoff));
         SetColor(0);
         DrawCentredText(text, 0, y, int16_t(s.CentreX + hw - 310));
@@ -364,11 +376,11 @@ void LabelledDiagram()
     for (int16_t i = 0; i < RightLabels; ++i) {
         const std::string text = GetMessage(int16_t(fixed + 40 + i));
         const int16_t hw = int16_t(RichTextWidth(text) / 2);
-        const int16_t y = int16_t(PageTop + yoff + i * ScaleY(16));
+        const int16_t y = int16_t(rightTop + i * designY(16));
         SetColor(0);
         DrawCentredText(text, 0, y, int16_t(s.CentreX - hw + 310));
         SetColor(lineColour);
-        Line(int16_t(s.CentreX - 2 * hw + 307), int16_t(y + ScaleY(13)), int16_t(shift + p.RX[i]),
+        Line(int16_t(s.CentreX - 2 * hw + 307), int16_t(y + designY(13)), int16_t(shift + p.RX[i]),
              int16_t(Round(p.RY[i] * ratio) + yoff));
     }
 

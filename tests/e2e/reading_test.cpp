@@ -167,3 +167,16 @@ TEST(ReadingE2E, ResumeQuestionWithAStoredBookmark)
 }
 
 }  // namespace
+
+// A page looks the same whatever was read before it: the figure pages set the highlight
+// fill for themselves, and the inverted boxes of pages 1 and 4 keep their colours.
+TEST(ReadingE2E, BoxesLookTheSameAfterTheFigurePages)
+{
+    ReaderRun r = RunScript("boxleak");
+    ASSERT_EQ(r.ExitCode, 0) << Read(r.Dir / "out.txt");
+    for (const char* page : {"1", "4"}) {
+        const std::string first = Read(r.Dir / (std::string("first") + page + ".png"));
+        ASSERT_FALSE(first.empty()) << page;
+        EXPECT_TRUE(first == Read(r.Dir / (std::string("again") + page + ".png"))) << "page " << page;
+    }
+}

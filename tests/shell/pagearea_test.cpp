@@ -1,0 +1,100 @@
+// Every page of the test issue draws only inside the page area, on every adapter: the
+// header bar and the key bar look the same after the page as when they were drawn.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "../toolkit/screen_testutil.h"
+#include "base/state.h"
+#include "store/sections.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Adapter {
+    const char* Name;
+    AdapterKind Kind;
+    int Mode;
+};
+
+// The rows of both bars (above the page area and below it), each with its y.
+std::vector<std::pair<int, std::vector<uint8_t>>> BarRows()
+{
+    const ScreenMetricsType& s = ScreenMetrics;
+    const int bottom = s.MaxY - s.BarHeight + (s.MaxY < 200 ? 1 : 0);
+    std::vector<std::pair<int, std::vector<uint8_t>>> rows;
+    for (int y = 0; y <= s.MaxY; ++y)
+        if (y < s.BarHeight || y > bottom)
+            rows.push_back({y, std::vector<uint8_t>(Video.Pixels + y * Video.Width, Video.Pixels + (y + 1) * Video.Width)});
+    return rows;
+}
+
+class PageAreaTest : public ::testing::TestWithParam<Adapter> {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("reader_pagearea_" + std::string(GetParam().Name) + "_" +
+                                           std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const auto& entry : fs::directory_iterator(fs::path(BUILD_DIR) / "testissue"))
+            if (entry.path().extension() != ".cfg")
+                fs::copy(entry.path(), dir / entry.path().filename());
+        saved = fs::current_path();
+        fs::current_path(dir);
+        StartScreen(GetParam().Kind, GetParam().Mode);
+        std::ifstream in("20.cpz", std::ios::binary);
+        std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GE(archive.size(), 2000u);
+        ReadDirectory(archive.data() + archive.size() - 2000, 2000);
+        ResetSections();
+        LoadMessageCatalogue();
+    }
+    void TearDown() override
+    {
+        StopScreen();
+        fs::current_path(saved);
+        fs::remove_all(dir);
+    }
+    fs::path dir, saved;
+};
+
+TEST_P(PageAreaTest, NoPageDrawsOverTheBars)
+{
+    for (int16_t page = -1; page <= int16_t(IssueDirectory.LastPage); ++page) {
+        CurrentPage = page;
+        KeyBarShown = 0;
+        KeyBar(1);
+        ClearKeyBuffer();
+        // A page element that waits for the reader gets a key that leaves no page.
+        PushKey({'x', 0x2D});
+        ShowPage(page);
+        ClearKeyBuffer();
+        const auto drawn = BarRows();
+        // The bars drawn again over the finished page.
+        HeaderBar(GetMessage(IssueDirectory.PageLayout[LayoutForPage(page)].TitleMessage));
+        KeyBarShown = 0;
+        KeyBar(1);
+        const auto again = BarRows();
+        for (size_t i = 0; i < drawn.size(); ++i)
+            if (drawn[i] != again[i]) {
+                ADD_FAILURE() << GetParam().Name << " page " << page << ": row " << drawn[i].first << " drawn over";
+                break;
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, PageAreaTest,
+                         ::testing::Values(Adapter{"vga", AdapterKind::Vga, -1}, Adapter{"vga480", AdapterKind::Vga, VgaHi},
+                                           Adapter{"ega", AdapterKind::Ega, -1}, Adapter{"cga", AdapterKind::Cga, -1},
+                                           Adapter{"hercules", AdapterKind::Hercules, -1},
+                                           Adapter{"pc3270", AdapterKind::Pc3270, -1}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
