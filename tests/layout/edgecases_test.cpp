@@ -247,13 +247,49 @@ TEST(BoxCodeTest, LowScreensDrawAtMostThreeFrames)
         PageRun run(a);
         SetColor(ScreenMetrics.MaxColour);
         run.Draw("\x8D" "a\r\n\r\n\r\n\x8D" "5");
-        // Frame i starts at (ColumnX + 3i, ElementY + 2i); the fifth is number 4, and
-        // the row below it is background.
-        int background = Pixel(ColumnX + 100, ElementY + 9);
-        bool fifth = Pixel(ColumnX + 100, ElementY + 8) != background;
-        bool first = Pixel(ColumnX + 100, ElementY) != background;
-        EXPECT_TRUE(first) << AdapterName(a);
-        EXPECT_EQ(fifth, a == AdapterKind::Vga) << AdapterName(a);
+        // Frame i stands FrameClearance + FrameStep i pixels left of the column; the fifth
+        // is number 4, and the column beyond it is background.
+        const int16_t x5 = int16_t(ColumnX - FrameClearance - 4 * FrameStep), y = int16_t(ElementY + 3);
+        int background = Pixel(x5 - 1, y);
+        EXPECT_TRUE(Pixel(ColumnX - FrameClearance, y) != background) << AdapterName(a);
+        EXPECT_EQ(Pixel(x5, y) != background, a == AdapterKind::Vga) << AdapterName(a);
+    }
+}
+
+// A page with a line-count header has a line height of its own: the frame closes under the
+// box's last line in it, as the box's top was measured in it.
+TEST(BoxCodeTest, FramesCloseInThePageLineHeight)
+{
+    PageRun run(AdapterKind::Vga);
+    SetColor(ScreenMetrics.MaxColour);
+    // 10 lines a column: the line height is (349 - 32) / 12 = 26, not 15.
+    run.Draw(std::string("\xC6") + char(28 + 10) + "x\r\n\x8D" "ax\r\nx\x8D" "1\r\n");
+    ASSERT_EQ(Page.LineHeight, 26);
+    const int16_t x = int16_t(ColumnX - FrameClearance);
+    const int16_t bottom = int16_t(PageTop + 3 * Page.LineHeight);
+    const int background = Pixel(x - 1, bottom);
+    EXPECT_EQ(ElementY, PageTop + Page.LineHeight);
+    EXPECT_NE(Pixel(x, bottom), background);
+    EXPECT_NE(Pixel(x + 20, bottom), background);
+    EXPECT_EQ(Pixel(x, bottom + 1), background);
+}
+
+// An inverted box whose code ends its last line is inverted after that line is drawn: the
+// line's letters come out in the inverted ink like the lines above.
+TEST(BoxCodeTest, InvertedBoxTakesItsLastLine)
+{
+    PageRun run(AdapterKind::Vga);
+    ColourScheme.HighlightFill = 9;
+    SetFillStyle(SolidFill, ColourScheme.Paper);
+    Bar(0, 0, ScreenMetrics.MaxX, ScreenMetrics.MaxY);
+    SetColor(ColourScheme.Ink);
+    run.Draw("\x8D" "aIIII\r\nIIII\x8D" "s\r\n");
+    const int16_t ink = int16_t(ColourScheme.Ink ^ 9), paper = int16_t(ColourScheme.Paper ^ 9);
+    for (int16_t line = 0; line < 2; ++line) {
+        const int16_t top = int16_t(PageTop + line * Page.LineHeight);
+        EXPECT_GT(CountColour(ColumnX, top, int16_t(ColumnX + 40), int16_t(top + Page.LineHeight - 1), ink), 0) << line;
+        EXPECT_EQ(CountColour(ColumnX, top, int16_t(ColumnX + 40), int16_t(top + Page.LineHeight - 1), ColourScheme.Ink), 0) << line;
+        EXPECT_GT(CountColour(ColumnX, top, int16_t(ColumnX + 40), int16_t(top + Page.LineHeight - 1), paper), 0) << line;
     }
 }
 
