@@ -85,6 +85,19 @@ Module.readerPage = (function () {
     e.preventDefault();
   }
 
+  // The program's end unwinds its stack by throwing emscripten's ExitStatus: not an error.
+  window.addEventListener('error', (e) => {
+    if (page.ended && e.error && e.error.name === 'ExitStatus') e.preventDefault();
+  });
+
+  // The reader has ended (its exit chain ran and its files are written).
+  page.close = function () {
+    page.ended = true;
+    page.closeAudio();
+    const ended = document.getElementById('ended');
+    if (ended) ended.hidden = false;
+  };
+
   page.open = function () {
     canvas = document.getElementById('screen');
     if (!canvas) return false;
@@ -313,9 +326,3 @@ Module.readerPage = (function () {
 
 Module.preRun = (Module.preRun || []).concat([Module.readerPage.prepareFiles]);
 Module.onRuntimeInitialized = Module.readerPage.startFiles;
-Module.onExit = function () {
-  Module.readerPage.ended = true;
-  Module.readerPage.closeAudio();
-  const ended = document.getElementById('ended');
-  if (ended) ended.hidden = false;
-};

@@ -26,6 +26,7 @@ int16_t AudioFrames[MaxAudioFrames * 2];
 }  // namespace
 
 EM_JS(int, WebOpenCanvas, (), { return Module.readerPage.open() ? 1 : 0; });
+EM_JS(void, WebCloseCanvas, (), { Module.readerPage.close(); });
 EM_JS(int, WebNextEvent, (WebEvent* event, int keyRoom), { return Module.readerPage.nextEvent(event, keyRoom); });
 EM_JS(void, WebShowPicture, (const uint32_t* pixels, int width, int height, uint32_t border, int changed), {
     Module.readerPage.show(pixels, width, height, border, changed);
@@ -51,7 +52,12 @@ bool OpenDisplay(std::string& error)
     return Open;
 }
 
-void CloseDisplay() { Open = false; }
+// The program is ending: the page says so (the last picture stays).
+void CloseDisplay()
+{
+    if (Open) WebCloseCanvas();
+    Open = false;
+}
 bool DisplayOpen() { return Open; }
 
 void PumpDisplayEvents()

@@ -66,6 +66,27 @@ click ${Link.x} ${Link.y}
 wait 0.1
 shot link.png
 state link.json
+key F1
+wait 0.1
+shot print-1.png
+key i
+wait 0.1
+shot print-2.png
+key 2
+wait 0.1
+shot print-3.png
+key Enter
+wait 0.1
+shot print-4.png
+key 3
+wait 0.1
+shot print-5.png
+key Enter
+wait 0.1
+shot print-6.png
+key i
+wait 0.5
+shot printed.png
 `;
 const SecondRun = `key h
 wait 0.5
@@ -79,19 +100,52 @@ shot sign-again.png
 key F5
 wait 0.2
 shot note.png
+key Esc
+wait 0.2
+shot note-closed.png
+key 4
+wait 0.1
+shot page-number.png
+key Enter
+wait 0.1
+shot page4.png
+key S
+wait 0.1
+shot bookmarked.png
+key Esc
+wait 0.5
+shot title-again.png
+key Esc
+wait 0.5
+`;
+// The bookmark is one of the settings, which the reader writes when it ends.
+const ThirdRun = `key h
+wait 0.5
+key Enter
+wait 0.1
+shot start-again.png
+key PgDn
+wait 0.1
+shot index-third.png
+key V
+wait 0.1
+shot bookmark.png
+state bookmark.json
 `;
 
 function HeadlessShots() {
   const issue = path.join(work, 'issue');
   fs.cpSync(path.join(nativeBuild, 'issue'), issue, { recursive: true });
-  for (const [name, text] of [['first.txt', FirstRun], ['second.txt', SecondRun]]) {
+  // The first and third runs stop waiting for input (125); the second ends the reader (0).
+  for (const [name, text, end] of [['first.txt', FirstRun, 125], ['second.txt', SecondRun, 0], ['third.txt', ThirdRun, 125]]) {
     fs.writeFileSync(path.join(work, name), text);
     const run = childProcess.spawnSync(path.join(nativeBuild, 'reader'),
       ['--headless', '--seed=' + Seed, '--issue=' + issue, '--script=' + name], { cwd: work, encoding: 'utf8' });
-    if (run.status !== 125) throw new Error('the headless reader ended with ' + run.status + ': ' + run.stderr);
+    if (run.status !== end) throw new Error(`the headless reader ended ${name} with ${run.status}: ${run.stderr}`);
   }
-  const page = JSON.parse(fs.readFileSync(path.join(work, 'link.json'), 'utf8')).CurrentPage;
-  if (page !== Link.page) throw new Error(`the headless click on the link led to page ${page}, not ${Link.page}`);
+  const page = (name) => JSON.parse(fs.readFileSync(path.join(work, name), 'utf8')).CurrentPage;
+  if (page('link.json') !== Link.page) throw new Error(`the headless click on the link led to page ${page('link.json')}`);
+  if (page('bookmark.json') !== 4) throw new Error(`the headless bookmark led to page ${page('bookmark.json')}`);
 }
 
 // ---- A static server for build-web/ and the screenshots -------------------------------
@@ -210,8 +264,9 @@ async function BrowserSteps(base) {
     const context = await browser.newContext({ viewport: { width: 960, height: 720 }, acceptDownloads: true });
     const page = await context.newPage();
     const problems = [];
-    page.on('pageerror', (e) => problems.push(e.message));
-    page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') console.log('page: ' + m.text()); });
+    // The end of the program throws emscripten's ExitStatus to unwind its stack.
+    page.on('pageerror', (e) => { if (e.message !== 'ExitStatus') problems.push(e.message); });
+    page.on('console', (m) => { if (m.type() === 'error') console.log('page: ' + m.text()); });
     await page.goto(base);
     await StartSound(page);
     await Press(page, 'h', 'title.png');
@@ -237,6 +292,17 @@ async function BrowserSteps(base) {
     await ClickFramebuffer(page, Link.x, Link.y);
     await WaitForPicture(page, 'link.png');
 
+    // Pages 2 to 3 to the printer: the page offers what the printer got as a download, the
+    // same bytes as the headless reader's PRN.txt.
+    // (A key typed while the dialog draws cuts its drawing short: each waits for its screen.)
+    const keys = ['F1', 'i', '2', 'Enter', '3', 'Enter'];
+    for (let i = 0; i < keys.length; ++i) await Press(page, keys[i], `print-${i + 1}.png`);
+    const [printout] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('i')]);
+    await WaitForPicture(page, 'printed.png');
+    if (printout.suggestedFilename() !== 'PRN.txt') throw new Error('printing downloaded ' + printout.suggestedFilename());
+    if (!fs.readFileSync(await printout.path()).equals(fs.readFileSync(path.join(work, 'issue', 'PRN.txt'))))
+      throw new Error('the printout differs from the headless reader\'s PRN.txt');
+
     // The note reaches IndexedDB before the reload; the reload is a new start of the reader.
     await page.waitForFunction(() => !Module.readerPage.saving(), null, { timeout: 30000 });
     await page.reload();
@@ -246,6 +312,21 @@ async function BrowserSteps(base) {
     await Press(page, 'PageDown', 'index.png');
     await Press(page, 'PageDown', 'sign-again.png');
     await Press(page, 'F5', 'note.png', 290);
+
+    // A bookmark on page 4, and the reader left from the title screen: the settings it writes
+    // then are read by the next start.
+    for (const [key, shot] of [['Escape', 'note-closed.png'], ['4', 'page-number.png'], ['Enter', 'page4.png'],
+                               ['s', 'bookmarked.png'], ['Escape', 'title-again.png']])
+      await Press(page, key, shot);
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('#ended:not([hidden])', { timeout: 30000 });
+    await page.waitForFunction(() => !Module.readerPage.saving(), null, { timeout: 30000 });
+    await page.reload();
+    await StartSound(page);
+    await Press(page, 'h', 'title.png');
+    await Press(page, 'Enter', 'start-again.png');
+    await Press(page, 'PageDown', 'index-third.png');
+    await Press(page, 'v', 'bookmark.png');
     if (problems.length) throw new Error('errors in the page: ' + problems.join('; '));
   } finally {
     await browser.close();
