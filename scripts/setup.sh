@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
-          emscripten chromium)
+          emscripten chromium clang libclang-rt-14-dev)
 # The web build and its browser test need node and npm; a node installed another way
 # (with its own npm) is used as it is.
 command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs)

@@ -384,8 +384,9 @@ void LabelledDiagram()
              int16_t(Round(p.RY[i] * ratio) + yoff));
     }
 
-    // The labels' links become the grid's items, the first one highlighted.
-    LinkCount--;
+    // The labels' links become the grid's items, the first one highlighted (row 0 is the
+    // lowest the next link may use).
+    if (LinkCount > 0) LinkCount--;
     LinkTotal = LinkCount;
     LinkSelected = 1;
     SetColor(Monochrome() ? 1 : ColourScheme.Paper);

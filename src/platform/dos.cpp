@@ -227,6 +227,7 @@ ExitProc CurrentExitProc = nullptr;
 int CurrentExitCode = 0;
 uint32_t CurrentErrorAddress = 0;
 bool Halting = false;
+HaltHookProc CurrentHaltHook = nullptr;
 
 }  // namespace
 
@@ -745,6 +746,7 @@ double RandomReal()
 // ---- Exit chain ---------------------------------------------------------------------
 
 void SetExitHandler(ExitProc handler) { CurrentExitProc = handler; }
+void SetHaltHook(HaltHookProc hook) { CurrentHaltHook = hook; }
 ExitProc CurrentExitHandler() { return CurrentExitProc; }
 
 void Halt(int exitCode)
@@ -757,8 +759,9 @@ void Halt(int exitCode)
             CurrentExitProc = nullptr;
             handler();
         }
-        StopHost();
+        if (!CurrentHaltHook) StopHost();
     }
+    if (CurrentHaltHook) CurrentHaltHook(CurrentExitCode);
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(CurrentExitCode & 0xFF);

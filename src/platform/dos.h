@@ -118,6 +118,10 @@ void SetExitHandler(ExitProc handler);
 ExitProc CurrentExitHandler();
 [[noreturn]] void Halt(int exitCode);
 [[noreturn]] void RunTimeError(uint16_t number, uint32_t place);
+// Fuzzing harnesses: called by Halt once the exit chain has run, in place of ending the
+// process; it must not return (the harness throws to get back to its own frame).
+using HaltHookProc = void (*)(int exitCode);
+void SetHaltHook(HaltHookProc hook);
 int ExitCode();
 uint32_t ErrorAddress();        // 0 when no run-time error is being reported
 void ClearErrorAddress();

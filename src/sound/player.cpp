@@ -47,6 +47,11 @@ void FreeModuleBlocks()
         ModulePlayer.Samples[i] = nullptr;
         ModulePlayer.SampleBytes[i] = 0;
     }
+    // A note without an instrument number plays the voice's last sample: never a freed one.
+    for (VoiceState& v : Voices) {
+        v.Sample = nullptr;
+        v.SampleBytes = 0;
+    }
 }
 
 // Reads header, patterns and samples; the result code of the first failure.

@@ -35,7 +35,13 @@ bool ParseNumber(const std::string& digits, int16_t& value)
     return true;
 }
 
-using Expanding = std::bitset<MessageTableSize + 2>;
+// The messages being expanded (an include of one of them is a cycle) and the bytes left to
+// read: a catalogue whose includes fan out (each message including the next twice) would
+// otherwise take time that doubles with every level.
+struct Expanding {
+    std::bitset<MessageTableSize + 2> Open;
+    int Budget = 16 * MessageBufferSize;
+};
 
 std::string SectionString(int16_t k)
 {
@@ -53,10 +59,10 @@ std::string Expand(int16_t k, Expanding& expanding)
 {
     if (k <= 0) return "";
     if (k > FixedMessageCount) return SectionString(k);
-    expanding.set(size_t(k));
+    expanding.Open.set(size_t(k));
     std::string text;
     int i = MessageStart[k];
-    while (i <= MessageBufferSize) {
+    while (i <= MessageBufferSize && --expanding.Budget > 0) {
         const uint8_t c = MessageBuffer[i];
         if (c == 13 || c == 0) break;   // a line without CR runs on into the next line
         if (c != 2) {
@@ -67,7 +73,7 @@ std::string Expand(int16_t k, Expanding& expanding)
         // Include: 2, a decimal number, a full stop.
         ++i;
         std::string digits;
-        while (i <= MessageBufferSize) {
+        while (i <= MessageBufferSize && --expanding.Budget > 0) {
             digits += char(MessageBuffer[i++]);
             if (i > MessageBufferSize || MessageBuffer[i] == '.') break;
             if (MessageBuffer[i] == 13 || MessageBuffer[i] == 0) break;
@@ -79,10 +85,11 @@ std::string Expand(int16_t k, Expanding& expanding)
             text.clear();                             // a message that includes itself
             break;
         }
-        if (v <= MessageTableSize && expanding.test(size_t(v))) continue;   // a cycle ends here
-        Append(text, Expand(v, expanding));
+        if (v <= MessageTableSize && expanding.Open.test(size_t(v))) continue;   // a cycle ends here
+        // Once the text holds its 255 characters an include adds nothing: it is not expanded.
+        if (text.size() < MaxText) Append(text, Expand(v, expanding));
     }
-    expanding.reset(size_t(k));
+    expanding.Open.reset(size_t(k));
     return text;
 }
 

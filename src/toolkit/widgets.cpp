@@ -390,7 +390,8 @@ void ToggleLinkHighlight()
 void StartLinkSelection(int16_t wanted, int16_t kind)
 {
     HotSpotKind = kind;
-    --LinkCount;
+    // A second selection on one page finds no new link: row 0 is the lowest the next link may use.
+    if (LinkCount > 0) --LinkCount;
     LinkTotal = LinkCount;
     LinkSelected = LinkTotal < wanted ? 1 : wanted;
     SetColor(15);

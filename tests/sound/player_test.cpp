@@ -444,4 +444,20 @@ TEST_F(PlayerTest, RunsMatchThePerSampleRoutine)
         EXPECT_EQ(levels[1].Blaster, levels[0].Blaster);
         EXPECT_EQ(levels[1].SpeakerCount, levels[0].SpeakerCount);
     }
+
+// A song whose first note names no instrument after another song has stopped: the voice
+// has no sample (the last song's samples are freed), so it plays silence.
+TEST_F(PlayerTest, NoteWithoutInstrumentNeverPlaysTheLastSongsFreedSample)
+{
+    ASSERT_EQ(Load(OneSampleModule()), PlayerOk);
+    NextRow();
+    ASSERT_NE(Voices[0].Sample, nullptr);
+    StopPlayer();
+    EXPECT_EQ(Voices[0].Sample, nullptr);
+    FixtureModule next = OneSampleModule();
+    next.Note(0, 0, 0, 428, 0, 0, 0);   // a period, no instrument
+    ASSERT_EQ(Load(next), PlayerOk);
+    NextRow();
+    EXPECT_EQ(Voices[0].Sample, nullptr);
+    EXPECT_EQ(MixVoices[0].Sample, nullptr);
 }

@@ -95,4 +95,24 @@ TEST(Messages, SectionStringsUseTheLoadedKey)
     ResetSections();
 }
 
+// Messages 1 .. 40 each include the next one twice: the full expansion would be 2^40 copies
+// of message 41. The result is its first 255 characters, or empty when message 41 is.
+TEST(Messages, IncludesThatFanOutStopAtTheLongestText)
+{
+    struct Case {
+        std::string Last;
+        std::string Expected;
+    };
+    std::string abab;
+    while (abab.size() < 255) abab += "ab";
+    for (const Case& c : {Case{"ab", abab.substr(0, 255)}, Case{"", ""}}) {
+        std::string catalogue;
+        for (int k = 1; k <= 40; ++k)
+            catalogue += "\x02" + std::to_string(k + 1) + ".\x02" + std::to_string(k + 1) + ".\r\n";
+        Catalogue(catalogue + c.Last + "\r\n\x1A");
+        EXPECT_EQ(GetMessage(1), c.Expected);
+        EXPECT_EQ(GetMessage(40), c.Last + c.Last);
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // (raw bytes when no PNG gives the same bytes), and PNGs the format cannot hold are refused.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -156,6 +157,45 @@ TEST_F(CpzPictures, PngsTheFormatCannotHoldAreRefused)
         EXPECT_EQ(Cpz("build " + Dir + " " + Dir + "/out", &err), 1) << c.Expect;
         EXPECT_NE(err.find("p.png"), std::string::npos) << err;
         EXPECT_NE(err.find(c.Expect), std::string::npos) << err;
+    }
+}
+
+// A PNG of a header, a two-colour palette and a data chunk of nothing: it claims w x h
+// pixels in a few dozen bytes.
+void WritePngHeader(const std::string& path, png_uint_32 w, png_uint_32 h, int depth)
+{
+    std::string file = "\x89PNG\r\n\x1a\n";
+    auto chunk = [&file](const std::string& type, const std::string& data) {
+        const png_uint_32 n = png_uint_32(data.size());
+        file += {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+        const std::string body = type + data;
+        file += body;
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
+        file += {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
+    };
+    chunk("IHDR", {char(w >> 24), char(w >> 16), char(w >> 8), char(w), char(h >> 24), char(h >> 16), char(h >> 8),
+                   char(h), char(depth), char(PNG_COLOR_TYPE_PALETTE), 0, 0, 0});
+    chunk("PLTE", std::string("\0\0\0\xff\xff\xff", 6));
+    chunk("IDAT", "");
+    WriteHostFile(path, file);
+}
+
+// The pixel buffer is sized from the header: a size no picture can have is refused by the
+// header alone, with the file's name.
+TEST_F(CpzPictures, PngHeadersBeyondThePictureBufferAreRefusedBeforeReading)
+{
+    struct Case {
+        png_uint_32 W, H;
+        int Depth;
+        const char* Expect;
+    };
+    for (const Case& c : {Case{65536, 65536, 1, "65536 x 65536 pixels"}, Case{3000, 200, 4, "3000 x 200 pixels"},
+                          Case{725, 725, 1, "725 x 725 pixels"}}) {
+        Tree({"p.png"});
+        WritePngHeader(Dir + "/p.png", c.W, c.H, c.Depth);
+        std::string err;
+        EXPECT_EQ(Cpz("build " + Dir + " " + Dir + "/out", &err), 1) << c.Expect;
+        EXPECT_NE(err.find("p.png: " + std::string(c.Expect)), std::string::npos) << err;
     }
 }
 

@@ -403,6 +403,19 @@ TEST_F(CpzTree, ArchivesKeptAsideAreReadAndRebuiltExactly)
         EXPECT_EQ(ReadAll(issue + "/out/20.cpz"), archive);
         for (const auto& [name, data] : c.Loose) EXPECT_EQ(ReadAll(issue + "/out/" + name), data) << name;
     }
+
+TEST_F(CpzTree, ExtractRefusesAnArchiveWithoutSections)
+{
+    HandMade h;
+    h.Chunks = {Store(Catalogue(), 0, true)};
+    h.Keys = {0};
+    h.Padding = Bytes(1900, 0);   // the directory block is 2000 bytes
+    std::filesystem::create_directories(Dir + "/none");
+    WriteAll(Dir + "/none/20.cpz", Assemble(h));
+    const CpzResult extracted = Cpz("extract " + Dir + "/none " + Dir + "/none/src");
+    EXPECT_EQ(extracted.Code, 1);
+    EXPECT_NE(extracted.Err.find("no sections"), std::string::npos) << extracted.Err;
+    EXPECT_FALSE(std::filesystem::exists(Dir + "/none/src/manifest.txt"));   // no tree that would not build
 }
 
 // The JSON form: the directory's numbers and tables, the messages, the pages and the

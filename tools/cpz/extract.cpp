@@ -55,6 +55,8 @@ int ExtractIssue(const std::string& issueDir, const std::string& srcDir)
         return Fail("20.cpz: the reader refuses this directory: " + problem);
     const uint64_t tables = blockAt + uint64_t(raw.TablesOffset);
     const int n = d.SectionCount;
+    // A source tree holds at least one section, so such an archive has no tree to go to.
+    if (n < 1) return Fail("20.cpz: the archive has no sections; a source tree needs at least one");
     // Where cpz would put them: chunks after the lead, then the gap and the pictures, all
     // before the tables.
     // With one picture slot there is no picture: word 0 is kept as the number it is.

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -18,6 +19,8 @@ bool ParseWord(const std::string& text, long low, long high, long& value)
 
 bool ReadFileBytes(const std::string& path, Bytes& out)
 {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;   // a directory would throw on reading
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

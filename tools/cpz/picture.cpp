@@ -133,6 +133,14 @@ bool ReadPng(const std::string& path, IndexedImage& img, std::string& error)
     img.Height = png_get_image_height(png, info);
     bool indexed = type == PNG_COLOR_TYPE_PALETTE || (type == PNG_COLOR_TYPE_GRAY && depth == 1);
     bool sizeOk = img.Width >= 1 && img.Width <= 65536 && img.Height >= 1 && img.Height <= 65536;
+    // The header alone sizes the pixel buffer: a picture the reader's buffer cannot hold is
+    // refused before any pixel is read.
+    const uint64_t unpacked = 4 + uint64_t((img.Width + 7) / 8) * (depth == 1 ? 1 : 4) * img.Height;
+    if (indexed && sizeOk && unpacked > PictureBufferSize) {
+        error = std::to_string(img.Width) + " x " + std::to_string(img.Height) + " pixels unpack to " +
+                std::to_string(unpacked) + " bytes, more than the 65532 of the picture buffer";
+        indexed = false;
+    }
     if (indexed && sizeOk) {
         img.OneBit = depth == 1;
         if (depth < 8) png_set_packing(png);
