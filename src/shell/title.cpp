@@ -64,6 +64,7 @@ uint8_t TitleScreen()
     if (key && DeviceNumber != 255)
         FadeOutMusic(1);
     uint8_t result = key ? ReadKey() : uint8_t(' ');
+    if (MouseButtons != 0) result = ' ';   // a button held wins over a waiting key
     SetScreenMode(s.UsedMode);
     return result;
 }

@@ -8,6 +8,7 @@
 
 #include "../layout/page_fixture.h"
 #include "platform/dos.h"
+#include "platform/mouse.h"
 #include "shell/startup.h"
 #include "shell/title.h"
 
@@ -72,6 +73,31 @@ TEST_F(StartPageTest, OffersOnlyAPageOfTheIssue)
         EXPECT_EQ(Bookmark, c.bookmark) << c.what;
         // A question takes the answer; without one the key is still waiting.
         EXPECT_EQ(KeysInBuffer(), c.asked ? 0 : 1) << c.what;
+    }
+}
+
+// The title screen ends with the key waiting, or with a space while a mouse button is
+// down, even when a key is waiting too (Esc with a button held does not end the program).
+TEST(TitleScreenTest, AButtonDownGivesASpaceWhateverKeyWaits)
+{
+    struct Case {
+        bool Button;
+        uint8_t Key;   // 0: none
+        uint8_t Expected;
+    };
+    for (const Case& c : {Case{true, 27, ' '}, Case{true, 'x', ' '}, Case{false, 27, 27}, Case{true, 0, ' '}}) {
+        SCOPED_TRACE(int(c.Key));
+        StartScreen(AdapterKind::Vga, VgaMed);
+        UseMessages(std::vector<std::string>(140, ""));
+        ResetMouse();
+        StartMouse();
+        ClearKeyBuffer();
+        if (c.Key) PushKey({c.Key, uint8_t(c.Key == 27 ? 1 : 0x2D)});
+        HostMouseButtons(c.Button ? 1 : 0);
+        EXPECT_EQ(TitleScreen(), c.Expected);
+        HostMouseButtons(0);
+        ResetInput();
+        StopScreen();
     }
 }
 
