@@ -40,19 +40,11 @@ int16_t TextFont()
     return ScreenMetrics.MaxY > 199 ? 11 : 0;
 }
 
-// The note is the user's own text: an underscore there is a letter, not the renderer's
-// rule across the column, so it is drawn as its glyph in its cell.
+// The note is the user's own text: no byte of it is an inline code (an underscore would be
+// the rule across the column, 158 a colour change), so each is drawn as its glyph in its cell.
 void DrawNoteText(int16_t x, int16_t y, const std::string& text)
 {
-    std::string run = text;
-    for (char& ch : run)
-        if (uint8_t(ch) == '_')
-            ch = char(219);
-    DrawRichText(x, y, run, TextFont(), 0, 0);
-    const int16_t offset = FontMetrics(TextFont()).Offset;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '_')
-            DrawGlyph(int16_t(x + 8 * int(i)), int16_t(y + offset), '_', TextFont(), 0);
+    DrawPlainText(x, y, text, TextFont());
 }
 
 int Length()
@@ -234,7 +226,8 @@ void DrawNoteWindow(int16_t x, int16_t y)
                          std::string(1, char(NoteChar(k, c))));
 }
 
-void CloseNote(NoteKeyResults how)
+// hadNote: the page's bit before the window opened.
+void CloseNote(NoteKeyResults how, bool hadNote)
 {
     const std::string file = NoteFileName(CurrentPage);
     if (how == NoteKeyResults::Delete) {
@@ -243,7 +236,11 @@ void CloseNote(NoteKeyResults how)
         ClearNoteText();
         DeleteNoteFile(file);
     } else if (how == NoteKeyResults::Cancel) {
+        // Nothing is written, so the bit goes back to what the files say: a page whose note
+        // was never saved must not be marked (the index saved at the end would keep it).
         NoteModified = false;
+        SetNoteMark(CurrentPage, hadNote ? 1 : 0);
+        if (!hadNote) return;
     }
     bool empty = true;
     for (int k = 1; k <= NoteLines; ++k)
@@ -363,6 +360,7 @@ void NotesCommand(int16_t x, int16_t y)
     HideCursor();
     NoteModified = false;
     LoadNoteIndex(NoteIndexName());
+    const bool hadNote = HasNote(CurrentPage);
     LoadNoteText(NoteFileName(CurrentPage));
     SetNoteMark(CurrentPage, 1);
     SetNoteWindow(x, y);
@@ -384,7 +382,7 @@ void NotesCommand(int16_t x, int16_t y)
         ReadNoteKey(ch, scan);
         how = EditNoteKey(ch, scan);
     }
-    CloseNote(how);
+    CloseNote(how, hadNote);
     ShowCursor();
 }
 

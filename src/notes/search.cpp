@@ -67,7 +67,7 @@ bool AskSearchText(std::string& text)
             text.pop_back();
         } else if (ch > 31 && text.size() < size_t(SearchTextMax)) {
             text.push_back(char(ch));
-            DrawRichText(int16_t(100 + 8 * text.size()), 12, std::string(1, char(ch)), 0, 0, 0);
+            DrawPlainText(int16_t(100 + 8 * text.size()), 12, std::string(1, char(ch)), 0);
         }
     }
 }

@@ -740,6 +740,22 @@ void DrawRichText(int16_t x, int16_t y, std::string_view text, int16_t font, int
     ShowAfterDrawing(cursorShown);
 }
 
+void DrawPlainText(int16_t x, int16_t y, std::string_view text, int16_t font)
+{
+    RunState s;
+    s.Font = font;
+    ReadMetrics(s);
+    const bool cursorShown = HideForDrawing();
+    MoveTo(x, y);
+    for (const char c : text) {
+        if (c == ' ')
+            MoveRel(s.Advance, 0);
+        else
+            DrawCharacter(s, uint8_t(c));
+    }
+    ShowAfterDrawing(cursorShown);
+}
+
 int16_t RichTextWidth(std::string_view text)
 {
     const std::string visible = VisibleBytes(text);

@@ -34,6 +34,9 @@ extern const int16_t ColourCodeTable[2][8];
 
 // width: justification target in character cells (0 or above 500: not justified).
 void DrawRichText(int16_t x, int16_t y, std::string_view text, int16_t font, int16_t width, int16_t style);
+// Typed text (a note, a search string): every byte is drawn as its glyph, none is an inline
+// code, so a typed 158 or "_" changes no colour and draws no rule.
+void DrawPlainText(int16_t x, int16_t y, std::string_view text, int16_t font);
 // Width in pixels of a run in CurrentFont, inline codes excluded.
 int16_t RichTextWidth(std::string_view text);
 // One bitmap glyph with its top-left pixel at (x, y) in the current colour.

@@ -145,17 +145,25 @@ TEST_F(Editor, ANewNoteIsTypedAndSaved)
     EXPECT_EQ(NoteCursor.Column, 3);
 }
 
-TEST_F(Editor, EscapeWritesNothingButKeepsTheMarkInMemory)
+// Escape writes nothing and leaves the page's mark as the files have it: a page without a
+// note gets no mark (which the index saved at the end would keep, for a note that is not
+// there), a page with one keeps it.
+TEST_F(Editor, EscapeWritesNothingAndLeavesTheMarkAsTheFilesHaveIt)
 {
     RunEditor(Text("borrador") + std::vector<Key>{Esc});
     EXPECT_FALSE(Exists("n20-15.txt"));
     EXPECT_EQ(ReadFile("n20.idx"), std::string(128, '\0'));
-    EXPECT_TRUE(HasNote(15));
-    // The next notes command reloads the index from the disk.
-    CurrentPage = 16;
-    RunEditor({Esc});
     EXPECT_FALSE(HasNote(15));
-    EXPECT_FALSE(HasNote(16));
+    SaveNoteIndex(NoteIndexName());   // as the reader does when it ends
+    EXPECT_EQ(ReadFile("n20.idx"), std::string(128, '\0'));
+
+    RunEditor(Text("nota") + std::vector<Key>{F5});
+    ASSERT_TRUE(HasNote(15));
+    RunEditor(Text(" y m\xA0s") + std::vector<Key>{Esc});
+    EXPECT_TRUE(HasNote(15));
+    EXPECT_EQ(NoteLineText(1).substr(0, 4), "nota");
+    RunEditor({Esc});
+    EXPECT_EQ(NoteLineText(1), Padded("nota"));   // the typed text was not kept
 }
 
 TEST_F(Editor, AnEmptiedNoteLosesItsMarkButKeepsItsFile)
@@ -256,6 +264,25 @@ TEST_F(Editor, AnUnderscoreIsALetterNotARule)
     EXPECT_GT(CountColour(x0 + 16, y + 8, x0 + 23, y + 8 + 22, 10), 3);
     EXPECT_GT(CountColour(x0 + 24, y + 8, x0 + 31, y + 8 + 22, 10), 3);
     EXPECT_EQ(CountColour(x0 + 32 + 2, y, x0 + 500, y + 8 + 30, 10), 0);
+}
+
+// Every typed byte is its own glyph in its own cell, also the renderer's codes: 158 (a
+// colour code) does not take the next character as a colour, 127 draws no tree figure.
+TEST_F(Editor, TypedCodesAreDrawnAsTheirGlyphs)
+{
+    const int16_t x = int16_t(ScreenMetrics.CentreX + 220), y = 24;
+    const int x0 = x - 484;
+    for (const std::string& typed : {std::string("\x9e" "Ax"), std::string("a\x7f" "b"), std::string("\x9e" "1_")}) {
+        SCOPED_TRACE(typed);
+        CurrentPage = 15;
+        std::vector<Key> keys;
+        for (char ch : typed) keys.push_back({uint8_t(ch), 0});
+        keys.push_back(Esc);
+        RunEditor(keys);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_GT(CountColour(x0 + 8 + 8 * i, y + 8, x0 + 15 + 8 * i, y + 8 + 22, 10), 3) << "cell " << i;
+        EXPECT_EQ(CountColour(x0 + 32 + 2, y, x0 + 500, y + 8 + 30, 10), 0);
+    }
 }
 
 TEST_F(Editor, TheWindowOnHercules)

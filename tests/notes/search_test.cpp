@@ -192,6 +192,42 @@ TEST_F(Search, PromptShowsTheTypedCharactersAndBackspaceErasesThem)
     EXPECT_GT(CountColour(0, bar, 60, bar + 16, ColourScheme.FrameLight), 0);   // the prompt button
 }
 
+// Typed bytes that are renderer codes are drawn as their glyphs: "_" draws no rule beyond
+// its cell (which Backspace would leave behind), 127 no tree figure. Compared with the
+// prompt as it is with nothing typed, only the typed cells change.
+TEST_F(Search, TypedCodesAreDrawnAsTheirGlyphsInTheirCells)
+{
+    const ScreenMetricsType& m = ScreenMetrics;
+    auto screen = [&m]() {
+        std::vector<int> pixels;
+        for (int y = 0; y <= m.MaxY; ++y)
+            for (int x = 0; x <= m.MaxX; ++x) pixels.push_back(Pixel(x, y));
+        return pixels;
+    };
+    TypeKeys("\x1b");
+    TextSearch(false);
+    const std::vector<int> empty = screen();
+    for (const std::string& typed : {std::string("_"), std::string("\x7f"), std::string("a_\x7f" "b")}) {
+        SCOPED_TRACE(typed);
+        TypeKeys(typed + "\x1b");
+        TextSearch(false);
+        const std::vector<int> shown = screen();
+        const int cells = int(typed.size());
+        std::vector<int> inCell(size_t(cells), 0);
+        int outside = 0;
+        for (int y = 0; y <= m.MaxY; ++y)
+            for (int x = 0; x <= m.MaxX; ++x) {
+                const size_t i = size_t(y * (m.MaxX + 1) + x);
+                if (shown[i] == empty[i]) continue;
+                const int cell = (x - 108) / 8;
+                if (x >= 108 && cell < cells && y >= m.BarHeight && y < m.BarHeight + 16) ++inCell[size_t(cell)];
+                else ++outside;
+            }
+        EXPECT_EQ(outside, 0);
+        for (int c = 0; c < cells; ++c) EXPECT_GT(inCell[size_t(c)], 0) << "cell " << c;
+    }
+}
+
 TEST_F(Search, AStartOutsideTheSectionsStillEnds)
 {
     CurrentPage = 1;
