@@ -444,6 +444,7 @@ TEST_F(PlayerTest, RunsMatchThePerSampleRoutine)
         EXPECT_EQ(levels[1].Blaster, levels[0].Blaster);
         EXPECT_EQ(levels[1].SpeakerCount, levels[0].SpeakerCount);
     }
+}
 
 // A song whose first note names no instrument after another song has stopped: the voice
 // has no sample (the last song's samples are freed), so it plays silence.

@@ -403,6 +403,7 @@ TEST_F(CpzTree, ArchivesKeptAsideAreReadAndRebuiltExactly)
         EXPECT_EQ(ReadAll(issue + "/out/20.cpz"), archive);
         for (const auto& [name, data] : c.Loose) EXPECT_EQ(ReadAll(issue + "/out/" + name), data) << name;
     }
+}
 
 TEST_F(CpzTree, ExtractRefusesAnArchiveWithoutSections)
 {
