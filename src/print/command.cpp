@@ -20,6 +20,8 @@ namespace {
 
 // Shown when the printer or the file cannot be opened.
 const char PrintFailureText[] = "No se puede abrir la salida de la impresi\xA2n";
+// Shown for a file name that is one of the reader's own files.
+const char ReaderFileText[] = "Ese fichero es de la revista: elija otro nombre";
 
 enum : int16_t {
     MsgDialogFailure = 20, MsgSpecialPage = 24, MsgFirstPage = 44, MsgLastPage = 45, MsgCorrect = 46,
@@ -210,7 +212,9 @@ bool AskFileName(std::string& name)
 int OpenOutput(bool printer, const std::string& name)
 {
     uint16_t error = 0;
-    int handle = DosCreate(printer ? GetMessage(MsgDevice) : name, false, &error);
+    // The text file goes to a new file beside the old one that the close renames over it, so
+    // a failed write leaves the old file as it was.
+    int handle = DosCreate(printer ? GetMessage(MsgDevice) : name, !printer, &error);
     if (handle >= 0 && error == 0) return handle;
     std::string text = PrintFailureText;
     if (!printer) text += ".  " + GetMessage(MsgDialogFailure);
@@ -219,6 +223,8 @@ int OpenOutput(bool printer, const std::string& name)
 }
 
 }  // namespace
+
+bool (*IsReaderFile)(const std::string& dosName) = nullptr;
 
 int16_t PageNumberInput()
 {
@@ -375,6 +381,11 @@ void PrintCommand(int16_t)
             return;
         }
         if (name.empty()) name = "impr";
+        if (IsReaderFile && IsReaderFile(name)) {
+            MessageBox(ReaderFileText);   // nothing is written
+            finish();
+            return;
+        }
     }
     const int output = OpenOutput(printer, name);
     if (output < 0) {

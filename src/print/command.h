@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr int PageTextMax = 4;
 constexpr int FileNameMax = 90;
@@ -12,3 +13,8 @@ constexpr int FileNameMax = 90;
 void PrintCommand(int16_t page);
 // The page number typed at the pen: -1 for "I", 0 for nothing, LastPage + 1 for Escape.
 int16_t PageNumberInput();
+
+// Installed by the shell at start-up: whether a DOS name is one of the reader's own files
+// (the archive, loose section and catalogue files, the settings, the notes index and note
+// files). The print command refuses to write its text file over one of them.
+extern bool (*IsReaderFile)(const std::string& dosName);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 
 #include "notes/storage.h"
 #include "platform/dos.h"
@@ -9,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/script.h"
 #include "platform/textscreen.h"
+#include "print/command.h"
 #include "shell/mainloop.h"
 #include "shell/settings.h"
 #include "shell/soundsetup.h"
@@ -79,6 +81,34 @@ bool ReadInteger(const std::string& text, int16_t& value)
     if (v < -32768 || v > 32767) return false;
     value = int16_t(v);
     return true;
+}
+
+// A host path as the reader's files are compared: resolved, and without regard to the case
+// of its letters, as DOS names are.
+std::string ComparablePath(const std::string& dosName)
+{
+    std::error_code ec;
+    std::string p = std::filesystem::weakly_canonical(MapDosName(dosName), ec).string();
+    if (ec) p = MapDosName(dosName);
+    for (char& c : p) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return p;
+}
+
+// The files the reader reads or keeps: writing over one of them would destroy the issue,
+// the settings or a note.
+bool IsOwnFile(const std::string& dosName)
+{
+    const std::string target = ComparablePath(dosName);
+    const IssueDirectoryRecord& d = IssueDirectory;
+    // "20.cpz" and "20.cfg" are the names start-up and "/O" open whatever the issue's code.
+    std::vector<std::string> own = {"20.cpz", d.IssueCode + ".cpz", "tx" + d.IssueCode, SettingsFileName(),
+                                    ProgramDir + "20.cfg", NoteIndexName()};
+    for (int s = 1; s <= d.SectionCount; ++s) own.push_back(d.IssueCode + "-" + std::to_string(s));
+    for (const std::string& name : own)
+        if (!name.empty() && ComparablePath(name) == target) return true;
+    for (int16_t page = 1; page < NotePageLimit; ++page)
+        if (ComparablePath(NoteFileName(page)) == target) return true;
+    return false;
 }
 
 // The last 2000 bytes of the archive, read with checking.
@@ -200,6 +230,7 @@ void InstallHooks()
     ToggleWaitingSign = ToggleCentreWaitingSign;
     AskToRetrySection = AskToRetrySectionFile;
     DescribeReaderState = ReaderStateJson;
+    IsReaderFile = IsOwnFile;
 }
 
 int Main(const std::vector<std::string>& args)

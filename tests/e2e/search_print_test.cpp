@@ -119,4 +119,26 @@ TEST(PrintE2E, PrinterStreamAndTextFile)
     EXPECT_FALSE(fs::exists(issue / "PRN.txt"));   // --printer took the printer's bytes
 }
 
+// A text file named as one of the reader's own files is refused: the archive, the
+// settings, the notes index and the note are what they were; a name of its own is written.
+TEST(PrintE2E, TheReadersOwnFilesAreNeverWrittenOver)
+{
+    ReaderRun r = e2e::PrepareRun("print_own_files");
+    const std::string archive = Read(r.Issue / "20.cpz");
+    e2e::RunPrepared(r, "print_own_files");
+    EXPECT_EQ(r.ExitCode, 0) << Read(r.Dir / "out.txt");
+    EXPECT_EQ(Field(r, "done.json", "CurrentPage"), "1");
+    EXPECT_EQ(Read(r.Issue / "20.cpz"), archive);
+    EXPECT_FALSE(fs::exists(r.Issue / "TX20"));
+    EXPECT_FALSE(fs::exists(r.Issue / "tx20"));
+    EXPECT_EQ(Read(r.Issue / "20.cfg").size(), 294u);            // the settings the reader saved
+    EXPECT_EQ(Read(r.Issue / "n20.idx").size(), 128u);
+    EXPECT_EQ(Read(r.Issue / "n20-1.txt").rfind("nota\r\n", 0), 0u);   // the note as it was typed
+    const std::string copy = Read(r.Issue / "copia.txt");
+    EXPECT_GT(copy.size(), 0u);
+    EXPECT_EQ(copy.substr(copy.size() - 2), "\r\n");
+    for (const auto& entry : fs::directory_iterator(r.Issue))   // the temporary file is gone
+        EXPECT_EQ(entry.path().filename().string().find(".$$$"), std::string::npos) << entry.path();
+}
+
 }  // namespace
