@@ -144,7 +144,7 @@ function HeadlessShots() {
     if (run.status !== end) throw new Error(`the headless reader ended ${name} with ${run.status}: ${run.stderr}`);
   }
   const page = (name) => JSON.parse(fs.readFileSync(path.join(work, name), 'utf8')).CurrentPage;
-  if (page('link.json') !== Link.page) throw new Error(`the headless click on the link led to page ${page('link.json')}`);
+  if (page('link.json') !== Link.page) throw new Error(`the headless click on the link led to page ${page('link.json')}, not ${Link.page}`);
   if (page('bookmark.json') !== 4) throw new Error(`the headless bookmark led to page ${page('bookmark.json')}`);
 }
 
