@@ -14,6 +14,22 @@
 
 namespace {
 
+// The second 8 x 8 design is emboldened from a 5 x 8 one: the insides of round letters
+// and digits stay open, so that "0" does not read as a bullet.
+TEST(SecondBitmapDesign, CountersStayOpen)
+{
+    for (char ch : {'0', 'O', 'D'}) {
+        const uint8_t* rows = Glyphs8x8Second + (ch - 32) * 8;
+        for (int r = 2; r <= 4; ++r) {
+            const uint8_t row = rows[r];
+            bool gap = false;
+            for (int b = 1; b < 7; ++b)
+                gap = gap || (!(row & (1 << b)) && (row & (0xFF << (b + 1)) & 0xFF) && (row & ((1 << b) - 1)));
+            EXPECT_TRUE(gap) << ch << " row " << r;
+        }
+    }
+}
+
 int Word(const uint8_t* p) { return p[0] | p[1] << 8; }
 int Signed7(uint8_t b) { return (b & 0x40) ? int(b & 0x7F) - 128 : int(b & 0x7F); }
 

@@ -149,6 +149,7 @@ def Columns(glyphs):
 
 
 def Emboldened(glyphs, width):
-    """A bold variant: every pixel also set one column to its right."""
+    """A bold variant: every pixel also set one column to its right, except where that
+    would close a one-pixel gap (the inside of "0", "8", "m"), so counters stay open."""
     mask = (1 << width) - 1
-    return [[(r | r >> 1) & mask for r in rows] for rows in glyphs]
+    return [[(r | (r >> 1 & ~(r << 1))) & mask for r in rows] for rows in glyphs]
