@@ -121,7 +121,7 @@ std::string VisibleBytes(std::string_view text)
         case 202: case 203: case 204: case 206: case 207: case 221: case 225:
         case 242: case 243: case 244:
             break;
-        case 27: case 28: case 158: case 218: case 224:
+        case 27: case 28: case 158: case 218: case 224: case 226: case 228: case 232:
             ++k;
             break;
         case 2: case 29:
@@ -148,6 +148,7 @@ struct RunState {
     int16_t SavedColour = 0;
     int16_t RememberedFont = 0;
     int16_t Width = 0;   // justification width (cells)
+    int16_t Hidden = 0;  // characters still to be passed over blank
 };
 
 void ReadMetrics(RunState& s)
@@ -279,9 +280,11 @@ void OpenLink(RunState& s, size_t k)
     std::string& run = s.Run;
     size_t d = k + 1;
     bool negative = false;
+    // The sign and the first digit of a negative target are left blank, each as wide as
+    // it was measured: the line was justified over its spaces before they were met.
     if (d < run.size() && run[d] == '-') {
         negative = true;
-        run[d] = ' ';
+        s.Hidden = 1;
         ++d;
     }
     if (d < run.size() && run[d] >= '1' && run[d] <= '9') {
@@ -290,7 +293,7 @@ void OpenLink(RunState& s, size_t k)
             number = number * 10 + (run[i] - '0');
         LinkTable.Target[row] = static_cast<int16_t>(negative ? -number : number);
         if (negative)
-            run[d] = ' ';
+            s.Hidden = 2;
     }
 }
 
@@ -459,7 +462,10 @@ void DrawCharacter(RunState& s, uint8_t ch)
         OutText(glyph);
         const int16_t nx = GetX(), ny = GetY();
         if (s.Underline) {
+            // The small font at its fixed size 4 is far shorter than a line: its underline
+            // goes just under its letters, not into the next line.
             const int16_t uy = (ZoomView && s.Font == 1) ? ny + ScaleY(36)
+                               : s.Font == 4             ? ny + s.Height + 1
                                                          : ny + ScreenMetrics.LineHeight + s.Offset + 2;
             Line(nx - s.Advance, uy, nx, uy);
         }
@@ -470,10 +476,12 @@ void DrawCharacter(RunState& s, uint8_t ch)
     const int16_t nx = px + s.Advance;
     MoveTo(nx, py);
     if (s.Underline) {
+        // The small bitmap fonts underline the row under their glyphs, wherever the text
+        // justification puts them.
         if (s.Font == 5)
-            Line(nx - 1, py + 7, nx - s.Advance, py + 7);
+            Line(nx - 1, py + s.Offset + s.Height, nx - s.Advance, py + s.Offset + s.Height);
         else if (s.Font == 13)
-            Line(nx - 1, py + 5, nx - s.Advance, py + 5);
+            Line(nx - 1, py + s.Offset + s.Height - 1, nx - s.Advance, py + s.Offset + s.Height - 1);
         else
             Line(nx, py + ScreenMetrics.LineHeight + 2, nx - s.Advance, py + ScreenMetrics.LineHeight + 2);
     }
@@ -730,10 +738,15 @@ void DrawRichText(int16_t x, int16_t y, std::string_view text, int16_t font, int
         default:
             break;
         }
-        if (b == ' ')
+        if (b == ' ') {
             MoveRel(s.Advance + s.Extra, 0);
-        else if (b > 32)
+        } else if (b > 32 && s.Hidden > 0) {
+            --s.Hidden;
+            const char glyph[1] = {static_cast<char>(b)};
+            MoveRel(StrokedFont(s.Font) ? TextWidth(std::string_view(glyph, 1)) : s.Advance, 0);
+        } else if (b > 32) {
             DrawCharacter(s, b);
+        }
     }
     if (s.Font == 1)
         SetUserCharSize(m.FontMultX, m.FontDivX, m.FontMultY, m.FontDivY);

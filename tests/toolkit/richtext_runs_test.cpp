@@ -125,6 +125,9 @@ TEST_F(RichText, WidthOfBitmapRunsAndSkippedCodes)
         {0, "\x0e" "12ab\x11", 32},
         {0, "\x02" "12.ab", 16},
         {0, "\xe0" "4ab\xe1", 16},
+        {0, "\xe2" "4ab\xe1", 16},
+        {0, "\xe4" "4ab\xe1", 16},
+        {0, "\xe8" "4ab\xe1", 16},
         {0, "\xda" "La12345ab", 64},
         {0, "\x9e" "3x\xcc\xce" "y\xcf", 16},
         {7, "abc", 24},
@@ -159,6 +162,19 @@ TEST_F(RichText, JustifiedSmallFontLinesEndAtTheirTarget)
         SelectFont(2, 0, 0);
         DrawRichText(40, 100, line, 2, 32, 0);
         EXPECT_NEAR(GetX(), 40 + 32 * 8, 2) << line;
+    }
+}
+
+// A link to a negative page draws its sign and first digit as blanks that justification
+// does not widen: the line still ends at its target.
+TEST_F(RichText, JustifiedLineWithANegativeLinkEndsAtItsTarget)
+{
+    SetColor(15);
+    for (int16_t font : {0, 2}) {
+        SelectFont(font, 0, 0);
+        const int16_t cell = FontMetrics(font).Advance;
+        DrawRichText(40, 100, "en la \x0e-12 lista\x11 de las cosas", font, 32, 0);
+        EXPECT_NEAR(GetX(), 40 + 32 * cell, 2) << font;
     }
 }
 
@@ -344,6 +360,29 @@ TEST_F(RichText, UnderlineOfABitmapFont)
     const int uy = 50 + ScreenMetrics.LineHeight + 2;
     EXPECT_EQ(CountColour(100, uy, 116, uy, 15), 17);
     EXPECT_EQ(CountColour(117, uy, 130, uy, 15), 0);
+}
+
+// Fonts 4 and 5 in page text: the underline lies just under the letters, neither above
+// them nor down in the next line.
+TEST_F(RichText, UnderlineOfTheSmallFontsInPageText)
+{
+    for (int16_t font : {4, 5}) {
+        ClearDevice();
+        SetColor(15);
+        SelectFont(font, 0, 0);
+        DrawRichText(100, 50, "\xce" "ABE\xcf", font, 0, 0);
+        int lowestLetter = -1, underline = -1;
+        for (int y = 40; y < 50 + 2 * ScreenMetrics.LineHeight; ++y) {
+            const int lit = CountColour(100, y, 140, y, 15);
+            if (lit > 15)
+                underline = y;
+            else if (lit > 0)
+                lowestLetter = y;
+        }
+        ASSERT_GE(underline, 0) << font;
+        EXPECT_GT(underline, lowestLetter) << font;
+        EXPECT_LE(underline, lowestLetter + 2) << font;
+    }
 }
 
 TEST_F(RichText, FontCodesSwitchAndReturn)
