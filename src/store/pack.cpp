@@ -1,6 +1,8 @@
 #include "store/pack.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "store/sections.h"
 
@@ -10,8 +12,8 @@ constexpr int MinMatch = 3, MaxMatch = 18;
 
 // Longest match for every position of the text, against the ring as the decoder sees it:
 // 4078 spaces before the text, matches at most 4096 bytes back; of the longest, the nearest.
-// The positions with the same first two bytes form a binary tree ordered by the bytes that
-// follow them, newer positions above older ones; inserting a position walks one path, which
+// The positions whose first three bytes hash alike form a binary tree ordered by the bytes
+// that follow them, newer positions above older ones; inserting a position walks one path, which
 // holds the nearest position of every match length, and a position equal to the new one up
 // to the longest match gives way to it. A search ends at the first position out of reach,
 // since all below it are older.
@@ -21,47 +23,61 @@ struct MatchFinder {
     std::vector<uint16_t> Position;
 
     explicit MatchFinder(const Bytes& text)
-        : S(RingStart + text.size(), ' ')
+        : S(RingStart + text.size() + 8, ' ')
     {
         std::copy(text.begin(), text.end(), S.begin() + RingStart);
-        const int n = int(S.size());
+        const int n = int(S.size()) - 8;   // 8 bytes beyond the text for word-wide comparison
         Length.assign(text.size(), 0);
         Position.assign(text.size(), 0);
-        std::vector<int> head(0x10000, -1), smaller(size_t(n), -1), larger(size_t(n), -1);
+        std::vector<int> head(0x10000, -1), node(2 * size_t(n), -1);   // smaller and larger child
+        const uint8_t* s = S.data();
+        // How many bytes from a and from b agree, known to agree up to `from`, at most `limit`;
+        // compared eight at a time.
+        auto common = [&](int a, int b, int from, int limit) {
+            for (int len = from; len < limit; len += 8) {
+                uint64_t x, y;
+                std::memcpy(&x, s + a + len, 8);
+                std::memcpy(&y, s + b + len, 8);
+                if (x == y) continue;
+                const int first = std::endian::native == std::endian::little ? std::countr_zero(x ^ y) : std::countl_zero(x ^ y);
+                return std::min(limit, len + first / 8);
+            }
+            return limit;
+        };
         for (int b = 0; b + MinMatch <= n; ++b) {
             const int limit = std::min(MaxMatch, n - b);
-            int& root = head[size_t(S[size_t(b)] << 8 | S[size_t(b + 1)])];
+            int& root = head[(uint32_t(s[b] << 16 | s[b + 1] << 8 | s[b + 2]) * 2654435761u) >> 16];
             int a = root;
             root = b;
-            int* toSmaller = &smaller[size_t(b)];
-            int* toLarger = &larger[size_t(b)];
+            int* toSmaller = &node[2 * size_t(b)];
+            int* toLarger = &node[2 * size_t(b) + 1];
             int lenSmaller = 0, lenLarger = 0, best = 0, bestAt = 0;
             for (;;) {
                 if (a < 0 || b - a > RingSize) {
                     *toSmaller = *toLarger = -1;
                     break;
                 }
-                int len = std::min(lenSmaller, lenLarger);
-                while (len < limit && S[size_t(a + len)] == S[size_t(b + len)]) ++len;
+                const int len = common(a, b, std::min(lenSmaller, lenLarger), limit);
                 if (len > best) {
                     best = len;
                     bestAt = a;
                 }
+                int* pair = &node[2 * size_t(a)];
                 if (len == limit) {
-                    *toSmaller = smaller[size_t(a)];
-                    *toLarger = larger[size_t(a)];
+                    *toSmaller = pair[0];
+                    *toLarger = pair[1];
                     break;
                 }
-                if (S[size_t(a + len)] < S[size_t(b + len)]) {
+                if (s[a + len] < s[b + len]) {
                     *toSmaller = a;
-                    toSmaller = &larger[size_t(a)];
+                    toSmaller = &pair[1];
                     lenSmaller = len;
-                    a = larger[size_t(a)];
+                    a = pair[1];
                 } else {
                     *toLarger = a;
-                    toLarger = &smaller[size_t(a)];
+                    toLarger = &pair[0];
                     lenLarger = len;
-                    a = smaller[size_t(a)];
+                    a = pair[0];
                 }
             }
             if (b >= RingStart && best >= MinMatch) {
@@ -100,6 +116,18 @@ struct TokenWriter {
     }
 };
 
+// Numbers for the eight positions within a flag group, computed together: positions 0 .. 3
+// in Low, 4 .. 7 in High (vectors of four, which every target computes as one).
+using Four = int32_t __attribute__((vector_size(16)));
+struct Lanes {
+    Four Low, High;
+};
+
+inline Lanes Min(const Lanes& a, const Lanes& b)
+{
+    return {a.Low < b.Low ? a.Low : b.Low, a.High < b.High ? a.High : b.High};
+}
+
 } // namespace
 
 Bytes PackGreedy(const Bytes& text, uint8_t padding)
@@ -121,41 +149,57 @@ Bytes PackGreedy(const Bytes& text, uint8_t padding)
 Bytes PackOptimal(const Bytes& text, uint8_t padding)
 {
     // Cost[t][g]: fewest bytes for text[t..] when g tokens of the current flag group are
-    // already used; a token that opens a group also pays for its flag byte. Held times 32,
-    // with a match length in the low bits while choosing, so that of equal costs the
-    // shortest match wins; the literal wins over a match of equal cost.
+    // already used; a token that opens a group also pays for its flag byte. Of equal costs
+    // the literal wins, then the shortest match.
+    //
+    // A match from t ends at some p in t + 3 .. t + Length[t]; the cheapest is the least
+    // Key[p] = Cost[p] * 32 + p over that range: of two ends less than 32 apart, the smaller
+    // key has the smaller cost, or the same cost and the nearer end. The keys and their
+    // minima over 2, 4, 8 and 16 ends are kept for the last 32 positions.
     MatchFinder f(text);
-    const size_t n = text.size();
-    constexpr int32_t NoMatch = 1 << 30;   // above the cost of any text below 16 MB
-    std::vector<int32_t> cost((n + 1) * 8, 0);
-    std::vector<uint8_t> choice((n + 1) * 8, 0);   // 0 literal, else match length
-    for (size_t t = n; t-- > 0;) {
-        // The cheapest continuation after a match from t, for every group position at once.
-        int32_t after[8];
-        for (int j = 0; j < 8; ++j) after[j] = NoMatch;
-        for (int32_t len = MinMatch; len <= f.Length[t]; ++len) {
-            const int32_t* next = &cost[(t + size_t(len)) * 8];
-            for (int j = 0; j < 8; ++j) after[j] = std::min(after[j], next[j] + len);
+    const int n = int(text.size());
+    constexpr int Ring = 32, Levels = 5;   // widths 1, 2, 4, 8, 16
+    std::vector<Lanes> table(size_t(Levels * Ring));
+    auto at = [&](int level, int p) -> Lanes& { return table[size_t(level * Ring + (p & (Ring - 1)))]; };
+    std::vector<uint8_t> choice(size_t(n) * 8, 0);   // 0 literal, else match length
+    const Four zero = {}, flag = {32, 0, 0, 0}, next = {1, 2, 3, 4};
+    for (int level = 0; level < Levels; ++level) at(level, n) = {zero + n, zero + n};   // nothing left costs nothing
+    for (int t = n - 1; t >= 0; --t) {
+        const int length = f.Length[size_t(t)];
+        const Lanes& following = at(0, t + 1);
+        const Four literalLow = following.Low - (t + 1) + 32, literalHigh = following.High - (t + 1) + 32;   // costs times 32
+        Four costLow = literalLow, costHigh = literalHigh, lenLow = zero, lenHigh = zero;
+        if (length >= MinMatch) {
+            const int level = 31 - __builtin_clz(unsigned(length - MinMatch + 1));
+            const Lanes after = Min(at(level, t + MinMatch), at(level, t + length - (1 << level) + 1));
+            lenLow = (after.Low - t) & 31;
+            lenHigh = (after.High - t) & 31;
+            const Four matchLow = after.Low - t - lenLow + 64, matchHigh = after.High - t - lenHigh + 64;
+            const Four betterLow = matchLow < literalLow, betterHigh = matchHigh < literalHigh;
+            costLow = betterLow ? matchLow : literalLow;
+            costHigh = betterHigh ? matchHigh : literalHigh;
+            lenLow = betterLow ? lenLow : zero;
+            lenHigh = betterHigh ? lenHigh : zero;
         }
-        const int32_t* literal = &cost[(t + 1) * 8];
-        int32_t* here = &cost[t * 8];
-        uint8_t* pick = &choice[t * 8];
-        for (int g = 0; g < 8; ++g) {
-            const int next = (g + 1) % 8;
-            const int32_t viaMatch = (after[next] & ~31) + 2 * 32, viaLiteral = literal[next] + 32;
-            const bool match = viaMatch < viaLiteral;   // never for NoMatch
-            here[g] = (g == 0 ? 32 : 0) + (match ? viaMatch : viaLiteral);
-            pick[g] = match ? uint8_t(after[next] & 31) : 0;
+        // Group position g continues at g + 1.
+        const Four pickLow = __builtin_shuffle(lenLow, lenHigh, next), pickHigh = __builtin_shuffle(lenHigh, lenLow, next);
+        uint8_t* pick = &choice[size_t(t) * 8];
+        for (int g = 0; g < 4; ++g) {
+            pick[g] = uint8_t(pickLow[g]);
+            pick[g + 4] = uint8_t(pickHigh[g]);
         }
+        at(0, t) = {__builtin_shuffle(costLow, costHigh, next) + flag + t, __builtin_shuffle(costHigh, costLow, next) + t};
+        for (int level = 1; level < Levels; ++level)
+            at(level, t) = Min(at(level - 1, t), at(level - 1, t + (1 << (level - 1))));
     }
     TokenWriter w;
-    for (size_t t = 0; t < n;) {
-        const uint8_t len = choice[t * 8 + size_t(w.Count % 8)];
+    for (int t = 0; t < n;) {
+        const uint8_t len = choice[size_t(t) * 8 + size_t(w.Count % 8)];
         if (len) {
-            w.Match(f.Position[t], len);
+            w.Match(f.Position[size_t(t)], len);
             t += len;
         } else {
-            w.Literal(text[t++]);
+            w.Literal(text[size_t(t++)]);
         }
     }
     w.Out.push_back(padding);
