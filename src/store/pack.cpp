@@ -154,15 +154,17 @@ Bytes PackOptimal(const Bytes& text, uint8_t padding)
     //
     // A match from t ends at some p in t + 3 .. t + Length[t]; the cheapest is the least
     // Key[p] = Cost[p] * 32 + p over that range: of two ends less than 32 apart, the smaller
-    // key has the smaller cost, or the same cost and the nearer end. The keys and their
-    // minima over 2, 4, 8 and 16 ends are kept for the last 32 positions.
+    // key has the smaller cost, or the same cost and the nearer end, and (Key - t) & 31 gives
+    // the match length back. The keys (below 2^31 for any text under 50 MB) and their minima
+    // over 2, 4, 8 and 16 ends are kept for the last 32 positions, for all eight group
+    // positions at once; a token taken at group position g leaves the next one at g + 1.
     MatchFinder f(text);
     const int n = int(text.size());
     constexpr int Ring = 32, Levels = 5;   // widths 1, 2, 4, 8, 16
     std::vector<Lanes> table(size_t(Levels * Ring));
     auto at = [&](int level, int p) -> Lanes& { return table[size_t(level * Ring + (p & (Ring - 1)))]; };
     std::vector<uint8_t> choice(size_t(n) * 8, 0);   // 0 literal, else match length
-    const Four zero = {}, flag = {32, 0, 0, 0}, next = {1, 2, 3, 4};
+    const Four zero = {}, flag = {32, 0, 0, 0};
     for (int level = 0; level < Levels; ++level) at(level, n) = {zero + n, zero + n};   // nothing left costs nothing
     for (int t = n - 1; t >= 0; --t) {
         const int length = f.Length[size_t(t)];
@@ -181,14 +183,15 @@ Bytes PackOptimal(const Bytes& text, uint8_t padding)
             lenLow = betterLow ? lenLow : zero;
             lenHigh = betterHigh ? lenHigh : zero;
         }
-        // Group position g continues at g + 1.
-        const Four pickLow = __builtin_shuffle(lenLow, lenHigh, next), pickHigh = __builtin_shuffle(lenHigh, lenLow, next);
+        const Four pickLow = __builtin_shufflevector(lenLow, lenHigh, 1, 2, 3, 4),
+                   pickHigh = __builtin_shufflevector(lenHigh, lenLow, 1, 2, 3, 4);
         uint8_t* pick = &choice[size_t(t) * 8];
         for (int g = 0; g < 4; ++g) {
             pick[g] = uint8_t(pickLow[g]);
             pick[g + 4] = uint8_t(pickHigh[g]);
         }
-        at(0, t) = {__builtin_shuffle(costLow, costHigh, next) + flag + t, __builtin_shuffle(costHigh, costLow, next) + t};
+        at(0, t) = {__builtin_shufflevector(costLow, costHigh, 1, 2, 3, 4) + flag + t,
+                    __builtin_shufflevector(costHigh, costLow, 1, 2, 3, 4) + t};
         for (int level = 1; level < Levels; ++level)
             at(level, t) = Min(at(level - 1, t), at(level - 1, t + (1 << (level - 1))));
     }
