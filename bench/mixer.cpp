@@ -1,10 +1,11 @@
 // The per-sample routine with four sounding voices; the title music mixed at the lowest
-// usual and the highest rate on a mono and a stereo device, as a share of real time; and
-// the cost of one sequencer tick.
+// usual and the highest rate on a mono and a stereo device, as a share of real time, sample
+// by sample and in runs; and the cost of one sequencer tick.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/ports.h"
@@ -39,6 +40,7 @@ void PerSampleRoutine(benchmark::State& state)
         MixVoices[c].End = 4000;
         MixVoices[c].LoopStart = 100;
         MixVoices[c].LoopEnd = 4000;
+        MixVoices[c].LoopLength = 4000 + 1 - 100;
         MixVoices[c].Step = uint16_t(0x00A3 + 37 * c);
         MixVoices[c].EffectiveVolume = 50;
     }
@@ -81,6 +83,64 @@ BENCHMARK(MixTitleMusic)
     ->Args({13000, 4})
     ->Args({45000, 4})
     ->Args({45000, 7})
+    ->Unit(benchmark::kMillisecond);
+
+// The same second of output through RenderPeriods, the device's bytes into a buffer (as
+// modrender takes them): the runs between ticks and clock steps mixed at once.
+void MixTitleMusicRuns(benchmark::State& state)
+{
+    const auto rate = static_cast<uint16_t>(state.range(0));
+    const auto device = static_cast<uint16_t>(state.range(1));
+    if (!LoadTitleMusic(rate, device)) {
+        state.SkipWithError("the title music is not built");
+        return;
+    }
+    const uint32_t perSecond = TimerClock / ModulePlayer.Divisor;
+    std::vector<uint8_t> out(2 * perSecond);
+    for (auto _ : state) {
+        uint32_t done = 0;
+        bool ticked = false;
+        while (done < perSecond) done += RenderPeriods(out.data() + 2 * done, perSecond - done, ticked);
+        benchmark::DoNotOptimize(out.data());
+    }
+    StopPlayer();
+    state.SetItemsProcessed(int64_t(state.iterations()) * perSecond);
+    state.counters["cpu_per_music_second"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel(DeviceTable[device].Name);
+}
+BENCHMARK(MixTitleMusicRuns)
+    ->ArgNames({"rate", "device"})
+    ->Args({13000, 1})
+    ->Args({45000, 1})
+    ->Args({13000, 4})
+    ->Args({45000, 4})
+    ->Args({45000, 7})
+    ->Unit(benchmark::kMillisecond);
+
+// One second of the title music through the reader's own host audio (headless, 44100 Hz
+// frames averaged over the timer's periods), with the routine's run form (runs:1) and
+// period by period (runs:0).
+void HostAudioTitleMusic(benchmark::State& state)
+{
+    if (!LoadTitleMusic(static_cast<uint16_t>(state.range(0)), 1)) {
+        state.SkipWithError("the title music is not built");
+        return;
+    }
+    if (state.range(1) == 0) SetTimerRun(TimerRun{});
+    const uint32_t perSecond = TimerClock / ModulePlayer.Divisor;
+    for (auto _ : state) AdvanceSoundHardware(1.0);
+    StopPlayer();
+    state.SetItemsProcessed(int64_t(state.iterations()) * perSecond);
+    state.counters["cpu_per_music_second"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(HostAudioTitleMusic)
+    ->ArgNames({"rate", "runs"})
+    ->Args({13000, 0})
+    ->Args({13000, 1})
+    ->Args({45000, 0})
+    ->Args({45000, 1})
     ->Unit(benchmark::kMillisecond);
 
 // RunTick over the title music in playing order: five ticks of effects for each tick that

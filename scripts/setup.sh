@@ -3,8 +3,9 @@
 # Sourced by ./run and ./test.
 set -euo pipefail
 
+# tecnoballz-data: 1.5 MB of modules that the music tests render both ways (they skip without it).
 PACKAGES=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
-          emscripten chromium clang libclang-rt-14-dev)
+          emscripten chromium clang libclang-rt-14-dev tecnoballz-data)
 # The web build and its browser test need node and npm; a node installed another way
 # (with its own npm) is used as it is.
 command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs)

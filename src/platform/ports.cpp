@@ -204,6 +204,16 @@ uint8_t InPort(uint16_t port)
     return LptStatus;
 }
 
+uint8_t* SampleLevelFor(uint16_t port)
+{
+    VirtualSoundHardware& h = SoundHardware;
+    if (port == 0x42) return &h.SpeakerCount;
+    if (BlasterPort(port)) return port == Machine.Blaster + 0x0C ? &h.DspLevel : nullptr;
+    uint16_t base = 0;
+    int i = LptOf(port, base);
+    return i >= 0 && port == base ? &h.LptData[i] : nullptr;
+}
+
 uint16_t BiosDataWord(uint16_t offset)
 {
     if (offset == 8 || offset == 10 || offset == 12) return Machine.Lpt[(offset - 8) / 2];

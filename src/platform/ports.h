@@ -32,6 +32,18 @@ void SetVirtualMachine(const VirtualMachine& machine);
 using TimerRoutine = void (*)();
 void SetTimerRoutine(TimerRoutine routine);
 TimerRoutine CurrentTimerRoutine();
+// The run form of the installed routine, for the host audio: Run goes through up to count
+// timer periods at once, exactly as that many interrupts would, and returns how many it went
+// through; for each period it leaves Width bytes in out, the sample its routine sent: byte k
+// went to Ports[k] (with Width 1 and a second port, byte 0 went to both). The ports are those
+// of a converter's data, timer channel 2 (the speaker's count) or the Sound Blaster's write
+// port (a direct-output byte). SetTimerRoutine takes the run form away.
+struct TimerRun {
+    uint32_t (*Run)(uint8_t* out, uint32_t count) = nullptr;
+    int Width = 1;
+    uint16_t Ports[2] = {};
+};
+void SetTimerRun(const TimerRun& run);
 // Calls the system clock's own timer handler (the player does this about 18.2 times a second).
 void ChainSystemTimer();
 // Disables and enables the timer interrupt around foreground work that shares state with it.

@@ -91,16 +91,70 @@ int16_t ToPcm(float x)
     return static_cast<int16_t>(std::clamp(x, -1.0f, 1.0f) * 32767.0f);
 }
 
-// Renders interleaved stereo frames. With onePerSample the host runs at the timer's own
-// rate and each frame is one call of the routine.
-void RenderFrames(int16_t* out, int frames, int hostRate, bool onePerSample)
+// The timer periods of one block of host frames, for the routine's run form: run through
+// at once before the frames are made, each period's sample bytes kept to be put back on the
+// devices' levels one period after the other as the frames are made.
+struct PeriodBlock {
+    static constexpr uint32_t Most = 4096;
+    uint8_t Bytes[2 * Most];
+    uint32_t Count = 0, Next = 0;
+    int Width = 1;
+    uint8_t* Levels[2] = {};
+    bool Second = false;   // Width 1 with a second port: byte 0 also goes there
+};
+PeriodBlock Block;
+
+// Runs the routine's run form for the next count periods (at most PeriodBlock::Most).
+void RunPeriods(uint32_t count)
 {
-    const float keep = static_cast<float>(std::exp(-2 * M_PI * 20.0 / hostRate));
+    const TimerRun& run = SoundHardware.Run;
+    Block.Count = Block.Next = 0;
+    count = std::min(count, PeriodBlock::Most);
+    while (Block.Count < count) Block.Count += run.Run(Block.Bytes + run.Width * Block.Count, count - Block.Count);
+    Block.Width = run.Width;
+    Block.Levels[0] = SampleLevelFor(run.Ports[0]);
+    Block.Levels[1] = SampleLevelFor(run.Ports[1]);
+    Block.Second = run.Width == 1 && run.Ports[1] != 0;
+}
+
+// One timer period: by the routine itself, or the next of a block run before.
+void RunPeriod(TimerRoutine routine, bool runs)
+{
+    if (!runs) {
+        routine();
+        return;
+    }
+    if (Block.Next >= Block.Count) return;
+    const uint8_t* b = Block.Bytes + Block.Width * Block.Next++;
+    if (Block.Levels[0]) *Block.Levels[0] = b[0];
+    if (Block.Width == 2 && Block.Levels[1]) *Block.Levels[1] = b[1];
+    if (Block.Second && Block.Levels[1]) *Block.Levels[1] = b[0];
+}
+
+// The routine calls each of the frames will take, counted ahead as the frames count them.
+uint32_t PeriodsAhead(int frames, int hostRate, bool onePerSample)
+{
+    if (onePerSample) return uint32_t(frames);
+    double clocks = PitClocks, period = TimerChannel0Count();
+    uint32_t n = 0;
+    for (int i = 0; i < frames; ++i) {
+        clocks += double(PitClockHz) / hostRate;
+        while (clocks >= period) {
+            clocks -= period;
+            ++n;
+        }
+    }
+    return n;
+}
+
+// Renders frames one after the other; runs: the periods come from the block run before.
+void RenderFrameRange(int16_t* out, int frames, int hostRate, bool onePerSample, float keep, bool runs)
+{
     for (int i = 0; i < frames; ++i) {
         float left = 0, right = 0;
         TimerRoutine routine = ActiveRoutine();
         if (routine && onePerSample) {
-            routine();
+            RunPeriod(routine, runs);
             DeviceOutput(left, right);
         } else if (routine) {
             PitClocks += double(PitClockHz) / hostRate;
@@ -109,7 +163,7 @@ void RenderFrames(int16_t* out, int frames, int hostRate, bool onePerSample)
             float sumLeft = 0, sumRight = 0;
             while (PitClocks >= period) {
                 PitClocks -= period;
-                routine();
+                RunPeriod(routine, runs);
                 float l, r;
                 DeviceOutput(l, r);
                 sumLeft += l;
@@ -138,6 +192,27 @@ void RenderFrames(int16_t* out, int frames, int hostRate, bool onePerSample)
     }
 }
 
+// Renders interleaved stereo frames. With onePerSample the host runs at the timer's own
+// rate and each frame is one call of the routine. A routine with a run form goes through
+// the frames' periods at once first.
+void RenderFrames(int16_t* out, int frames, int hostRate, bool onePerSample)
+{
+    const float keep = static_cast<float>(std::exp(-2 * M_PI * 20.0 / hostRate));
+    const bool runs = ActiveRoutine() && SoundHardware.Run.Run;
+    if (runs && frames > 0) {
+        // Blocks of frames whose periods fit at once.
+        double perFrame = onePerSample ? 1.0 : double(PitClockHz) / TimerChannel0Count() / hostRate;
+        int most = std::max(1, int(PeriodBlock::Most / (perFrame + 1)));
+        for (int done = 0; done < frames;) {
+            int n = std::min(frames - done, most);
+            RunPeriods(PeriodsAhead(n, hostRate, onePerSample));
+            RenderFrameRange(out + 2 * done, n, hostRate, onePerSample, keep, true);
+            done += n;
+        }
+        return;
+    }
+    RenderFrameRange(out, frames, hostRate, onePerSample, keep, false);
+}
 void FillHostAudio(int16_t* stereoFrames, int frames)
 {
     InAudioThread = true;
@@ -245,6 +320,7 @@ void SetTimerRoutine(TimerRoutine routine)
 {
     LockSoundHardware();
     SoundHardware.Routine = routine;
+    SoundHardware.Run = TimerRun{};
     if (routine) {
         for (bool& played : SoundHardware.LptPlayed) played = false;
         SoundHardware.DspPlayed = false;
@@ -253,6 +329,13 @@ void SetTimerRoutine(TimerRoutine routine)
     }
     UnlockSoundHardware();
     SoundHardwareChanged();
+}
+
+void SetTimerRun(const TimerRun& run)
+{
+    LockSoundHardware();
+    SoundHardware.Run = run;
+    UnlockSoundHardware();
 }
 
 TimerRoutine CurrentTimerRoutine()
@@ -297,6 +380,12 @@ void StopSoundHardware()
     }
     CloseWav();
     WavTried = false;
+    // The next stream starts from rest.
+    PitClocks = 0;
+    HeldLeft = HeldRight = 0;
+    TonePhase = 0;
+    FilterInLeft = FilterInRight = FilterOutLeft = FilterOutRight = 0;
+    HeadlessFrames = 0;
 }
 
 void AdvanceSoundHardware(double seconds)

@@ -36,10 +36,15 @@ struct VirtualSoundHardware {
     uint8_t CrtStatus = 0;
     uint32_t SystemTicks = 0;
     TimerRoutine Routine = nullptr;
+    TimerRun Run;
 };
 extern VirtualSoundHardware SoundHardware;
 
 constexpr double PitClockHz = 1193182.0;
+
+// Where a sample byte sent to this port by a timer run is held (a converter's level, the
+// speaker's count, the Sound Blaster's direct-output level); nullptr for any other port.
+uint8_t* SampleLevelFor(uint16_t port);
 
 // Called by the port dispatcher after the foreground changed something the host
 // stream depends on (the timer rate, the speaker gate).

@@ -137,33 +137,41 @@ void PerSampleRoutine()
 }
 
 // Adds a voice's contributions to count samples: MixVoiceSample's arithmetic, with the
-// voice's fields held in registers over the run.
+// position and its fraction as one 24.8 fixed-point number (positions stay below 2^17). The
+// samples that cannot take the position past the end need neither test and run on their own.
 template <int Scale>
 void AddVoiceRun(MixVoice& v, int* sum, uint32_t count)
 {
     if (!v.Sample) return;
     const int8_t* data = v.Sample;
-    uint32_t position = v.Position, end = v.End;
-    unsigned fraction = v.Fraction;
-    const uint32_t whole = v.Step >> 8, part = v.Step & 0xFF;
-    const uint32_t loopEnd = v.LoopEnd;
+    uint32_t at = v.Position << 8 | v.Fraction, end = v.End;
+    const uint32_t step = v.Step, loopEnd = v.LoopEnd;
     const int volume = v.EffectiveVolume * Scale;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (position > end) {
+    uint32_t i = 0;
+    while (i < count) {
+        const uint32_t last = end << 8 | 0xFF;   // the furthest the position may be and not pass the end
+        if (at <= last) {
+            uint32_t free = step == 0 ? count - i : std::min((last - at) / step, count - i);
+            for (int* s = sum + i, *stop = sum + i + free; s < stop; ++s) {
+                at += step;
+                *s += (data[at >> 8] * volume) >> 8;
+            }
+            i += free;
+            if (i == count) break;
+        }
+        if ((at >> 8) > end) {
             if (loopEnd == 0) break;   // silent from here on, as MixVoiceSample leaves it
-            position = v.LoopStart;
+            at = v.LoopStart << 8 | (at & 0xFF);
             end = loopEnd;
         }
-        fraction += part;
-        position += whole + (fraction >> 8);
-        fraction &= 0xFF;
-        if (position > end && end == loopEnd && loopEnd != 0)
-            do position -= v.LoopLength; while (position > loopEnd);
-        sum[i] += (data[position] * volume) >> 8;
+        at += step;
+        if ((at >> 8) > end && end == loopEnd && v.LoopLength != 0)
+            do at -= v.LoopLength << 8; while ((at >> 8) > loopEnd);
+        sum[i++] += (data[at >> 8] * volume) >> 8;
     }
-    v.Position = position;
+    v.Position = at >> 8;
     v.End = end;
-    v.Fraction = static_cast<uint8_t>(fraction);
+    v.Fraction = static_cast<uint8_t>(at);
 }
 
 // Mixes count periods with the voices as they stand and puts the device's bytes in out; the
@@ -214,6 +222,31 @@ void MixPeriods(uint8_t type, uint8_t* out, uint32_t count)
     }
 }
 
+// The routine's run form for the host audio, and where its bytes go.
+TimerRun HostRunFor(uint8_t type)
+{
+    TimerRun run;
+    run.Run = [](uint8_t* out, uint32_t count) {
+        bool ticked = false;
+        return RenderPeriods(out, count, ticked);
+    };
+    run.Width = MixesStereo(type) ? 2 : 1;
+    switch (type) {
+    case OutputSpeaker: run.Ports[0] = 0x42; break;
+    case OutputSoundBlaster: run.Ports[0] = static_cast<uint16_t>(OutputPorts.Port + 0x0C); break;
+    case OutputStereoConverters:
+    case OutputMonoConverters:
+        run.Ports[0] = OutputPorts.Port;
+        run.Ports[1] = OutputPorts.Port2;
+        break;
+    case OutputStereoOnOne: run.Ports[0] = run.Ports[1] = OutputPorts.Port; break;   // it holds the right
+    case OutputConverter:
+    case OutputDisney: run.Ports[0] = OutputPorts.Port; break;
+    default: break;
+    }
+    return run;
+}
+
 void StartOutput()
 {
     ModulePlayerState& p = ModulePlayer;
@@ -223,6 +256,7 @@ void StartOutput()
     uint8_t mask = InPort(0x21);
     OutPort(0x21, 0xFF);
     SetTimerRoutine(routine);
+    SetTimerRun(HostRunFor(DeviceTable[p.Device].Output));
     p.HoldsTimer = true;
     OutPort(0x43, 0x34);
     OutPort(0x40, static_cast<uint8_t>(p.Divisor));
@@ -327,7 +361,7 @@ int8_t MixVoiceSample(MixVoice& v)
     v.Position += (v.Step >> 8) + (fraction >> 8);
     // Inside the loop (its end in use) the position wraps by exactly the loop's length, so
     // every pass plays the loop's bytes and no others.
-    if (v.Position > v.End && v.End == v.LoopEnd && v.LoopEnd != 0)
+    if (v.Position > v.End && v.End == v.LoopEnd && v.LoopLength != 0)
         do v.Position -= v.LoopLength; while (v.Position > v.LoopEnd);
     return v.Sample[v.Position];
 }

@@ -135,4 +135,55 @@ TEST_F(SoundHardwareTest, SpeakerGateAloneMakesNoSound)
     }
 }
 
+// The host audio takes the player's periods in runs: the frames are the same as those made
+// calling the routine period by period, and the clock and the ports end the same.
+TEST_F(SoundHardwareTest, HostAudioFromRunsMatchesTheRoutine)
+{
+    FixtureModule m;
+    m.Instruments[0] = {300, 0, 50, 20, 100, {}};
+    m.Note(0, 0, 0, 428, 1, 0x4, 0x46);
+    m.Note(0, 0, 1, 300, 1, 0xA, 0x02);
+    m.Note(0, 0, 2, 214, 1, 0x0, 0x47);
+    m.Note(0, 2, 3, 856, 1, 0x0, 0x00);
+    m.Note(0, 3, 0, 0, 0, 0xF, 0x7D);
+    WriteBytes("host.mod", m.Bytes());
+    struct Case { uint16_t Device, Rate; };
+    for (Case c : {Case{1, 13000}, Case{0, 13000}, Case{4, 45000}, Case{5, 22050}, Case{7, 5000}, Case{11, 13000}}) {
+        SCOPED_TRACE(c.Device);
+        std::vector<uint8_t> wav[2];
+        uint32_t clock[2];
+        DeviceLevels levels[2];
+        for (int way = 0; way < 2; ++way) {
+            ResetModulePlayer();
+            ResetSequencer();
+            ResetPorts();
+            DetectDevices();
+            std::string path = (ScratchDir() / "host.wav").string();
+            Port.AudioOut = path;
+            Port.Headless = true;
+            SetChannelVolumes(255, 255, 255, 255);
+            ASSERT_EQ(LoadAndPlay("host.mod", 4, 0, c.Rate, c.Device), PlayerOk);
+            if (way == 1) SetTimerRun(TimerRun{});   // period by period
+            uint32_t clock0 = SystemTimerTicks();
+            StartSoundHardware();
+            AdvanceSoundHardware(0.7);
+            AdvanceSoundHardware(0.45);
+            clock[way] = SystemTimerTicks() - clock0;
+            levels[way] = CurrentDeviceLevels();
+            StopPlayer();
+            StopSoundHardware();
+            Port.AudioOut.clear();
+            std::ifstream in(path, std::ios::binary);
+            wav[way].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        ASSERT_GT(wav[0].size(), 44u + 4 * 44100);
+        EXPECT_TRUE(wav[0] == wav[1]) << "the frames differ";
+        EXPECT_EQ(clock[0], clock[1]);
+        EXPECT_EQ(levels[0].Lpt1, levels[1].Lpt1);
+        EXPECT_EQ(levels[0].Lpt2, levels[1].Lpt2);
+        EXPECT_EQ(levels[0].Blaster, levels[1].Blaster);
+        EXPECT_EQ(levels[0].SpeakerCount, levels[1].SpeakerCount);
+    }
+}
+
 }  // namespace

@@ -164,12 +164,12 @@ def FlowModule(path, effects, order):
 
 
 FLOW = [
-    ("pattern loop E60 .. E63", [(0, 0, 1, 0xE, 0x60), (0, 3, 1, 0xE, 0x63)], [0], 6),
-    ("pattern delay EE3", [(0, 5, 1, 0xE, 0xE3)], [0], 6),
-    ("break D40", [(0, 10, 1, 0xD, 0x40)], [0, 0], 6),
-    ("speed F03 on row 32", [(0, 32, 1, 0xF, 0x03)], [0], 3),
-    ("jump B02 past a position", [(0, 63, 1, 0xB, 0x02)], [0, 1, 2, 1], 6),
-    ("loop E62 and delay EE1 on one row", [(0, 0, 1, 0xE, 0x60), (0, 2, 1, 0xE, 0x62), (0, 2, 3, 0xE, 0xE1)], [0], 6),
+    ("pattern loop E60 .. E63", [(0, 0, 1, 0xE, 0x60), (0, 3, 1, 0xE, 0x63)], [0]),
+    ("pattern delay EE3", [(0, 5, 1, 0xE, 0xE3)], [0]),
+    ("break D40", [(0, 10, 1, 0xD, 0x40)], [0, 0]),
+    ("speed F03 on row 32", [(0, 32, 1, 0xF, 0x03)], [0]),
+    ("jump B02 past a position", [(0, 63, 1, 0xB, 0x02)], [0, 1, 2, 1]),
+    ("loop E62 and delay EE1 on one row", [(0, 0, 1, 0xE, 0x60), (0, 2, 1, 0xE, 0x62), (0, 2, 3, 0xE, 0xE1)], [0]),
 ]
 
 
@@ -177,7 +177,7 @@ def CompareFlow(build, rate, directory):
     clock = rate * 10 // 182
     first = (rate // 51) * clock / (clock - 1)      # samples of a tick before the tempo command
     later = (rate // 50) * clock / (clock - 1)      # at tempo 125
-    for (name, effects, order, last_speed) in FLOW:
+    for (name, effects, order) in FLOW:
         module = os.path.join(directory, "flow.mod")
         FlowModule(module, effects, order)
         ours = os.path.join(directory, "flow.wav")
@@ -185,8 +185,8 @@ def CompareFlow(build, rate, directory):
                        check=True, capture_output=True)
         with wave.open(ours) as w:
             samples = w.getnframes()
-        # Six ticks before the first row; the song stops as its last row is read.
-        ticks = (samples - 6 * first) / later + last_speed
+        # Six ticks before the first row; the WAV holds the last row to its end.
+        ticks = (samples - 6 * first) / later
         print("%s: modrender %.1f ticks, openmpt123 %.1f ticks" % (name, ticks, OpenmptDuration(module) / 0.02))
 
 
