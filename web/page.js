@@ -240,9 +240,9 @@ Module.readerPage = (function () {
     });
   }
 
-  function offerDownload(path, type) {
+  function offerDownload(path, type, keep) {
     const data = FS.readFile(path);
-    FS.unlink(path);
+    if (!keep) FS.unlink(path);
     if (data.length === 0) return;
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([data], { type: type }));
@@ -253,9 +253,18 @@ Module.readerPage = (function () {
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   }
 
+  // The reader's own files in the issue directory: settings, the note index, notes, and the
+  // temporary names of its safe writes. Any other file it writes there is a page printed to a
+  // text file, which is also offered as a download.
+  function readersOwn(name) {
+    return /\.(cfg|idx|\$\$\$)$/i.test(name) || /^n\w*-\d+\.txt$/i.test(name);
+  }
+
   function written(path) {
-    if (path.startsWith('/issue/')) queuePersist();
-    else if (path.startsWith('/print/')) setTimeout(() => offerDownload(path, 'text/plain'), 0);
+    if (path.startsWith('/issue/')) {
+      queuePersist();
+      if (!readersOwn(path.slice(7))) setTimeout(() => offerDownload(path, 'text/plain', true), 0);
+    } else if (path.startsWith('/print/')) setTimeout(() => offerDownload(path, 'text/plain'), 0);
     else if (/\/screenshot-\d+\.png$/.test(path)) setTimeout(() => offerDownload(path, 'image/png'), 0);
   }
 

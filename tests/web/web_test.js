@@ -37,6 +37,7 @@ const work = fs.mkdtempSync(path.join(os.tmpdir(), 'reader-web-'));
 const Seed = 20;   // the headless runs' own seed: the random colours are the same
 const Link = { x: 70, y: 91, page: 4 };   // the number of the index's row "La música en el ordenador"
 const NoteText = 'Nota escrita en la web';
+const TextFile = 'paginas.txt';
 // Two runs on one copy of the issue: the note written in the first is read in the second.
 const FirstRun = `key h
 wait 0.5
@@ -87,6 +88,30 @@ shot print-6.png
 key i
 wait 0.5
 shot printed.png
+key F1
+wait 0.1
+shot file-1.png
+key d
+wait 0.1
+shot file-2.png
+key 4
+wait 0.1
+shot file-3.png
+key Enter
+wait 0.1
+shot file-4.png
+key 4
+wait 0.1
+shot file-5.png
+key Enter
+wait 0.1
+shot file-6.png
+text ${TextFile}
+wait 0.1
+shot file-7.png
+key Enter
+wait 0.5
+shot file-written.png
 `;
 const SecondRun = `key h
 wait 0.5
@@ -302,6 +327,17 @@ async function BrowserSteps(base) {
     if (printout.suggestedFilename() !== 'PRN.txt') throw new Error('printing downloaded ' + printout.suggestedFilename());
     if (!fs.readFileSync(await printout.path()).equals(fs.readFileSync(path.join(work, 'issue', 'PRN.txt'))))
       throw new Error('the printout differs from the headless reader\'s PRN.txt');
+
+    // Page 4 to a text file: offered as a download too, the same bytes as the headless file.
+    const fileKeys = ['F1', 'd', '4', 'Enter', '4', 'Enter'];
+    for (let i = 0; i < fileKeys.length; ++i) await Press(page, fileKeys[i], `file-${i + 1}.png`);
+    await page.keyboard.type(TextFile);
+    await WaitForPicture(page, 'file-7.png');
+    const [textFile] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
+    await WaitForPicture(page, 'file-written.png');
+    if (textFile.suggestedFilename() !== TextFile) throw new Error('printing to a file downloaded ' + textFile.suggestedFilename());
+    if (!fs.readFileSync(await textFile.path()).equals(fs.readFileSync(path.join(work, 'issue', TextFile))))
+      throw new Error('the downloaded text file differs from the headless reader\'s ' + TextFile);
 
     // The note reaches IndexedDB before the reload; the reload is a new start of the reader.
     await page.waitForFunction(() => !Module.readerPage.saving(), null, { timeout: 30000 });
