@@ -1,6 +1,8 @@
 #include "print/command.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "base/state.h"
 #include "layout/interpreter.h"
@@ -20,6 +22,9 @@ namespace {
 
 // Shown when the printer or the file cannot be opened.
 const char PrintFailureText[] = "No se puede abrir la salida de la impresi\xA2n";
+// The destination captions (links to rows 1 and 2): the key and what it chooses.
+const char DiskCaption[] = "\x0E D fichero \x11";
+const char PrinterCaption[] = "\x0E I impresora \x11";
 // Shown for a file name that is one of the reader's own files.
 const char ReaderFileText[] = "Ese fichero es de la revista: elija otro nombre";
 
@@ -56,15 +61,25 @@ void Separator(int16_t x, int16_t bottom)
 // The prompt button of a row, an optional right-aligned caption and the outline; RowTop
 // moves to the row's bottom. A row ends where its buttons leave ElementY, two pixels below
 // them, so the outline runs one pixel outside the buttons on every side.
+// The space between a row's prompt and its right caption, where the typed field lies.
+int16_t FieldLeft, FieldRight;
+
+// The row's space between its buttons is filled like the buttons, so that typed text and
+// hints stand on the dialog, not on the page below it.
 void DrawRow(const std::string& prompt, const std::string& right)
 {
     const ScreenMetricsType& m = ScreenMetrics;
     ButtonAt(prompt, RowLeft, int16_t(RowTop + 1), 0, 0);
     const int16_t bottom = ElementY;
+    FieldLeft = int16_t(ElementX - 1);
+    FieldRight = int16_t(m.MaxX - 80);
     if (!right.empty()) {
         ButtonAt(right, int16_t(m.MaxX - 80), int16_t(RowTop + 1), 0, 2);
+        FieldRight = int16_t(ElementX);
         Separator(int16_t(ElementX + 1), bottom);
     }
+    if (FieldRight > FieldLeft)
+        Bar(FieldLeft, int16_t(RowTop + 1), FieldRight, int16_t(bottom - 2));
     Rectangle(RowLeft - 1, RowTop, int16_t(m.MaxX - 79), int16_t(bottom - 1));
     RowTop = bottom;
 }
@@ -139,10 +154,21 @@ int16_t AskPage(int16_t prompt, int16_t row, const std::string& shown)
         DrawRow(GetMessage(prompt), GetMessage(MsgAccept));
         DrawPen(int16_t(m.CentreX + 15), int16_t(top + 6), shown);
         LinkTotal = row;
+        // The hint stands in its own row, between the field and the accept caption, where
+        // it covers neither the prompt nor the typed page.
         if (!KeyIsWaiting()) {
             const int16_t font = CurrentFont;
             SelectFont(4, HorizDir, 0);
-            DrawCentredText("(Use I para " + GetMessage(MsgSpecialPage) + ")", 0, int16_t(RowTop - 22), 145);
+            const int16_t right = int16_t(FieldRight - 6), left = int16_t(m.CentreX + 15 + 8 * PageTextMax + 2);
+            // Where the whole hint does not fit, its short form: the key and what it gives.
+            for (const std::string& hint : {"(Use I para " + GetMessage(MsgSpecialPage) + ")",
+                                            "(" + GetMessage(MsgSpecialPage) + ")"}) {
+                const int16_t w = RichTextWidth(hint);
+                if (right - w >= left) {
+                    DrawCentredText(hint, 0, int16_t(top + 2), int16_t(right - w / 2));
+                    break;
+                }
+            }
             SelectFont(font, HorizDir, 0);
         }
     } else {
@@ -310,10 +336,12 @@ void PrintCommand(int16_t)
     LinkCount = RowDisk;
     ButtonAt(GetMessage(MsgPrintOn), RowLeft, int16_t(RowTop + 1), 0, 0);
     const int16_t bottom = ElementY;
+    // Each letter says what it chooses; the buttons are at least a fifth of the row wide.
     const int16_t width = int16_t((m.MaxX - ElementX - 80) / 5);
-    for (const char* letter : {"\x0E  D  \x11", "\x0E  I  \x11"}) {
+    for (const char* letter : {DiskCaption, PrinterCaption}) {
         const int16_t left = ElementX;
-        ButtonAt(letter, left, int16_t(RowTop + 1), int16_t(left + width), 0);
+        const int16_t w = int16_t(8 * (std::string_view(letter).size() - 2 + 2));
+        ButtonAt(letter, left, int16_t(RowTop + 1), int16_t(left + std::max(width, w)), 0);
         Separator(left, bottom);
     }
     const int16_t escapeLeft = ElementX;
@@ -368,10 +396,12 @@ void PrintCommand(int16_t)
         ButtonAt(GetMessage(MsgFileName), RowLeft, int16_t(top + 1), 0, 0);
         const int16_t rowBottom = ElementY;
         const int16_t fieldLeft = ElementX;
-        ButtonAt(" ", fieldLeft, int16_t(top + 1), 0, 0);
-        Separator(fieldLeft, rowBottom);
+        // The input field reaches the accept caption: the name is typed on it.
         ButtonAt(GetMessage(MsgAccept), int16_t(m.MaxX - 80), int16_t(top + 1), 0, 2);
-        Separator(int16_t(ElementX + 1), rowBottom);
+        const int16_t acceptLeft = ElementX;
+        ButtonAt(" ", fieldLeft, int16_t(top + 1), acceptLeft, 0);
+        Separator(fieldLeft, rowBottom);
+        Separator(int16_t(acceptLeft + 1), rowBottom);
         Rectangle(RowLeft - 1, top, int16_t(m.MaxX - 79), int16_t(rowBottom - 1));
         RowTop = rowBottom;
         LinkTotal = RowConfirm;

@@ -6,6 +6,8 @@
 #include "platform/script.h"
 #include "print/command.h"
 #include "toolkit/graph.h"
+#include "toolkit/richtext.h"
+#include "toolkit/widgets.h"
 
 namespace {
 
@@ -48,6 +50,33 @@ TEST_F(PrintDialog, TheOutlineFramesTheButtonsAndTheNextRowStartsBelowIt)
     EXPECT_EQ(Pixel(m.MaxX - 79, second), 0);
     EXPECT_EQ(Pixel(m.MaxX - 79, second + 18), 0);
     EXPECT_EQ(Pixel(m.MaxX - 90, second + 16), ColourScheme.FrameDark);   // the "Intro" caption's lower edge
+}
+
+// The page row stands on the dialog: nothing of the page shows between its buttons, the
+// hint leaves its prompt as the prompt was drawn, and the destination captions carry words.
+TEST_F(PrintDialog, PageRowsCoverThePageAndTheHintKeepsOffThePrompt)
+{
+    UsePages({"h\r\n", "f\r\n", "c\r\n", "uno\r\n", "\xDD\r\n"});
+    const ScreenMetricsType& m = ScreenMetrics;
+    const int second = m.BarHeight + 1 + 18 + 1;
+    RunTyped("key d\nkey 1\nkey Esc\n", Dir.string());
+    EXPECT_EQ(CountColour(80, second + 1, m.MaxX - 80, second + 16, 7), 0);
+    EXPECT_GE(LinkTable.Right[1] - LinkTable.Left[1], 8 * 9);
+    EXPECT_GE(LinkTable.Right[2] - LinkTable.Left[2], 8 * 9);
+
+    std::vector<uint8_t> prompt;
+    const int right = 80 + 8 * int(GetMessage(44).size() + 2);
+    for (int y = second + 1; y <= second + 16; ++y)
+        for (int x = 80; x <= right; ++x)
+            prompt.push_back(uint8_t(Pixel(x, y)));
+    SetFillStyle(SolidFill, 3);
+    SelectFont(0, 0, 0);
+    Button(GetMessage(44), 80, int16_t(second + 1), 0, ColourScheme.FrameLight, ColourScheme.FrameDark, 11, 0, 0, 0);
+    size_t i = 0, differ = 0;
+    for (int y = second + 1; y <= second + 16; ++y)
+        for (int x = 80; x <= right; ++x)
+            differ += prompt[i++] != Pixel(x, y);
+    EXPECT_EQ(differ, 0u);
 }
 
 TEST_F(PrintDialog, EscapeTypedAtAPagePromptEndsTheCommand)
