@@ -85,3 +85,16 @@ void ToolExitHandler();
 
 int DumpIssue(const std::string& dir);
 int DumpIssueJson(const std::string& dir);
+
+// A stored picture unpacked as the reader does: colour numbers, one byte a pixel (0 or 1
+// for a one-bit picture), and its caption in code page 437. False when it does not decode.
+struct StoredPicture {
+    uint32_t Width = 0, Height = 0;
+    bool OneBit = false;
+    std::vector<uint8_t> Pixels;
+    Bytes Caption;
+};
+bool DecodeStoredPicture(const Bytes& packed, StoredPicture& out);
+
+// cpz html ISSUEDIR OUTDIR: the issue as a static site of one HTML file a page.
+int ExportHtml(const std::string& dir, const std::string& outDir);

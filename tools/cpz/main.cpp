@@ -1,4 +1,5 @@
-// cpz build SRC OUT | extract ISSUEDIR SRC | info ISSUEDIR | text ISSUEDIR PAGE | dump [--json] ISSUEDIR
+// cpz build SRC OUT | extract ISSUEDIR SRC | info ISSUEDIR | text ISSUEDIR PAGE | dump [--json] ISSUEDIR |
+// html ISSUEDIR OUTDIR
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@ const char UsageText[] =
     "       cpz text ISSUEDIR PAGE    a page's bytes as text with escapes\n"
     "       cpz dump ISSUEDIR         everything the archive holds, field by field\n"
     "       cpz dump --json ISSUEDIR  what the reader takes from it, as one JSON object\n"
+    "       cpz html ISSUEDIR OUTDIR  the issue as HTML pages with their pictures\n"
     "       cpz --help | --version\n"
     "The issue toolchain of the reader. ISSUEDIR is a directory holding 20.cpz; SRC is an\n"
     "issue's source tree (manifest.txt, mensajes.txt, seccionNN.txt, pictures).\n"
@@ -206,5 +208,6 @@ int main(int argc, char** argv)
     if (command == "text" && argc == 4) return Text(argv[2], argv[3]);
     if (command == "dump" && argc == 3) return DumpIssue(argv[2]);
     if (command == "dump" && argc == 4 && std::string(argv[2]) == "--json") return DumpIssueJson(argv[3]);
+    if (command == "html" && argc == 4) return ExportHtml(argv[2], argv[3]);
     return Usage();
 }

@@ -261,3 +261,12 @@ bool PictureToPng(const Bytes& packed, const std::string& path)
     if (EncodePicture(img) != data || PackOptimal(data) != packed) return false;
     return WritePng(path, img);
 }
+
+bool DecodeStoredPicture(const Bytes& packed, StoredPicture& out)
+{
+    Bytes data;
+    IndexedImage img;
+    if (!UnpackStored(packed, data) || !DecodePicture(data, img)) return false;
+    out = {img.Width, img.Height, img.OneBit, std::move(img.Pixels), std::move(img.Caption)};
+    return true;
+}

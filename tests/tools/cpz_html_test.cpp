@@ -1,0 +1,255 @@
+// cpz html: the sample issue and an issue made by hand as static HTML. html_check.py parses
+// every file and checks links, images, and that each page's words (as the text-file stream
+// of printing gives them), its headings and its links are in its HTML; the hand-made pages
+// check the structure code by code.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "../common/files.h"
+#include "../toolkit/screen_testutil.h"
+#include "platform/dos.h"
+#include "print/printer.h"
+#include "store/sections.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int Run(const std::string& command)
+{
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int Cpz(const std::string& args)
+{
+    return Run(std::string(BUILD_DIR) + "/cpz " + args + " >/dev/null");
+}
+
+std::string Utf8(const std::string& cp437)
+{
+    std::string out;
+    for (unsigned char c : cp437)
+        if (c < 128) out += char(c);
+        else AppendUtf8(out, Cp437ToUnicode(c));
+    return out;
+}
+
+// Reads the issue of `dir` as the reader does at start-up (the DOS root is `dir`).
+void OpenIssueHere(const fs::path& dir)
+{
+    ResetDos();
+    SetDosRoot(dir.string());
+    std::ifstream in(dir / "20.cpz", std::ios::binary);
+    in.seekg(-DirectoryBlockSize, std::ios::end);
+    uint8_t block[DirectoryBlockSize];
+    in.read(reinterpret_cast<char*>(block), DirectoryBlockSize);
+    ReadDirectory(block, DirectoryBlockSize);
+    LoadMessageCatalogue();
+}
+
+bool PageExistsIn(int target)
+{
+    return (target >= -2 && target <= int(IssueDirectory.LastPage)) || target == 1000;
+}
+
+// For every page: pN.txt its text-file stream, pN.opt the texts of messages shown only
+// under an adapter condition, pN.meta its headings and link targets.
+void WriteExpectations(const fs::path& issue, const fs::path& expect)
+{
+    OpenIssueHere(issue);
+    fs::create_directories(expect);
+    for (int p = -2; p <= int(IssueDirectory.LastPage); ++p) {
+        uint16_t error = 0;
+        const int h = DosCreate("stream.txt", false, &error);
+        WritePageText(h, int16_t(p));
+        DosClose(h, &error);
+        WriteHostFile(expect / ("p" + std::to_string(p) + ".txt"), Utf8(ReadHostFile(issue / "stream.txt")));
+        const PageRange r = LoadPage(int16_t(p));
+        std::string optional, meta;
+        auto byte = [&](uint32_t i) { return i < r.End ? SectionByte(uint16_t(i)) : uint8_t(0); };
+        auto number = [&](uint32_t& i) {
+            std::string digits;
+            while (i < r.End && byte(i) != '.') digits += char(byte(i++));
+            return std::atoi(digits.c_str());
+        };
+        for (uint32_t i = r.Start; i < r.End; ++i) {
+            const uint8_t c = byte(i);
+            if (c == 221) {   // a comment: the rest of the line
+                while (i < r.End && byte(i) != 13) ++i;
+            } else if (c == 29) {
+                ++i;
+                number(i);
+                if (byte(i + 1) == 2) {
+                    i += 2;
+                    optional += Utf8(GetMessage(int16_t(number(i)))) + "\n";
+                }
+            } else if (c == 150 || c == 152) {
+                std::string text;
+                for (++i; i < r.End && byte(i) != 13; ++i) {
+                    if (byte(i) == 2) {
+                        ++i;
+                        text += GetMessage(int16_t(number(i)));
+                    } else if (byte(i) >= 32 && byte(i) != 221) {
+                        text += char(byte(i));
+                    }
+                }
+                meta += "heading " + Utf8(text) + "\n";
+            } else if (c == 14 && byte(i + 1) >= '1' && byte(i + 1) <= '9') {
+                ++i;
+                std::string digits;
+                while (byte(i) >= '0' && byte(i) <= '9') digits += char(byte(i++));
+                const int target = std::atoi(digits.c_str());
+                meta += (PageExistsIn(target) ? "link p" : "nolink p") + digits + ".html\n";
+            }
+        }
+        WriteHostFile(expect / ("p" + std::to_string(p) + ".opt"), optional);
+        WriteHostFile(expect / ("p" + std::to_string(p) + ".meta"), meta);
+    }
+    ResetDos();
+}
+
+int CheckSite(const fs::path& site, const fs::path& expect)
+{
+    return Run("python3 " + std::string(SOURCE_DIR) + "/tests/tools/html_check.py " + site.string() + " " +
+               expect.string());
+}
+
+class CpzHtml : public ::testing::Test {
+protected:
+    fs::path Dir;
+    void SetUp() override
+    {
+        StartScreen(AdapterKind::Vga);
+        Dir = MakeScratchDir("cpzhtml");
+    }
+    void TearDown() override
+    {
+        ResetDos();
+        StopScreen();
+        if (!HasFailure()) fs::remove_all(Dir);
+    }
+};
+
+TEST_F(CpzHtml, SampleIssueHasEveryPageWithItsWordsHeadingsAndLinks)
+{
+    fs::create_directories(Dir / "issue");
+    fs::copy_file(fs::path(BUILD_DIR) / "issue" / "20.cpz", Dir / "issue" / "20.cpz");
+    ASSERT_EQ(Cpz("html " + (Dir / "issue").string() + " " + (Dir / "site").string()), 0);
+    WriteExpectations(Dir / "issue", Dir / "expect");
+    for (int p = -2; p <= int(IssueDirectory.LastPage); ++p)
+        EXPECT_TRUE(fs::exists(Dir / "site" / ("p" + std::to_string(p) + ".html"))) << p;
+    EXPECT_EQ(CheckSite(Dir / "site", Dir / "expect"), 0);
+}
+
+// A small issue whose pages use one code each where it matters for the HTML.
+const char HandManifest[] =
+    "code 20\nmode 1\nmessages file m.txt\nsection 1 start -2 file s1.txt\n"
+    "section 2 start 1 file s2.txt key 40\njump 1 2\n"
+    "layout -2 0 3 0 100 100 70\nlayout -1 0 4 0 100 100 70\nlayout 0 0 31 0 100 100 70\n"
+    "layout 1 2 6 1 100 100 32\nlayout 2 1 7 3 100 100 64\n";
+// Messages 1 .. 31 with the ones the pages and the exporter use; the list after them.
+std::string HandMessages()
+{
+    std::vector<std::string> m(31);
+    for (size_t k = 0; k < m.size(); ++k)
+        m[k] = "m" + std::to_string(k + 1);
+    m[0] = "número 20";
+    m[2] = "Ayuda";
+    m[3] = "Portada";
+    m[5] = "Primera";
+    m[6] = "Segunda";
+    m[8] = "¡Texto incluido!";
+    m[9] = "Monocromo";
+    m[10] = "Color";
+    m[24] = "Pág. ";
+    m[26] = "REVISTA 20";
+    m[30] = "Indice";
+    std::string text;
+    for (const std::string& line : m)
+        text += line + "\n";
+    return text + "\\<LIST>Información\n\\<SO>1 Redacción\\<DC1>\n\\<ENDLIST>fin\n\\<EOF>";
+}
+const char HandSection1[] =
+    "\\<HEAD>Ayuda\nTexto de ayuda.\n\\<PAGE>\n"
+    "\\<TITLE>Bienvenidos\n\\<PAGE>\n"
+    "   \\<SO>1 Primera página\\<DC1>\n   \\<SO>2 Segunda página\\<DC1>\n\\<ELEM>i2.\n\\<PAGE>\n\\<END>";
+const char HandSection2[] =
+    "\\<HEAD>¿Qué es la cooperación?\n"
+    "\\<IND>Una línea con \\<DLE>énfasis\\<DC1> y \\xCEsubrayado\\xCF que se\n"
+    "parte en dos: coope-\nración, y sigue.\n"
+    "\\<IND>Segundo párrafo con un enlace (pág. \\<SO>2\\<DC1>) y otro\n"
+    "a la tipografía \\<SO>9 Letra\\<DC1>.\n"
+    "\\<BOX>a\\<IND>Texto en una caja.\\<BOX>2\n"
+    "\\<IF>0.\\<MSG>11. \\<IF>1.\\<MSG>10.\n"
+    "\\<MSG>9.\n"
+    "\\<LABEL>0,1,3,0,1,262,2,Una etiqueta «aquí»\\xB3.\n"
+    "\\<HIDE>Oculto hasta el final de la página\n"
+    "\\<PAGE> comentario que no se ve\n"
+    "\\<TITLE>Segunda \\<MSG>36.\n"
+    "Marco: \\<ESC>\\xDA\\<ESC>\\xC4\\<ESC>\\xBF y ¡vale!\n"
+    "\\<IND>Y \\<SO>1 \\<DLE>vuelta\\<DC1> atrás, \\xE04en caja\\xE1 y \\xFE punto.\n"
+    "\\<PAGE>\n"
+    "\\<TABLE> cadenas\nde la sección\n\\<END>";
+
+TEST_F(CpzHtml, HandMadePagesKeepTheirStructure)
+{
+    const fs::path src = Dir / "src";
+    fs::create_directories(src);
+    WriteHostFile(src / "manifest.txt", HandManifest);
+    WriteHostFile(src / "m.txt", HandMessages());
+    WriteHostFile(src / "s1.txt", HandSection1);
+    WriteHostFile(src / "s2.txt", HandSection2);
+    ASSERT_EQ(Cpz("build " + src.string() + " " + (Dir / "issue").string()), 0);
+    ASSERT_EQ(Cpz("html " + (Dir / "issue").string() + " " + (Dir / "site").string()), 0);
+    struct Case {
+        const char* File;
+        const char* Fragment;
+        bool Present;
+    };
+    const Case cases[] = {
+        {"p1.html", "<h1>Primera</h1>", true},
+        {"p1.html", "<h3>¿Qué es la cooperación?</h3>", true},
+        {"p1.html", "<p>Una línea con <em>énfasis</em> y <u>subrayado</u> que se parte en dos: cooperación, y sigue.</p>", true},
+        {"p1.html", "<p>Segundo párrafo con un enlace (pág. <a href=\"p2.html\">2</a>) y otro a la tipografía "
+                    "<span class=\"choice\">9 Letra</span>.</p>", true},
+        {"p1.html", "<aside>\n<p>Texto en una caja.</p>\n</aside>", true},
+        {"p1.html", "Color", true},
+        {"p1.html", "Monocromo", false},
+        {"p1.html", "¡Texto incluido!", true},
+        {"p1.html", "Oculto", false},
+        {"p1.html", "comentario", false},
+        {"p1.html", "<figcaption>Una etiqueta «aquí»</figcaption>", true},
+        {"p1.html", "<a rel=\"prev\" href=\"p0.html\">", true},
+        {"p1.html", "<a rel=\"next\" href=\"p2.html\">", true},
+        {"p1.html", "<a href=\"index.html\">", true},
+        {"p1.html", "<body class=\"tint1\">", true},
+        {"p2.html", "<h2>Segunda de la sección</h2>", true},
+        {"p2.html", "Marco: ┌─┐ y ¡vale!", true},
+        {"p2.html", "<p>Y <a href=\"p1.html\">1 <em>vuelta</em></a> atrás, <span class=\"boxed\">en caja</span> y ■ punto.</p>", true},
+        {"p2.html", "rel=\"next\"", false},
+        {"p0.html", "<ul class=\"links\">\n<li><a href=\"p1.html\">1 Primera página</a></li>\n"
+                    "<li><a href=\"p2.html\">2 Segunda página</a></li>\n</ul>", true},
+        {"p-2.html", "rel=\"prev\"", false},
+        {"index.html", "<li><a href=\"p1.html\">Pág. 1</a>: Primera</li>", true},
+        {"index.html", "<h2>Información</h2>", true},
+        {"index.html", "<li><a href=\"p1.html\">1 Redacción</a></li>", true},
+    };
+    for (const Case& c : cases) {
+        const std::string html = ReadHostFile(Dir / "site" / c.File);
+        EXPECT_EQ(html.find(c.Fragment) != std::string::npos, c.Present) << c.File << ": " << c.Fragment << "\n" << html;
+    }
+    WriteExpectations(Dir / "issue", Dir / "expect");
+    EXPECT_EQ(CheckSite(Dir / "site", Dir / "expect"), 0);
+}
+
+TEST_F(CpzHtml, RefusesAMissingIssue)
+{
+    EXPECT_EQ(Cpz("html " + (Dir / "none").string() + " " + (Dir / "site").string() + " 2>/dev/null"), 1);
+}
+
+}  // namespace

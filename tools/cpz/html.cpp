@@ -1,0 +1,914 @@
+// cpz html ISSUEDIR OUTDIR: the issue as a small static site. index.html holds the title,
+// the contents and the information list; p-2.html .. pN.html (and p1000.html when a link
+// leads there) hold one page each: its title, headings, paragraphs (the page's own breaks,
+// not its line breaks), emphasis, boxes, links, pictures as PNG with their captions as
+// alt text, and the page as the reader draws it on VGA where it holds a drawn figure.
+// The page is read as the reader's interpreter reads it on a VGA screen: the conditions
+// of code 29 are decided for that screen, hidden blocks and comments are left out.
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cpz.h"
+#include "layout/interpreter.h"
+#include "layout/elements.h"
+#include "platform/keyboard.h"
+#include "platform/options.h"
+#include "platform/video.h"
+#include "store/directory.h"
+#include "store/messages.h"
+#include "store/sections.h"
+#include "toolkit/graph.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+constexpr int16_t ReturnPage = 1000;
+constexpr int16_t PageLabelMessage = 25, IssueNameMessage = 1, TitleMessage = 27, SubtitleMessage = 2,
+                  ContentsMessage = 31;
+
+std::string OutDir;
+std::vector<int16_t> Pages;        // in reading order
+std::set<int16_t> LinkedPages;     // targets of links and lists, for page 1000
+
+std::string PageFile(int16_t p)
+{
+    return "p" + std::to_string(p) + ".html";
+}
+
+bool PageExists(int16_t p)
+{
+    return (p >= -2 && (p <= 0 || uint16_t(p) <= IssueDirectory.LastPage)) || p == ReturnPage;
+}
+
+void AppendEscaped(std::string& out, uint32_t u)
+{
+    switch (u) {
+    case '&': out += "&amp;"; break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '"': out += "&quot;"; break;
+    default: AppendUtf8(out, u);
+    }
+}
+
+// Code page 437 text as escaped UTF-8, control bytes dropped.
+std::string Escaped(std::string_view text)
+{
+    std::string out;
+    for (unsigned char c : text)
+        if (c >= 32) AppendEscaped(out, c < 128 ? c : Cp437ToUnicode(c));
+    return out;
+}
+
+std::string Trimmed(std::string s)
+{
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    return s.substr(i);
+}
+
+// PNG files -------------------------------------------------------------------------------
+
+bool WriteRgbPng(const std::string& path, int w, int h, const std::vector<uint32_t>& pixels)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 6);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(size_t(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = pixels[size_t(y) * size_t(w) + size_t(x)];
+            row[size_t(x) * 3] = uint8_t(p >> 16);
+            row[size_t(x) * 3 + 1] = uint8_t(p >> 8);
+            row[size_t(x) * 3 + 2] = uint8_t(p);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+// Screen pixels are designed for a 640 x 350 screen shown 4:3, so each row is stretched by
+// 480 / 350 (nearest row) to give the picture the proportions it has on the screen.
+int ShownHeight(int h)
+{
+    return (h * 480 + 175) / 350;
+}
+
+bool WriteShownPng(const std::string& path, int w, int h, const std::vector<uint32_t>& pixels)
+{
+    const int shown = ShownHeight(h);
+    std::vector<uint32_t> out(size_t(w) * size_t(shown));
+    for (int y = 0; y < shown; ++y) {
+        const int from = std::min(h - 1, (2 * y + 1) * h / (2 * shown));
+        std::copy_n(&pixels[size_t(from) * size_t(w)], w, &out[size_t(y) * size_t(w)]);
+    }
+    return WriteRgbPng(path, w, shown, out);
+}
+
+// Pictures of the archive ---------------------------------------------------------------
+
+struct PictureFile {
+    std::string Name;      // empty when the picture could not be read
+    std::string Alt;
+    int Width = 0, Height = 0;
+};
+std::map<std::pair<int, bool>, PictureFile> PictureFiles;
+std::string IssueDirPath;
+
+bool ReadStoredBytes(int number, Bytes& out)
+{
+    const IssueDirectoryRecord& d = IssueDirectory;
+    if (number < 1 || number >= d.PictureSlots) return false;
+    uint32_t at = ArchivePictureBase(d) + d.PictureTable[1];
+    for (int k = 1; k < number; ++k) at += d.PictureTable[k + 1];
+    std::ifstream in(IssueDirPath + "/" + d.IssueCode + ".cpz", std::ios::binary);
+    in.seekg(at);
+    out.assign(d.PictureTable[number + 1], 0);
+    in.read(reinterpret_cast<char*>(out.data()), std::streamsize(out.size()));
+    return bool(in);
+}
+
+// Colour numbers through the VGA palette the page draws with (grey: the grey palette of
+// the grey pictures); a one-bit picture in ink on paper.
+const PictureFile& Picture(int number, bool grey)
+{
+    auto [it, fresh] = PictureFiles.try_emplace({number, grey});
+    PictureFile& file = it->second;
+    if (!fresh) return file;
+    Bytes packed;
+    StoredPicture pic;
+    if (!ReadStoredBytes(number, packed) || !DecodeStoredPicture(packed, pic)) return file;
+    StandardPalette();
+    if (grey) GreyPalette();
+    uint32_t colours[16];
+    for (int i = 0; i < 16; ++i) colours[i] = Video.Colours[i];
+    if (pic.OneBit) {
+        colours[0] = Video.Colours[15];
+        colours[1] = Video.Colours[0];
+    }
+    std::vector<uint32_t> rgb(pic.Pixels.size());
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = colours[pic.Pixels[i] & 15];
+    const std::string name = "pic" + std::to_string(number) + (grey ? "g" : "") + ".png";
+    if (!WriteShownPng(OutDir + "/" + name, int(pic.Width), int(pic.Height), rgb)) return file;
+    file.Name = name;
+    file.Width = int(pic.Width);
+    file.Height = ShownHeight(int(pic.Height));
+    const std::string caption(pic.Caption.begin(), pic.Caption.end());
+    file.Alt = caption.empty() ? "Imagen " + std::to_string(number) : Escaped(caption);
+    return file;
+}
+
+std::string FigureHtml(const std::string& img, const std::string& alt, int w, int h, const std::string& caption)
+{
+    std::string out = "<figure><img src=\"" + img + "\" alt=\"" + alt + "\" width=\"" + std::to_string(w) +
+                      "\" height=\"" + std::to_string(h) + "\">";
+    if (!caption.empty()) out += "<figcaption>" + caption + "</figcaption>";
+    return out + "</figure>\n";
+}
+
+std::string PictureHtml(int number, bool grey)
+{
+    const PictureFile& f = Picture(number, grey);
+    if (f.Name.empty()) return "";
+    return FigureHtml(f.Name, f.Alt, f.Width, f.Height, f.Alt);
+}
+
+// Inline text ---------------------------------------------------------------------------
+
+// One line of the page (or a message, a label, a heading) with the renderer's inline codes
+// as HTML: 16 emphasis, 206 underline, 204 marked, 14 .. 17 a link, symbols and box-drawing
+// characters as their Unicode characters. Tags never run past the line, as the renderer's
+// emphasis does not. Leading blanks go; runs of blanks become one.
+std::string InlineHtml(std::string_view s, bool* onlyLink = nullptr)
+{
+    struct OpenTag {
+        std::string Kind, Tag, Start;   // Kind: em, u, mark, link, boxed
+    };
+    std::string out;
+    std::vector<OpenTag> open;
+    bool space = false, any = false;
+    int links = 0;
+    bool textOutsideLink = false;
+    auto isOpen = [&](std::string_view kind) {
+        for (const OpenTag& t : open)
+            if (t.Kind == kind) return true;
+        return false;
+    };
+    // Closes the tags of these kinds, and those opened after them, which are opened again.
+    auto close = [&](std::initializer_list<std::string_view> kinds) {
+        auto listed = [&](const OpenTag& t) {
+            for (std::string_view k : kinds)
+                if (t.Kind == k) return true;
+            return false;
+        };
+        size_t first = open.size();
+        for (size_t i = 0; i < open.size() && first == open.size(); ++i)
+            if (listed(open[i])) first = i;
+        for (size_t j = open.size(); j-- > first;) out += "</" + open[j].Tag + ">";
+        std::vector<OpenTag> kept(open.begin(), open.begin() + std::ptrdiff_t(first));
+        for (size_t j = first; j < open.size(); ++j)
+            if (!listed(open[j])) {
+                out += open[j].Start;
+                kept.push_back(open[j]);
+            }
+        open = kept;
+    };
+    auto linkOpen = [&]() { return isOpen("link"); };
+    auto put = [&](uint32_t u) {
+        if (space && any) out += ' ';
+        space = false;
+        any = true;
+        if (!linkOpen()) textOutsideLink = true;
+        AppendEscaped(out, u);
+    };
+    auto blank = [&]() { space = true; };
+    auto openTag = [&](const std::string& kind, const std::string& tag, const std::string& attributes = "") {
+        if (space && any) out += ' ';
+        space = false;
+        open.push_back({kind, tag, "<" + tag + attributes + ">"});
+        out += open.back().Start;
+    };
+    for (size_t k = 0; k < s.size(); ++k) {
+        const uint8_t c = uint8_t(s[k]);
+        const uint8_t next = k + 1 < s.size() ? uint8_t(s[k + 1]) : 0;
+        switch (c) {
+        case 1: case 9: case 32: case 219: case 255: blank(); break;
+        case 3: case 158: ++k; break;
+        case 14: {
+            close({"link"});
+            size_t d = k + 1;
+            bool negative = false;
+            if (next == '-') {
+                negative = true;
+                ++d;
+            }
+            int target = 0;
+            bool has = d < s.size() && s[d] >= '1' && s[d] <= '9';
+            for (size_t j = d, n = 0; has && j < s.size() && n < 8 && s[j] >= '0' && s[j] <= '9'; ++j, ++n)
+                target = target * 10 + (s[j] - '0');
+            if (negative) {
+                target = -target;
+                k = d;   // the "-" and the first digit are not shown
+            }
+            if (has && PageExists(int16_t(target))) {
+                openTag("link", "a", " href=\"" + PageFile(int16_t(target)) + "\"");
+                LinkedPages.insert(int16_t(target));
+            } else {
+                openTag("link", "span", " class=\"choice\"");
+            }
+            ++links;
+            break;
+        }
+        case 16: openTag("em", "em"); break;
+        case 17: close({"em", "link"}); break;
+        case 27: case 28:
+            if (next >= 178 && next <= 239) put(Cp437ToUnicode(next));
+            ++k;
+            break;
+        case 31: break;
+        case 95: break;   // a rule across the column; a line of it alone is a <hr>
+        case 127: put(0x25B2); blank(); break;
+        case 157: put(0x25C6); blank(); break;
+        case 195: put(0x260E); blank(); break;
+        case 204: openTag("mark", "mark"); break;
+        case 206: openTag("u", "u"); break;
+        case 207: close({"u", "mark"}); break;
+        case 218:   // large initial: the letter, then six parameter bytes shown as blanks
+            if (k + 1 < s.size()) put(next < 128 ? next : Cp437ToUnicode(next));
+            k += 7;
+            break;
+        case 224: case 226: case 228: case 232:
+            openTag("boxed", "span", " class=\"boxed\"");
+            ++k;
+            break;
+        case 225: close({"boxed"}); break;
+        case 249: put('.'); break;
+        case 254: put(0x25A0); blank(); break;
+        default:
+            if (c >= 33) put(c < 128 ? c : Cp437ToUnicode(c));
+        }
+    }
+    for (size_t j = open.size(); j-- > 0;) out += "</" + open[j].Tag + ">";
+    if (onlyLink) *onlyLink = links == 1 && !textOutsideLink;
+    return out;
+}
+
+std::string Plain(std::string_view s)
+{
+    std::string out;
+    bool inTag = false;
+    for (char c : InlineHtml(s)) {
+        if (c == '<') inTag = true;
+        else if (c == '>') inTag = false;
+        else if (!inTag) out += c;
+    }
+    return out;
+}
+
+// The page walker -----------------------------------------------------------------------
+
+struct PageHtml {
+    std::string Body;
+    std::string Paragraph;        // inline HTML of the open paragraph
+    bool ParagraphOpen = false, JoinTight = false, ListOpen = false, AsideOpen = false, ClosePending = false;
+    // A figure only the drawing shows (shapes, labels, a comparison board, the labelled
+    // diagram): where it goes in Body, and the page bytes that are not part of it.
+    bool Drawn = false;
+    size_t FigureAt = std::string::npos;
+    std::vector<std::pair<uint16_t, uint16_t>> NotFigure;
+    std::string DrawnAlt;
+    std::vector<std::string> Labels;
+    // A comparison board opens the page; its two columns compare the two sides.
+    bool Board = false;
+    size_t SecondColumnAt = std::string::npos;
+    std::string BoardLeft, BoardRight;
+
+    void MarkFigure()
+    {
+        Drawn = true;
+        if (FigureAt != std::string::npos) return;
+        Block("");
+        FigureAt = Body.size();
+    }
+
+    void CloseParagraph()
+    {
+        if (ParagraphOpen && !Trimmed(Paragraph).empty()) Body += "<p>" + Trimmed(Paragraph) + "</p>\n";
+        Paragraph.clear();
+        ParagraphOpen = false;
+    }
+    void CloseList()
+    {
+        if (ListOpen) Body += "</ul>\n";
+        ListOpen = false;
+    }
+    void Block(const std::string& html)
+    {
+        CloseParagraph();
+        CloseList();
+        Body += html;
+    }
+    void OpenAside()
+    {
+        Block("");
+        if (!AsideOpen) Body += "<aside>\n";
+        AsideOpen = true;
+    }
+    void CloseAside()
+    {
+        Block("");
+        if (AsideOpen) Body += "</aside>\n";
+        AsideOpen = false;
+    }
+};
+
+bool Letter(uint8_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 128;
+}
+
+// One finished line of text; `next` gives the bytes after its end of line.
+void EndLine(PageHtml& h, std::string line, uint8_t b1, uint8_t b2)
+{
+    std::string visible;
+    for (char c : line)
+        if (uint8_t(c) > 32 && uint8_t(c) != 219 && uint8_t(c) != 255) visible += c;
+    const size_t first = line.find_first_not_of(std::string(" \x04\x09\xDB", 4));
+    const bool indented = !line.empty() && (line[0] == 4 || (line.size() > 1 && line[0] == ' ' && line[1] == ' ') ||
+                                            uint8_t(line[0]) == 219);
+    if (visible.empty()) {
+        if (first == std::string::npos) h.CloseParagraph();
+    } else if (visible == "_" || visible == "\xCD") {
+        h.Block("<hr>\n");
+    } else if (uint8_t(line[first]) == 199) {
+        h.Block("<h2 class=\"boxed\">" + Plain(line.substr(first + 1)) + "</h2>\n");
+    } else {
+        bool onlyLink = false;
+        // a word divided at the end of the line is joined whole
+        bool divided = false;
+        std::string text = line;
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        if (text.size() >= 2 && text.back() == '-' && Letter(uint8_t(text[text.size() - 2]))) {
+            text.pop_back();
+            divided = true;
+        }
+        const std::string html = InlineHtml(text, &onlyLink);
+        if (onlyLink) {
+            h.CloseParagraph();
+            if (!h.ListOpen) h.Body += "<ul class=\"links\">\n";
+            h.ListOpen = true;
+            h.Body += "<li>" + html + "</li>\n";
+        } else {
+            h.CloseList();
+            if (indented) h.CloseParagraph();
+            if (!h.ParagraphOpen) {
+                h.ParagraphOpen = true;
+                h.Paragraph.clear();
+            } else if (!h.JoinTight && !html.empty()) {
+                h.Paragraph += ' ';
+            }
+            h.Paragraph += html;
+            h.JoinTight = divided;
+        }
+    }
+    // the reader's own rule for the last line of a paragraph, and headings
+    if ((b1 == ' ' && b2 == ' ') || (b1 == 12 && b2 == ' ') || b1 == 13 || b1 == 141 || b1 == 205 || b1 == 9 ||
+        b1 == 4 || b1 == 221 || b1 == 146 || b1 == 150 || b1 == 152 || b1 == 199)
+        h.CloseParagraph();
+    if (h.ClosePending) {
+        h.CloseAside();
+        h.ClosePending = false;
+    }
+}
+
+// Code 29 decided for the screen the exporter draws on (VGA).
+bool ConditionHolds(int16_t c)
+{
+    const ScreenMetricsType& m = ScreenMetrics;
+    switch (c) {
+    case 0: return m.MaxColour == 1;
+    case 1: return m.MaxColour > 1;
+    case 2: return m.MaxY < 200;
+    case 3: return m.MaxY > 200;
+    case 4: return m.MaxX < 640;
+    case 5: return m.MaxX > 640;
+    case 7: return m.Driver == VgaDriver;
+    case 8: return m.Driver != VgaDriver;
+    default: return false;   // 6: the enlarged view is off
+    }
+}
+
+int16_t Field(uint16_t& pos, uint8_t terminator)
+{
+    Page.Pos = pos;
+    const int16_t v = ReadField(terminator);
+    pos = Page.Pos;
+    return v;
+}
+
+std::string MessageList(int16_t first, int16_t last)
+{
+    std::string out = "<ul>\n";
+    for (int16_t k = first; k <= last; ++k) {
+        const std::string html = InlineHtml(GetMessage(k));
+        if (!html.empty()) out += "<li>" + html + "</li>\n";
+    }
+    return out + "</ul>\n";
+}
+
+// The pictures a page element shows on a colour screen (the letters of code 145).
+const int GreyPictures[4] = {15, 22, 20, 22};
+
+void ElementHtml(PageHtml& h, uint8_t letter, int16_t n)
+{
+    const int16_t f = FixedMessageCount;
+    auto pictures = [&](std::initializer_list<int> numbers, bool grey = false) {
+        for (int p : numbers) h.Block(PictureHtml(p, grey));
+    };
+    switch (letter) {
+    case '1': pictures({10}); break;
+    case '2': pictures({6, 7}); break;
+    case '3': pictures({12}); break;
+    case '4': pictures({11}); break;
+    case '5': pictures({14}); break;
+    case '6': pictures({n == 1 ? 13 : 17}); break;
+    case '7': pictures({24}); break;
+    case 'o': pictures({17}); break;
+    case 'q': pictures({9}); break;
+    case 'f': pictures({n}); break;
+    case 'n':
+        if (n >= 0 && n <= 3) pictures({GreyPictures[n]}, true);
+        break;
+    case 'k':
+        h.Block("<h3>" + InlineHtml(GetMessage(int16_t(f + n))) + "</h3>\n" + MessageList(int16_t(f + n + 1), int16_t(f + n + 22)) +
+                MessageList(int16_t(f + n + 23), int16_t(f + n + 31)));
+        break;
+    case 'b':
+        h.Block("<h2>" + InlineHtml(GetMessage(int16_t(f + n))) + "</h2>\n" + MessageList(int16_t(f + n + 1), int16_t(f + n + 4)));
+        break;
+    case 'e':
+        h.Block(MessageList(int16_t(f + n), int16_t(f + n + 17)));
+        break;
+    case 'm':
+        h.MarkFigure();
+        h.DrawnAlt = Escaped(GetMessage(int16_t(f + 59)));
+        h.Block("<h3>" + InlineHtml(GetMessage(int16_t(f + 59))) + "</h3>\n" + MessageList(int16_t(f + 20), int16_t(f + 58)));
+        break;
+    default: break;
+    }
+}
+
+// Code 146: the picture of the archive it names (named picture files and placeholders
+// have no file in the issue directory and are left out).
+void CaptionedPictureHtml(PageHtml& h, uint16_t& pos, uint16_t end)
+{
+    ++pos;   // the align letter
+    Field(pos, ',');
+    int16_t a = Field(pos, ','), mode = Field(pos, ',');
+    Field(pos, ',');
+    Field(pos, ',');
+    if (a > 99 && mode > 99) {
+        if (a > 101 && a < 151) a = 0;
+        else if (a > 201 && a < 251) a = 1;
+    }
+    if (a < 2 || a > 99) {
+        const int16_t n = Field(pos, '.');
+        if (a == 0 || a == 1) h.Block(PictureHtml(n, false));
+    } else {
+        while (pos + 1 < end && PageByte(pos + 1) != '.') ++pos;
+        ++pos;
+    }
+}
+
+// Code 151: a positioned label; its text becomes a figure caption.
+void LabelHtml(PageHtml& h, uint16_t& pos, uint16_t end)
+{
+    for (int i = 0; i < 7; ++i) Field(pos, ',');
+    std::string text;
+    ++pos;
+    while (pos < end && PageByte(pos) != 0xB3) text += char(PageByte(pos++));
+    ++pos;
+    const std::string html = InlineHtml(text);
+    if (!html.empty()) h.Labels.push_back(html);
+    h.MarkFigure();
+}
+
+// Code 211: whether the shape of this kind draws something on the page.
+void RectangleHtml(PageHtml& h, uint16_t& pos, uint16_t end)
+{
+    Field(pos, ',');
+    const int16_t kind = Field(pos, ',');
+    if ((kind >= 0 && kind <= 6) || kind == 9 || kind == 10) h.MarkFigure();
+    while (pos + 1 < end && PageByte(pos) != '.') ++pos;
+}
+
+// The page's bytes as HTML (the loaded section holds it).
+PageHtml WalkPage(int16_t page)
+{
+    PageHtml h;
+    const PageRange r = LoadPage(page);
+    uint16_t pos = r.Start;
+    const uint16_t end = r.End > 0 ? r.End : 1;
+    Page.End = end;
+    std::string line;
+    if (end > pos + 1 && PageByte(pos) == 198) pos += 2;
+    h.Board = end > pos + 1 && PageByte(pos) == 240;
+    auto lineEmpty = [&]() { return line.find_first_not_of(std::string(" \x04\xDB", 3)) == std::string::npos; };
+    for (; pos + 1 < end; ++pos) {
+        const uint8_t c = PageByte(pos);
+        const uint16_t from = pos;
+        // what the figure leaves out: the text and the things given as HTML of their own
+        const bool figure = c == 10 || c == 12 || c == 13 || c == 151 || c == 176 || c == 177 || c == 200 ||
+                            c == 201 || c == 211 || c == 221 || c == 238 || c == 239 || c == 240 ||
+                            (c == 145 && pos + 1 < end && (PageByte(pos + 1) == 'm' || PageByte(pos + 1) == 'i'));
+        switch (c) {
+        case 2: line += GetMessage(Field(pos, '.')); break;
+        case 4: line += '\x04'; break;
+        case 10: break;
+        case 12:
+            if (h.Board && h.SecondColumnAt == std::string::npos) {
+                h.Block("");
+                h.SecondColumnAt = h.Body.size();
+            }
+            break;
+        case 13: {
+            const uint8_t b1 = pos + 2 < SectionBufferSize ? PageByte(pos + 2) : 0;
+            const uint8_t b2 = pos + 3 < SectionBufferSize ? PageByte(pos + 3) : 0;
+            EndLine(h, line, b1, b2);
+            line.clear();
+            break;
+        }
+        case 29:
+            if (ConditionHolds(Field(pos, '.'))) Field(pos, '.');
+            break;
+        case 141: {
+            const uint8_t o = pos + 1 < end ? PageByte(++pos) : 0;
+            if (o == 'a') {
+                h.OpenAside();
+            } else if ((o >= '1' && o <= '8') || (o >= 's' && o <= 'z')) {
+                if (lineEmpty()) h.CloseAside();
+                else h.ClosePending = true;
+            }
+            break;
+        }
+        case 145: {
+            const uint8_t letter = pos + 1 < end ? PageByte(++pos) : 0;
+            ElementHtml(h, letter, Field(pos, '.'));
+            break;
+        }
+        case 146: CaptionedPictureHtml(h, pos, end); break;
+        case 147: {
+            int16_t f[17];
+            for (int i = 0; i < 17; ++i) f[i] = Field(pos, i == 16 ? '.' : ',');
+            h.Block(PictureHtml(f[15], false));
+            break;
+        }
+        case 150: case 152:
+            if (!lineEmpty()) {
+                line += char(c);
+                break;
+            } else {
+                std::string text;
+                while (pos + 1 < end && PageByte(pos + 1) != 13) {
+                    const uint8_t d = PageByte(++pos);
+                    if (d == 2) text += GetMessage(Field(pos, '.'));
+                    else if (d != 221) text += char(d);
+                }
+                const std::string html = InlineHtml(text);
+                line.clear();
+                if (!html.empty()) h.Block(c == 152 ? "<h2>" + html + "</h2>\n" : "<h3>" + html + "</h3>\n");
+            }
+            break;
+        case 151: LabelHtml(h, pos, end); break;
+        case 176: case 177: Field(pos, '.'); break;
+        case 200: Field(pos, ','); Field(pos, '.'); break;
+        case 201:
+            while (pos + 1 < end && PageByte(pos) != 11) ++pos;
+            break;
+        case 211: RectangleHtml(h, pos, end); break;
+        case 221:
+            while (pos + 2 < end && PageByte(pos + 1) != 13) ++pos;
+            break;
+        case 238: case 239: break;
+        case 240: {
+            int16_t f[9];
+            for (int i = 0; i < 9; ++i) f[i] = Field(pos, i == 8 ? '.' : ',');
+            h.MarkFigure();
+            h.BoardLeft = InlineHtml(GetMessage(f[3]));
+            h.BoardRight = InlineHtml(GetMessage(f[1]));
+            h.DrawnAlt = Escaped(GetMessage(f[0])) + ": " + Escaped(GetMessage(f[3])) + " / " + Escaped(GetMessage(f[1]));
+            break;
+        }
+        default: line += char(c);
+        }
+        if (!figure) h.NotFigure.push_back({from, pos});
+    }
+    if (!line.empty()) EndLine(h, line, 13, 10);
+    h.CloseAside();
+    return h;
+}
+
+// The page's figure as the reader draws it on VGA: the page drawn without its text and
+// without what the HTML gives by itself, cut to what was drawn, as PNG.
+std::string DrawnPageHtml(int16_t page, const PageHtml& h)
+{
+    const PageRange r = LoadPage(page);
+    const std::vector<uint8_t> kept(SectionBuffer + r.Start, SectionBuffer + r.End);
+    for (auto [from, to] : h.NotFigure)
+        for (uint32_t i = from; i <= to && i < r.End; ++i)
+            if (PageByte(uint16_t(i)) != 13 && PageByte(uint16_t(i)) != 10) SectionBuffer[i] = uint8_t(' ' - LoadedKey);
+    const PageLayoutRecord& layout = IssueDirectory.PageLayout[LayoutForPage(page)];
+    CurrentPage = page;
+    PushKey({'x', 0});   // the index panel waits for a key before it draws
+    DrawPage(layout);
+    ClearKeyBuffer();
+    std::copy(kept.begin(), kept.end(), SectionBuffer + r.Start);
+
+    const ScreenMetricsType& m = ScreenMetrics;
+    const int w = Video.Width, top = m.BarHeight + 1, bottom = m.MaxY - m.BarHeight - 1;
+    const uint8_t paper = uint8_t(layout.Background == 100 ? ColourScheme.Paper : layout.Background);
+    int x1 = w, y1 = bottom, x2 = -1, y2 = -1;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = 0; x < w; ++x)
+            if (Video.Pixels[y * w + x] != paper) {
+                x1 = std::min(x1, x);
+                x2 = std::max(x2, x);
+                y1 = std::min(y1, y);
+                y2 = std::max(y2, y);
+            }
+    if (x2 < 0) return "";
+    constexpr int Margin = 6;
+    x1 = std::max(0, x1 - Margin);
+    x2 = std::min(w - 1, x2 + Margin);
+    y1 = std::max(top, y1 - Margin);
+    y2 = std::min(bottom, y2 + Margin);
+    std::vector<uint32_t> all(size_t(Video.Width) * size_t(Video.Height));
+    ConvertFrame(Video, all.data());
+    const int cw = x2 - x1 + 1, ch = y2 - y1 + 1;
+    std::vector<uint32_t> cut(size_t(cw) * size_t(ch));
+    for (int y = 0; y < ch; ++y)
+        std::copy_n(&all[size_t(y1 + y) * size_t(w) + size_t(x1)], cw, &cut[size_t(y) * size_t(cw)]);
+    const std::string name = "figura" + std::to_string(page) + ".png";
+    if (!WriteShownPng(OutDir + "/" + name, cw, ch, cut)) return "";
+    std::string caption;
+    for (const std::string& l : h.Labels) caption += (caption.empty() ? "" : " · ") + l;
+    const std::string alt = h.DrawnAlt.empty() ? "Figura de la p\u00e1gina " + std::to_string(page) : h.DrawnAlt;
+    return FigureHtml(name, alt, cw, ShownHeight(ch), caption.empty() ? alt : caption);
+}
+
+// The page's HTML with its figure in place; a board's two columns side by side in a table.
+std::string PageBody(int16_t page, const PageHtml& h)
+{
+    if (!h.Drawn) {
+        std::string body = h.Body;
+        for (const std::string& l : h.Labels) body += "<figure class=\"label\"><figcaption>" + l + "</figcaption></figure>\n";
+        return body;
+    }
+    const std::string figure = DrawnPageHtml(page, h);
+    const size_t at = std::min(h.FigureAt, h.Body.size());
+    if (!h.Board || h.SecondColumnAt == std::string::npos || h.SecondColumnAt < at)
+        return h.Body.substr(0, at) + figure + h.Body.substr(at);
+    return h.Body.substr(0, at) + figure + "<table class=\"compare\">\n<thead><tr><th scope=\"col\">" + h.BoardLeft +
+           "</th><th scope=\"col\">" + h.BoardRight + "</th></tr></thead>\n<tbody><tr><td>\n" +
+           h.Body.substr(at, h.SecondColumnAt - at) + "</td><td>\n" + h.Body.substr(h.SecondColumnAt) +
+           "</td></tr></tbody>\n</table>\n";
+}
+
+std::string PageTitle(int16_t p)
+{
+    return GetMessage(int16_t(IssueDirectory.PageLayout[LayoutForPage(p)].TitleMessage));
+}
+
+std::string PageName(int16_t p)
+{
+    if (p >= 1 && p != ReturnPage) return Escaped(GetMessage(PageLabelMessage) + std::to_string(p));
+    return Escaped(PageTitle(p));
+}
+
+std::string Head(const std::string& title)
+{
+    return "<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+           title + "</title>\n<link rel=\"stylesheet\" href=\"estilo.css\">\n</head>\n";
+}
+
+std::string Navigation(size_t i)
+{
+    std::string out = "<nav>";
+    if (i > 0) out += "<a rel=\"prev\" href=\"" + PageFile(Pages[i - 1]) + "\">« " + PageName(Pages[i - 1]) + "</a> ";
+    out += "<a href=\"index.html\">" + Escaped(GetMessage(ContentsMessage)) + "</a>";
+    if (i + 1 < Pages.size()) out += " <a rel=\"next\" href=\"" + PageFile(Pages[i + 1]) + "\">" + PageName(Pages[i + 1]) + " »</a>";
+    return out + "</nav>\n";
+}
+
+bool WriteText(const std::string& name, const std::string& text)
+{
+    std::ofstream out(OutDir + "/" + name, std::ios::binary);
+    out << text;
+    return bool(out);
+}
+
+bool WritePageFile(size_t i, const std::vector<int16_t>& referrers)
+{
+    const int16_t p = Pages[i];
+    const int tint = IssueDirectory.PageLayout[LayoutForPage(p)].Tint & 3;
+    std::string body;
+    if (p == ReturnPage) {
+        for (int16_t from : referrers)
+            body += "<p><a href=\"" + PageFile(from) + "\">" + "Volver: " + PageName(from) + "</a></p>\n";
+    } else {
+        if (!LoadForTool(SectionOfPage(p), p)) return false;
+        body = PageBody(p, WalkPage(p));
+        if (p == 1) body = "<p class=\"masthead\">" + Escaped(GetMessage(TitleMessage)) + "</p>\n" + body;
+    }
+    const std::string title = Escaped(PageTitle(p));
+    std::string html = Head(PageName(p) + " · " + title) + "<body class=\"tint" + std::to_string(tint) + "\">\n";
+    html += "<header><span>" + (p >= 1 && p != ReturnPage ? PageName(p) : title) + "</span><h1>" + title + "</h1><span>" +
+            Escaped(GetMessage(IssueNameMessage)) + "</span></header>\n";
+    html += Navigation(i) + "<main>\n" + body + "</main>\n" + Navigation(i) + "</body>\n</html>\n";
+    return WriteText(PageFile(p), html);
+}
+
+std::string Stylesheet()
+{
+    auto rgb = [](uint32_t c) {
+        char s[16];
+        std::snprintf(s, sizeof s, "#%06x", c & 0xFFFFFF);
+        return std::string(s);
+    };
+    auto dac = [&](const uint8_t v[3]) { return rgb(uint32_t((v[0] * 255 / 63) << 16 | (v[1] * 255 / 63) << 8 | (v[2] * 255 / 63))); };
+    StandardPalette();
+    std::string css =
+        "/* The issue's look: the page tints of the reader on VGA and its header bar. */\n"
+        "body { margin: 0 auto; max-width: 44em; padding: 0 1em 1em; font-family: sans-serif; line-height: 1.5; }\n"
+        "header { display: flex; align-items: baseline; gap: 1em; padding: .3em .8em; margin: 0 -1em;"
+        " background: " + rgb(Video.Colours[1]) + "; color: " + rgb(Video.Colours[15]) + "; border-bottom: 3px solid " +
+        rgb(Video.Colours[9]) + "; }\n"
+        "header h1 { flex: 1; margin: 0; font-size: 1.3em; text-align: center; }\n"
+        "header span { font-family: monospace; color: " + rgb(Video.Colours[11]) + "; }\n"
+        "nav { margin: .8em 0; display: flex; gap: 1.5em; justify-content: space-between; }\n"
+        "h2, h3 { text-align: center; }\n"
+        "aside { border: 3px double currentColor; padding: 0 1em; margin: 1em 0; }\n"
+        "figure { margin: 1em 0; text-align: center; }\n"
+        "figure img { max-width: 100%; height: auto; image-rendering: pixelated; }\n"
+        "figcaption { font-style: italic; }\n"
+        ".masthead { font-size: 2.5em; font-weight: bold; text-align: center; letter-spacing: .1em; }\n"
+        ".boxed { border: 1px solid currentColor; padding: 0 .2em; }\n"
+        "ul.links { list-style: none; padding-left: 1em; }\n"
+        "table.compare { width: 100%; border-collapse: collapse; }\n"
+        "table.compare td, table.compare th { width: 50%; vertical-align: top; padding: 0 .5em; }\n"
+        "a { color: " + rgb(Video.Colours[1]) + "; }\n";
+    for (int t = 0; t < 4; ++t) {
+        const TintType& tint = ColourScheme.TintTable[t];
+        css += ".tint" + std::to_string(t) + " { background: " + dac(tint.Paper) + "; color: " + dac(tint.Ink) + "; }\n";
+    }
+    return css;
+}
+
+bool WriteIndex()
+{
+    const IssueDirectoryRecord& d = IssueDirectory;
+    const std::string title = Escaped(GetMessage(TitleMessage));
+    std::string html = Head(title) + "<body class=\"tint0\">\n<header><span>" + Escaped(d.IssueCode) + "</span><h1>" +
+                       title + "</h1><span>" + Escaped(GetMessage(IssueNameMessage)) + "</span></header>\n<main>\n";
+    html += "<p class=\"masthead\">" + title + "</p>\n<p>" + Escaped(GetMessage(SubtitleMessage)) + "</p>\n";
+    auto entry = [&](int16_t p) {
+        return "<li><a href=\"" + PageFile(p) + "\">" + PageName(p) + "</a>" +
+               (p >= 1 ? ": " + Escaped(PageTitle(p)) : std::string()) + "</li>\n";
+    };
+    if (d.JumpCount > 0) {
+        html += "<h2>" + Escaped(GetMessage(ContentsMessage)) + "</h2>\n<ul>\n";
+        for (int i = 1; i <= d.JumpCount; ++i)
+            if (PageExists(d.JumpList[i])) html += entry(d.JumpList[i]);
+        html += "</ul>\n";
+    }
+    for (int16_t s = 1; s <= d.SectionCount; ++s) {
+        const int16_t first = s == 1 ? -2 : d.SectionStart[s];
+        const int16_t last = int16_t(std::min<int>(d.SectionStart[s + 1] - 1, d.LastPage));
+        if (last < first) continue;
+        html += std::string("<h2>Secci\u00f3n ") + std::to_string(s) + "</h2>\n<ul>\n";
+        for (int16_t p = first; p <= last; ++p) html += entry(p);
+        html += "</ul>\n";
+    }
+    if (ListFirst > 0 && ListLast >= ListFirst) {
+        std::string head = GetMessage(int16_t(ListFirst - 1));
+        if (!head.empty() && uint8_t(head[0]) == 0xD0) head.erase(0, 1);
+        html += "<h2>" + InlineHtml(head) + "</h2>\n" + MessageList(ListFirst, ListLast);
+    }
+    html += "</main>\n</body>\n</html>\n";
+    return WriteText("index.html", html);
+}
+
+// A VGA screen in the mode the reader uses there, for the palette and the drawn figures.
+void StartVgaScreen()
+{
+    Port.Adapter = AdapterKind::Vga;
+    int16_t driver = Detect, detected = 0;
+    InitGraph(&driver, &detected, "");
+    RegisterStrokedFonts();
+    ScreenMetrics.Driver = driver;
+    ScreenMetrics.DetectedMode = detected;
+    ScreenMetrics.UsedMode = VgaMed;
+    SetScreenMode(VgaMed);
+    SetBarHeight();
+    InitInkAndPaper(false);
+    PageScreenReady = true;
+    SpeedIndex = 0;   // no page transition
+}
+
+} // namespace
+
+int ExportHtml(const std::string& dir, const std::string& outDir)
+{
+    if (!OpenIssue(dir)) return 1;
+    IssueDirPath = dir;
+    OutDir = outDir;
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    if (!std::filesystem::is_directory(outDir)) {
+        std::fprintf(stderr, "cpz: %s: cannot be created\n", outDir.c_str());
+        return 1;
+    }
+    if (!LoadForTool(0, MessageChunkPage)) return 1;
+    StartVgaScreen();
+    Pages = {-2, -1, 0};
+    for (int p = 1; p <= IssueDirectory.LastPage; ++p) Pages.push_back(int16_t(p));
+    // the walk finds the links; page 1000 gets a file when one leads there
+    std::map<int16_t, std::vector<int16_t>> referrers;
+    for (int16_t p : Pages) {
+        if (!LoadForTool(SectionOfPage(p), p)) return 1;
+        LinkedPages.clear();
+        WalkPage(p);
+        if (LinkedPages.count(ReturnPage)) referrers[ReturnPage].push_back(p);
+    }
+    if (referrers.count(ReturnPage)) Pages.push_back(ReturnPage);
+    for (size_t i = 0; i < Pages.size(); ++i)
+        if (!WritePageFile(i, referrers[ReturnPage])) return 1;
+    if (!LoadForTool(0, MessageChunkPage) || !WriteIndex() || !WriteText("estilo.css", Stylesheet())) {
+        std::fprintf(stderr, "cpz: %s: cannot be written\n", outDir.c_str());
+        return 1;
+    }
+    return 0;
+}
