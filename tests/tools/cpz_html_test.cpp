@@ -57,8 +57,9 @@ bool PageExistsIn(int target)
     return (target >= -2 && target <= int(IssueDirectory.LastPage)) || target == 1000;
 }
 
-// For every page: pN.txt its text-file stream, pN.opt the texts of messages shown only
-// under an adapter condition, pN.meta its headings and link targets.
+// For every page: pN.txt its text-file stream, pN.opt the words the HTML may give otherwise
+// (messages shown only under an adapter condition, the stream's forms of the telephone sign
+// and of a large initial), pN.meta its headings and link targets.
 void WriteExpectations(const fs::path& issue, const fs::path& expect)
 {
     OpenIssueHere(issue);
@@ -88,6 +89,12 @@ void WriteExpectations(const fs::path& issue, const fs::path& expect)
                     i += 2;
                     optional += Utf8(GetMessage(int16_t(number(i)))) + "\n";
                 }
+            } else if (c == 195) {   // the telephone sign, "T" in the stream
+                optional += "T\n";
+            } else if (c == 218) {   // a large initial: the stream keeps its last parameter
+                std::string word;
+                for (uint32_t j = i + 7; j < r.End && byte(j) > ' '; ++j) word += char(byte(j));
+                optional += Utf8(word) + "\n";
             } else if (c == 150 || c == 152) {
                 std::string text;
                 for (++i; i < r.End && byte(i) != 13; ++i) {
@@ -193,6 +200,7 @@ const char HandSection2[] =
     "\\<TITLE>Segunda \\<MSG>36.\n"
     "Marco: \\<ESC>\\xDA\\<ESC>\\xC4\\<ESC>\\xBF y ¡vale!\n"
     "\\<IND>Y \\<SO>1 \\<DLE>vuelta\\<DC1> atrás, \\xE04en caja\\xE1 y \\xFE punto.\n"
+    "\\xDAE4C1116l texto empieza\n       con una inicial\n       grande, y sigue.\n"
     "\\<PAGE>\n"
     "\\<TABLE> cadenas\nde la sección\n\\<END>";
 
@@ -230,6 +238,7 @@ TEST_F(CpzHtml, HandMadePagesKeepTheirStructure)
         {"p1.html", "<body class=\"tint1\">", true},
         {"p2.html", "<h2>Segunda de la sección</h2>", true},
         {"p2.html", "Marco: ┌─┐ y ¡vale!", true},
+        {"p2.html", "<p>El texto empieza con una inicial grande, y sigue.</p>", true},
         {"p2.html", "<p>Y <a href=\"p1.html\">1 <em>vuelta</em></a> atrás, <span class=\"boxed\">en caja</span> y ■ punto.</p>", true},
         {"p2.html", "rel=\"next\"", false},
         {"p0.html", "<ul class=\"links\">\n<li><a href=\"p1.html\">1 Primera página</a></li>\n"

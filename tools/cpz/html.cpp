@@ -333,6 +333,7 @@ struct PageHtml {
     std::string Body;
     std::string Paragraph;        // inline HTML of the open paragraph
     bool ParagraphOpen = false, JoinTight = false, ListOpen = false, AsideOpen = false, ClosePending = false;
+    int InitialRoom = 0;          // lines still beside a large initial
     // A figure only the drawing shows (shapes, labels, a comparison board, the labelled
     // diagram): where it goes in Body, and the page bytes that are not part of it.
     bool Drawn = false;
@@ -396,8 +397,11 @@ void EndLine(PageHtml& h, std::string line, uint8_t b1, uint8_t b2)
     for (char c : line)
         if (uint8_t(c) > 32 && uint8_t(c) != 219 && uint8_t(c) != 255) visible += c;
     const size_t first = line.find_first_not_of(std::string(" \x04\x09\xDB", 4));
-    const bool indented = !line.empty() && (line[0] == 4 || (line.size() > 1 && line[0] == ' ' && line[1] == ' ') ||
-                                            uint8_t(line[0]) == 219);
+    // the lines beside a large initial start with blanks that leave it room: no indent
+    const bool besideInitial = h.InitialRoom > 0;
+    h.InitialRoom = line.find('\xDA') != std::string::npos ? 2 : std::max(0, h.InitialRoom - 1);
+    const bool indented = !line.empty() && (line[0] == 4 || uint8_t(line[0]) == 219 || uint8_t(line[0]) == 218 ||
+                                            (!besideInitial && line.size() > 1 && line[0] == ' ' && line[1] == ' '));
     if (visible.empty()) {
         if (first == std::string::npos) h.CloseParagraph();
     } else if (visible == "_" || visible == "\xCD") {
@@ -434,7 +438,7 @@ void EndLine(PageHtml& h, std::string line, uint8_t b1, uint8_t b2)
         }
     }
     // the reader's own rule for the last line of a paragraph, and headings
-    if ((b1 == ' ' && b2 == ' ') || (b1 == 12 && b2 == ' ') || b1 == 13 || b1 == 141 || b1 == 205 || b1 == 9 ||
+    if ((b1 == ' ' && b2 == ' ' && h.InitialRoom == 0) || (b1 == 12 && b2 == ' ') || b1 == 13 || b1 == 141 || b1 == 205 || b1 == 9 ||
         b1 == 4 || b1 == 221 || b1 == 146 || b1 == 150 || b1 == 152 || b1 == 199)
         h.CloseParagraph();
     if (h.ClosePending) {
@@ -699,6 +703,8 @@ std::string DrawnPageHtml(int16_t page, const PageHtml& h)
                 y2 = std::max(y2, y);
             }
     if (x2 < 0) return "";
+    // a board's frame for the text below it is empty here: the board ends under its labels
+    if (h.Board) y2 = std::min(y2, int(PageTop + 7 * m.LineHeight + 4));
     constexpr int Margin = 6;
     x1 = std::max(0, x1 - Margin);
     x2 = std::min(w - 1, x2 + Margin);
