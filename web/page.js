@@ -54,6 +54,13 @@ Module.readerPage = (function () {
     }
     const altGraph = e.getModifierState && e.getModifierState('AltGraph');
     const alt = e.altKey && !altGraph, ctrl = e.ctrlKey && !altGraph, shift = e.shiftKey;
+    // Alt+Enter is the host's, as in the window: full screen on and off.
+    if (alt && e.key === 'Enter') {
+      if (document.fullscreenElement) document.exitFullscreen();
+      else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen();
+      e.preventDefault();
+      return;
+    }
     const prefix = alt && !ctrl ? 'Alt+' : ctrl && !alt ? 'Ctrl+' : shift ? 'Shift+' : '';
     const named = namedKeys[e.key];
     if (named) {
