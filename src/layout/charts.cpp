@@ -390,6 +390,7 @@ void LabelledDiagram()
     LinkTotal = LinkCount;
     LinkSelected = 1;
     SetColor(Monochrome() ? 1 : ColourScheme.Paper);
+    ChooseLinkMarkColour();
     SetWriteMode(XorPut);
     ToggleLinkHighlight();
     SetWriteMode(CopyPut);

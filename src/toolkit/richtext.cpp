@@ -275,7 +275,11 @@ void OpenLink(RunState& s, size_t k)
     const int16_t row = LinkCount;
     LinkTable.Left[row] = GetX();
     LinkTable.Top[row] = GetY() + s.Offset + ((s.Font == 2 || s.Font == 12) ? 2 : 0);
-    LinkTable.Bottom[row] = GetY() + ScreenMetrics.LineHeight + 2;
+    // A bitmap font shorter than a line (menus, lists) marks its own rows only, not half
+    // of the row below.
+    LinkTable.Bottom[row] = StrokedFont(s.Font) || s.Height >= ScreenMetrics.LineHeight
+                                ? GetY() + ScreenMetrics.LineHeight + 2
+                                : LinkTable.Top[row] + s.Height + 1;
     s.LinkOpen = true;
     std::string& run = s.Run;
     size_t d = k + 1;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/state.h"
+#include "platform/video.h"
 #include "store/directory.h"
 #include "store/messages.h"
 #include "toolkit/graph.h"
@@ -374,14 +375,34 @@ void SetBookmark(int16_t page)
     ShowCursor();
 }
 
+// The colour the selected link is marked with (exclusive or), chosen for each selection.
+static int16_t LinkMarkColour = 8;
+
+// On light paper 8 turns paper white and ink black; on a dark panel 14 turns the panel
+// white and its light captions dark. Colour 8 does not exist on a two-colour screen.
+static int16_t MarkColourOver(int16_t background)
+{
+    if (Monochrome())
+        return 1;
+    const uint32_t rgb = Video.Colours[background & 15];
+    const int luma = int(((rgb >> 16) & 255) * 299 + ((rgb >> 8) & 255) * 587 + (rgb & 255) * 114) / 1000;
+    return luma >= 100 ? 8 : 14;
+}
+
+void ChooseLinkMarkColour()
+{
+    const int16_t sel = LinkSelected;
+    if (sel >= 1 && sel <= LinkRows)
+        LinkMarkColour = MarkColourOver(int16_t(GetPixel(int16_t(LinkTable.Left[sel] - 3), LinkTable.Top[sel])));
+}
+
 void ToggleLinkHighlight()
 {
     const int16_t sel = LinkSelected;
     if (sel < 1 || sel > LinkRows)
         return;
     const int16_t oldColour = GetColor();
-    // Colour 8 does not exist on a two-colour screen, where it would leave no mark.
-    SetColor(Monochrome() ? 1 : 8);
+    SetColor(LinkMarkColour);
     for (int16_t y = LinkTable.Top[sel]; y <= LinkTable.Bottom[sel]; ++y)
         Line(LinkTable.Left[sel] - 3, y, LinkTable.Right[sel] + 2, y);
     SetColor(oldColour);
@@ -397,6 +418,7 @@ void StartLinkSelection(int16_t wanted, int16_t kind)
     SetColor(15);
     if (LinkTotal < 1)
         return;
+    ChooseLinkMarkColour();
     const bool shown = HideForDrawing();
     SetWriteMode(XorPut);
     ToggleLinkHighlight();
@@ -478,5 +500,6 @@ void NestedFrame(int16_t count, int16_t left, int16_t top, int16_t right, int16_
 void ResetWidgets()
 {
     KeyBarShown = 0;
+    LinkMarkColour = 8;
     std::fill(std::begin(KeyZones), std::end(KeyZones), 0);
 }

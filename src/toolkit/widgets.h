@@ -32,6 +32,8 @@ int16_t NumberInput(uint8_t first);
 void KeyBar(int16_t bar);
 void HeaderBar(std::string_view title);
 void SetBookmark(int16_t page);
+// Picks the mark for the selected link from what lies under it: call before its first toggle.
+void ChooseLinkMarkColour();
 void ToggleLinkHighlight();
 void StartLinkSelection(int16_t wanted, int16_t kind);
 void ListMenu(int16_t first, int16_t last);

@@ -238,7 +238,7 @@ TEST_F(RichText, NegativeLinkHidesItsSignAndFirstDigit)
     EXPECT_EQ(LinkTable.Left[1], 100);
     EXPECT_EQ(LinkTable.Right[1], 100 + 5 * 8);
     EXPECT_EQ(LinkTable.Top[1], 60 + 9);
-    EXPECT_EQ(LinkTable.Bottom[1], 60 + ScreenMetrics.LineHeight + 2);
+    EXPECT_EQ(LinkTable.Bottom[1], 60 + 9 + 8 + 1);   // the 8 rows of the font, one below
     const std::vector<uint8_t> drawn = Snapshot();
     ClearDevice();
     SetColor(15);

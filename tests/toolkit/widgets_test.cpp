@@ -233,19 +233,33 @@ TEST_F(Widgets, SetBookmarkFlashesAndLeavesThePage)
     EXPECT_EQ(Bookmark, NoBookmark);
 }
 
+// The selected link is marked so that it reads on what lies under it: light paper turns
+// white with black ink, a dark panel turns white with dark captions; a second toggle
+// takes the mark away.
 TEST_F(Widgets, HighlightToggleUndoesItself)
 {
-    SelectFont(0, 0, 0);
-    DrawRichText(100, 100, "\x0e" "7abc\x11", 0, 0, 0);
-    const std::vector<uint8_t> before(std::begin(Video.Pixels), std::end(Video.Pixels));
-    StartLinkSelection(1, 3);
-    EXPECT_EQ(LinkTotal, 1);
-    EXPECT_EQ(HotSpotKind, 3);
-    EXPECT_GT(CountColour(97, 109, 134, 117, 8) + CountColour(97, 109, 134, 117, 7), 0);
-    SetWriteMode(XorPut);
-    ToggleLinkHighlight();
-    SetWriteMode(CopyPut);
-    EXPECT_TRUE(std::equal(before.begin(), before.end(), std::begin(Video.Pixels)));
+    struct Case {
+        int16_t Background, Mark;
+    } cases[] = {{7, 8}, {1, 14}, {0, 14}};
+    for (const Case& c : cases) {
+        SetFillStyle(SolidFill, c.Background);
+        Bar(0, 0, ScreenMetrics.MaxX, ScreenMetrics.MaxY);
+        SetColor(15);
+        SelectFont(0, 0, 0);
+        LinkCount = 1;
+        DrawRichText(100, 100, "\x0e" "7abc\x11", 0, 0, 0);
+        const std::vector<uint8_t> before(std::begin(Video.Pixels), std::end(Video.Pixels));
+        StartLinkSelection(1, 3);
+        EXPECT_EQ(LinkTotal, 1);
+        EXPECT_EQ(HotSpotKind, 3);
+        EXPECT_EQ(Pixel(98, 112), c.Background ^ c.Mark) << c.Background;
+        // The mark keeps to the link's own rows.
+        EXPECT_EQ(Pixel(98, 100 + 9 + 8 + 3), c.Background) << c.Background;
+        SetWriteMode(XorPut);
+        ToggleLinkHighlight();
+        SetWriteMode(CopyPut);
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), std::begin(Video.Pixels))) << c.Background;
+    }
 }
 
 TEST_F(Widgets, ListMenuMakesEachLineAHotSpot)
