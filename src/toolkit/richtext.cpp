@@ -149,7 +149,21 @@ struct RunState {
     int16_t RememberedFont = 0;
     int16_t Width = 0;   // justification width (cells)
     int16_t Hidden = 0;  // characters still to be passed over blank
+    bool Marked = false; // marked text (204 .. 207) on a colour screen: drawn on a panel fill
 };
+
+// The panel fill behind one step of marked text, so that its yellow reads on any paper.
+void MarkBehind(const RunState& s, int16_t width)
+{
+    if (!s.Marked || width <= 0)
+        return;
+    FillSettingsType fill;
+    GetFillSettings(&fill);
+    SetFillStyle(SolidFill, ColourScheme.PanelFill);
+    const int16_t x = GetX(), y = GetY() + s.Offset;
+    Bar(x, y - 1, x + width - 1, y + s.Height + (StrokedFont(s.Font) ? 2 : 1));
+    SetFillStyle(fill.Pattern, fill.Color);
+}
 
 void ReadMetrics(RunState& s)
 {
@@ -466,12 +480,14 @@ void DrawCharacter(RunState& s, uint8_t ch)
         OutText(glyph);
         const int16_t nx = GetX(), ny = GetY();
         if (s.Underline) {
-            // The small font at its fixed size 4 is far shorter than a line: its underline
-            // goes just under its letters, not into the next line.
+            // The small font underlines just under its letters, within its own line (at size
+            // 4 one row under them, at body size on the last row of its descenders), and
+            // under the glyph it belongs to.
             const int16_t uy = (ZoomView && s.Font == 1) ? ny + ScaleY(36)
                                : s.Font == 4             ? ny + s.Height + 1
+                               : s.Font == 2             ? ny + s.Height + 2
                                                          : ny + ScreenMetrics.LineHeight + s.Offset + 2;
-            Line(nx - s.Advance, uy, nx, uy);
+            Line(s.Font == 1 ? nx - s.Advance : px, uy, nx, uy);
         }
         MoveTo(nx, ny - s.Offset);
         return;
@@ -689,6 +705,7 @@ void DrawRichText(int16_t x, int16_t y, std::string_view text, int16_t font, int
             } else {
                 s.SavedColour = GetColor();
                 SetColor(14);
+                s.Marked = true;
             }
             b = 0;
             break;
@@ -707,6 +724,7 @@ void DrawRichText(int16_t x, int16_t y, std::string_view text, int16_t font, int
             break;
         case 207:
             s.Underline = false;
+            s.Marked = false;
             if (m.MaxColour > 1)
                 SetColor(s.SavedColour);
             b = 0;
@@ -743,12 +761,17 @@ void DrawRichText(int16_t x, int16_t y, std::string_view text, int16_t font, int
             break;
         }
         if (b == ' ') {
+            MarkBehind(s, int16_t(s.Advance + s.Extra));
             MoveRel(s.Advance + s.Extra, 0);
         } else if (b > 32 && s.Hidden > 0) {
             --s.Hidden;
             const char glyph[1] = {static_cast<char>(b)};
             MoveRel(StrokedFont(s.Font) ? TextWidth(std::string_view(glyph, 1)) : s.Advance, 0);
         } else if (b > 32) {
+            if (s.Marked) {
+                const char glyph[1] = {static_cast<char>(b)};
+                MarkBehind(s, StrokedFont(s.Font) ? TextWidth(std::string_view(glyph, 1)) : s.Advance);
+            }
             DrawCharacter(s, b);
         }
     }

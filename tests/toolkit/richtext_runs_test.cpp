@@ -340,6 +340,32 @@ TEST_F(RichText, ColourCodesUseTheSetInForceAndEmphasisEndResetsToInk)
     EXPECT_EQ(GetColor(), 1);
 }
 
+// A search hit (204, 206 .. 207) in the body font on light paper: yellow on the panel fill,
+// underlined under its own letters and inside its own line; the text after it is plain.
+TEST_F(RichText, SearchHitStandsOnThePanelFillUnderlinedInItsLine)
+{
+    SetFillStyle(SolidFill, 7);
+    Bar(0, 0, ScreenMetrics.MaxX, ScreenMetrics.MaxY);
+    SetColor(ColourScheme.Ink);
+    SelectFont(2, 0, 0);
+    const int16_t y = 100, lh = ScreenMetrics.LineHeight;
+    DrawRichText(40, y, "\xcc\xce" "disco\xcf" " duro", 2, 0, 0);
+    SelectFont(2, 0, 0);
+    const int16_t hitEnd = int16_t(40 + TextWidth("disco"));
+    EXPECT_GT(CountColour(40, y, hitEnd - 1, y + lh - 1, ColourScheme.PanelFill), 0);
+    EXPECT_GT(CountColour(40, y, hitEnd - 1, y + lh - 1, 14), 0);
+    EXPECT_EQ(CountColour(hitEnd + 8, y, hitEnd + 60, y + lh, ColourScheme.PanelFill), 0);
+    EXPECT_EQ(CountColour(0, y + lh + 1, ScreenMetrics.MaxX, y + 2 * lh, 14), 0);
+    EXPECT_EQ(CountColour(0, y + lh + 1, ScreenMetrics.MaxX, y + 2 * lh, ColourScheme.PanelFill), 0);
+    // The underline: a row of yellow as wide as the word, not beyond it.
+    int underline = -1;
+    for (int row = y; row < y + lh + 1; ++row)
+        if (CountColour(40, row, hitEnd, row, 14) >= TextWidth("disco") - 2)
+            underline = row;
+    EXPECT_GE(underline, 0);
+    EXPECT_EQ(CountColour(hitEnd + 2, underline, hitEnd + 60, underline, 14), 0);
+}
+
 TEST_F(RichText, MarkedTextRemembersTheColourForUnderlineOff)
 {
     SetColor(3);
