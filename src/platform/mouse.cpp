@@ -86,6 +86,7 @@ void HostMouseClick(int x, int y, uint16_t buttons)
 }
 
 bool MouseClickPending() { return LatchedPresses != 0; }
+void DropMouseClick() { LatchedPresses = 0; }
 
 void ResetMouse()
 {

@@ -29,6 +29,8 @@ void HostMouseClick(int x, int y, uint16_t buttons);
 // A press the driver has not yet reported to a poll (a click, or a quick press and
 // release between two polls of a person's hand).
 bool MouseClickPending();
+// The script's click that no poll took is forgotten (a screen that reads only keys).
+void DropMouseClick();
 // Whether the virtual PC has a mouse (on by default).
 extern bool MouseInstalled;
 // Tests: a mouse at (320, 100), no buttons, the ranges of a 640 x 200 screen.

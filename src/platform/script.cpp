@@ -24,6 +24,9 @@ size_t NextTextKey = 0;
 bool Running = false;
 bool WaitStarted = false;
 double WaitUntil = 0;
+// Idle polls a click may wait for a mouse poll: a second of virtual time.
+constexpr int ClickPatiencePolls = int(1.0 / IdlePollCost);
+int UntakenClickPolls = 0;
 std::string BaseDir;
 
 std::string Trim(const std::string& s)
@@ -149,6 +152,7 @@ void StartScript(std::vector<ScriptCommand> commands, const std::string& baseDir
     BaseDir = baseDir;
     NextCommand = NextTextKey = 0;
     WaitStarted = false;
+    UntakenClickPolls = 0;
     Running = true;
 }
 
@@ -164,7 +168,13 @@ void RunScriptStep()
 {
     if (!Running) return;
     for (;;) {
-        if (KeysInBuffer() > 0 || KeyReadPending() || MouseClickPending()) return;
+        if (KeysInBuffer() > 0 || KeyReadPending()) return;
+        // A click waits for a mouse poll; a screen that reads only keys (the sound set-up's
+        // prompt) never takes it, and ignores it as it ignores a person's click, instead of
+        // holding the script, and the run, for ever.
+        if (MouseClickPending() && ++UntakenClickPolls < ClickPatiencePolls) return;
+        if (MouseClickPending()) DropMouseClick();
+        UntakenClickPolls = 0;
         if (NextCommand == Commands.size()) {
             std::fprintf(stderr, "The script is used up and the reader waits for input: ending the run.\n");
             Running = false;

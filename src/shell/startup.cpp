@@ -102,8 +102,15 @@ bool IsOwnFile(const std::string& dosName)
     const IssueDirectoryRecord& d = IssueDirectory;
     // "20.cpz" and "20.cfg" are the names start-up and "/O" open whatever the issue's code.
     std::vector<std::string> own = {"20.cpz", d.IssueCode + ".cpz", "tx" + d.IssueCode, SettingsFileName(),
-                                    ProgramDir + "20.cfg", NoteIndexName()};
+                                    SettingsSourceName("20.cfg"), ProgramDir + "20.cfg", NoteIndexName()};
     for (int s = 1; s <= d.SectionCount; ++s) own.push_back(d.IssueCode + "-" + std::to_string(s));
+    // The files the catalogue names, such as the music: a message that is a plain file name.
+    for (int16_t k = 1; k <= FixedMessageCount; ++k) {
+        const std::string text = GetMessage(k);
+        if (text.size() <= 12 && text.find('.') != std::string::npos && text.find_first_of("/\\:") == std::string::npos &&
+            text.find("..") == std::string::npos)
+            own.push_back(text);
+    }
     for (const std::string& name : own)
         if (!name.empty() && ComparablePath(name) == target) return true;
     for (int16_t page = 1; page < NotePageLimit; ++page)

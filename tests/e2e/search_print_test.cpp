@@ -124,11 +124,13 @@ TEST(PrintE2E, PrinterStreamAndTextFile)
 TEST(PrintE2E, TheReadersOwnFilesAreNeverWrittenOver)
 {
     ReaderRun r = e2e::PrepareRun("print_own_files");
-    const std::string archive = Read(r.Issue / "20.cpz");
+    const std::string archive = Read(r.Issue / "20.cpz"), music = Read(r.Issue / "musica1.mod");
+    ASSERT_FALSE(music.empty());
     e2e::RunPrepared(r, "print_own_files");
     EXPECT_EQ(r.ExitCode, 0) << Read(r.Dir / "out.txt");
     EXPECT_EQ(Field(r, "done.json", "CurrentPage"), "1");
     EXPECT_EQ(Read(r.Issue / "20.cpz"), archive);
+    EXPECT_EQ(Read(r.Issue / "musica1.mod"), music);
     EXPECT_FALSE(fs::exists(r.Issue / "TX20"));
     EXPECT_FALSE(fs::exists(r.Issue / "tx20"));
     EXPECT_EQ(Read(r.Issue / "20.cfg").size(), 294u);            // the settings the reader saved

@@ -137,6 +137,21 @@ TEST_F(ScriptTest, ClickIsSeenByOnePoll)
     EXPECT_EQ(r.Y, 20);
 }
 
+// A click on a screen that reads only keys is never taken by a mouse poll: after a second
+// of idle polls it is dropped and the script goes on, instead of waiting for ever.
+TEST_F(ScriptTest, AClickThatNoMousePollTakesIsDroppedAfterASecond)
+{
+    Start("click 100 50\nkey a\n");
+    uint16_t buttons;
+    ASSERT_EQ(MouseReset(&buttons), 0xFFFF);
+    const double start = VirtualSeconds();
+    while (!KeyWaiting() && VirtualSeconds() - start < 5) {}
+    ASSERT_TRUE(KeyWaiting());
+    EXPECT_NEAR(VirtualSeconds() - start, 1.0, 0.01);
+    EXPECT_EQ(ReadKey(), 'a');
+    EXPECT_EQ(MousePoll().Buttons, 0);   // the click is gone
+}
+
 TEST_F(ScriptTest, ShotIsAPngOfThePicture)
 {
     Video.GraphicsMode = true;
