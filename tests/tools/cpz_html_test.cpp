@@ -184,7 +184,8 @@ std::string HandMessages()
 const char HandSection1[] =
     "\\<HEAD>Ayuda\nTexto de ayuda.\n\\<PAGE>\n"
     "\\<TITLE>Bienvenidos\n\\<PAGE>\n"
-    "   \\<SO>1 Primera página\\<DC1>\n   \\<SO>2 Segunda página\\<DC1>\n\\<ELEM>i2.\n\\<PAGE>\n\\<END>";
+    "   \\<SO>1 Primera página\\<DC1>\n   \\<SO>2 Segunda página\\<DC1>\n   \\<SO>2\\<DC1> Segunda, por su número\n"
+    "\\<ELEM>i2.\n\\<PAGE>\n\\<END>";
 const char HandSection2[] =
     "\\<HEAD>¿Qué es la cooperación?\n"
     "\\<IND>Una línea con \\<DLE>énfasis\\<DC1> y \\xCEsubrayado\\xCF que se\n"
@@ -242,7 +243,7 @@ TEST_F(CpzHtml, HandMadePagesKeepTheirStructure)
         {"p2.html", "<p>Y <a href=\"p1.html\">1 <em>vuelta</em></a> atrás, <span class=\"boxed\">en caja</span> y ■ punto.</p>", true},
         {"p2.html", "rel=\"next\"", false},
         {"p0.html", "<ul class=\"links\">\n<li><a href=\"p1.html\">1 Primera página</a></li>\n"
-                    "<li><a href=\"p2.html\">2 Segunda página</a></li>\n</ul>", true},
+                    "<li><a href=\"p2.html\">2 Segunda página</a></li>\n<li><a href=\"p2.html\">2</a> Segunda, por su número</li>\n</ul>", true},
         {"p-2.html", "rel=\"prev\"", false},
         {"index.html", "<li><a href=\"p1.html\">Pág. 1</a>: Primera</li>", true},
         {"index.html", "<h2>Información</h2>", true},

@@ -201,7 +201,7 @@ std::string PictureHtml(int number, bool grey)
 // as HTML: 16 emphasis, 206 underline, 204 marked, 14 .. 17 a link, symbols and box-drawing
 // characters as their Unicode characters. Tags never run past the line, as the renderer's
 // emphasis does not. Leading blanks go; runs of blanks become one.
-std::string InlineHtml(std::string_view s, bool* onlyLink = nullptr)
+std::string InlineHtml(std::string_view s, bool* onlyLink = nullptr, bool* startsWithLink = nullptr)
 {
     struct OpenTag {
         std::string Kind, Tag, Start;   // Kind: em, u, mark, link, boxed
@@ -312,6 +312,7 @@ std::string InlineHtml(std::string_view s, bool* onlyLink = nullptr)
     }
     for (size_t j = open.size(); j-- > 0;) out += "</" + open[j].Tag + ">";
     if (onlyLink) *onlyLink = links == 1 && !textOutsideLink;
+    if (startsWithLink) *startsWithLink = out.rfind("<a ", 0) == 0 || out.rfind("<span class=\"choice\"", 0) == 0;
     return out;
 }
 
@@ -334,6 +335,7 @@ struct PageHtml {
     std::string Paragraph;        // inline HTML of the open paragraph
     bool ParagraphOpen = false, JoinTight = false, ListOpen = false, AsideOpen = false, ClosePending = false;
     int InitialRoom = 0;          // lines still beside a large initial
+    bool LinkList = false;        // the page makes its links a list (145 "i")
     // A figure only the drawing shows (shapes, labels, a comparison board, the labelled
     // diagram): where it goes in Body, and the page bytes that are not part of it.
     bool Drawn = false;
@@ -409,7 +411,7 @@ void EndLine(PageHtml& h, std::string line, uint8_t b1, uint8_t b2)
     } else if (uint8_t(line[first]) == 199) {
         h.Block("<h2 class=\"boxed\">" + Plain(line.substr(first + 1)) + "</h2>\n");
     } else {
-        bool onlyLink = false;
+        bool onlyLink = false, startsWithLink = false;
         // a word divided at the end of the line is joined whole
         bool divided = false;
         std::string text = line;
@@ -418,8 +420,9 @@ void EndLine(PageHtml& h, std::string line, uint8_t b1, uint8_t b2)
             text.pop_back();
             divided = true;
         }
-        const std::string html = InlineHtml(text, &onlyLink);
-        if (onlyLink) {
+        const std::string html = InlineHtml(text, &onlyLink, &startsWithLink);
+        // a line that is a link, or on a page of links one that begins with its link, is an item
+        if (onlyLink || (h.LinkList && indented && startsWithLink)) {
             h.CloseParagraph();
             if (!h.ListOpen) h.Body += "<ul class=\"links\">\n";
             h.ListOpen = true;
@@ -579,6 +582,8 @@ PageHtml WalkPage(int16_t page)
     std::string line;
     if (end > pos + 1 && PageByte(pos) == 198) pos += 2;
     h.Board = end > pos + 1 && PageByte(pos) == 240;
+    for (uint16_t i = pos; i + 2 < end; ++i)
+        if (PageByte(i) == 145 && PageByte(uint16_t(i + 1)) == 'i') h.LinkList = true;
     auto lineEmpty = [&]() { return line.find_first_not_of(std::string(" \x04\xDB", 3)) == std::string::npos; };
     for (; pos + 1 < end; ++pos) {
         const uint8_t c = PageByte(pos);
