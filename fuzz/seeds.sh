@@ -39,11 +39,12 @@ python3 "$here/seeds.py" "$c" "$build/issue" "$build/cpz"
 cp "$here/../issue/picture03.png" "$here/../issue/picture12.png" "$c/png/"
 for m in musica3 musica2; do { printf '\001'; cat "$build/issue/$m.mod"; } > "$c/module/$m"; done
 
-# Settings: the file the reader saves with "G" (save) on the key bar.
-cp -r "$build/issue" "$work/issue"
-printf 'key Enter\nkey F10\nkey g\n' > "$work/save.txt"
-"$build/reader" --headless --issue="$work/issue" --script="$work/save.txt" /NOSON >/dev/null 2>&1 || true
-for f in "$work/issue"/*.cfg; do [ -f "$f" ] && cp "$f" "$c/settings/"; done
+# Settings: the file the reader saves when a session ends (a soak session of 100 events),
+# and two records of every word 0 and of a ramp.
+SOAK_KEEP=1 "$here/soak.sh" 100 7 >/dev/null || true
+cp "$(ls -td /tmp/soak-* | head -1)/issue/20.cfg" "$c/settings/saved-by-the-reader.cfg" || true
+head -c 294 /dev/zero > "$c/settings/zeros"
+python3 -c "import sys; sys.stdout.buffer.write(bytes(i % 64 for i in range(294)))" > "$c/settings/ramp"
 
 cp "$here/../tests/e2e/scripts/"*.txt "$c/script/"
 du -sh "$c"
