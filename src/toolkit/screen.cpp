@@ -1,5 +1,6 @@
 #include "toolkit/screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -79,6 +80,11 @@ void InitTextMetrics()
     m.LineHeight = m.MaxY > 400 ? 16 : m.MaxY > 200 ? 15 : TextHeight("T");
     if (m.MaxY > 400)
         m.LineHeight += 4;
+    // On 200 lines a "T" high leaves the accents of a line on the letters above: the lines
+    // take one row less than a twentieth of the page area instead (a full twentieth puts
+    // the first line's accents on the header bar).
+    if (m.MaxY <= 200)
+        m.LineHeight = std::max<int16_t>(m.LineHeight, int16_t((m.MaxY + 1 - 2 * m.BarHeight) / 20 - 1));
     SelectFont(CurrentFont, HorizDir, 0);
 }
 

@@ -1,4 +1,5 @@
 // Screen geometry of every mode, ScaleY, font selection and the start-up colours.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,7 +49,10 @@ TEST_P(ScreenModes, MetricsFollowTheMode)
     } else {
         SetUserCharSize(14, 10, 10, 10);
         SetTextStyle(SmallFont, HorizDir, 0);
-        EXPECT_EQ(m.LineHeight, TextHeight("T"));
+        // At least a "T" high, and one row less than a twentieth of the page area, so that
+        // twenty lines keep off both bars.
+        EXPECT_GE(m.LineHeight, TextHeight("T"));
+        EXPECT_EQ(m.LineHeight, std::max<int16_t>(TextHeight("T"), int16_t((c.MaxY + 1 - 2 * c.BarHeight) / 20 - 1)));
     }
 }
 
