@@ -68,9 +68,13 @@ int16_t EnlargedLineY(int16_t line, bool secondHalf)
     return int16_t(row * rows.Pitch + ScreenMetrics.BarHeight + rows.Offset);
 }
 
+// A heading on the first row starts below the header bar, whose lower rows would cut its
+// accents and capitals.
 int16_t EnlargedHeadingY(int16_t line)
 {
-    return int16_t(((line - 1) % 10) * (ScreenMetrics.MaxY / 12) + ScreenMetrics.BarHeight - 5);
+    const int16_t row = int16_t((line - 1) % 10);
+    const int16_t y = int16_t(row * (ScreenMetrics.MaxY / 12) + ScreenMetrics.BarHeight - 5);
+    return row == 0 ? std::max<int16_t>(y, int16_t(ScreenMetrics.BarHeight + 1)) : y;
 }
 
 bool LastLineOfParagraph()

@@ -407,10 +407,13 @@ void PlacePicture(std::string name, int16_t mode, uint32_t colours, uint8_t alig
         SetColor(0);
         int16_t hw = int16_t(RichTextWidth(run) / 2);
         int16_t cx = int16_t(x + w / 2), cy = int16_t(y + h);
-        int16_t bottom = int16_t(cy + TextHeight("T") + 4);
+        // The letters stand two rows inside the caption's frame, their descenders too.
+        constexpr int16_t Inside = 2;
+        int16_t bottom = int16_t(cy + TextHeight("T") + 4 + 2 * Inside);
         Bar(int16_t(cx - hw - 2), cy, int16_t(cx + hw + 2), bottom);
         Rectangle(int16_t(cx - hw - 2), cy, int16_t(cx + hw + 2), bottom);
-        DrawRichText(int16_t(cx - hw), int16_t(cy - FontMetrics(CurrentFont).Offset), run, CurrentFont, 0, 0);
+        DrawRichText(int16_t(cx - hw), int16_t(cy + Inside - FontMetrics(CurrentFont).Offset), run, CurrentFont, 0,
+                     0);
     }
     SetFillStyle(fill.Pattern, fill.Color);
     SelectFont(font, 0, 0);

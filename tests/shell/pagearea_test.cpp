@@ -1,5 +1,6 @@
-// Every page of the test issue draws only inside the page area, on every adapter: the
-// header bar and the key bar look the same after the page as when they were drawn.
+// Every page of the test issue draws only inside the page area, on every adapter and in
+// the enlarged view: the header bar and the key bar look the same after the page as when
+// they were drawn.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -67,7 +68,12 @@ protected:
 
 TEST_P(PageAreaTest, NoPageDrawsOverTheBars)
 {
+    // Every page as it is, then every page in the enlarged view's first quarter.
+    for (bool zoom : {false, true})
     for (int16_t page = -1; page <= int16_t(IssueDirectory.LastPage); ++page) {
+        ZoomView = zoom;
+        ZoomColumn = 1;
+        ZoomFirstLine = 1;
         CurrentPage = page;
         KeyBarShown = 0;
         KeyBar(1);
@@ -84,7 +90,8 @@ TEST_P(PageAreaTest, NoPageDrawsOverTheBars)
         const auto again = BarRows();
         for (size_t i = 0; i < drawn.size(); ++i)
             if (drawn[i] != again[i]) {
-                ADD_FAILURE() << GetParam().Name << " page " << page << ": row " << drawn[i].first << " drawn over";
+                ADD_FAILURE() << GetParam().Name << (zoom ? " enlarged" : "") << " page " << page << ": row "
+                              << drawn[i].first << " drawn over";
                 break;
             }
     }
