@@ -6,8 +6,8 @@ set -euo pipefail
 # tecnoballz-data: 1.5 MB of modules that the music tests render both ways (they skip without it).
 PACKAGES=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
           emscripten chromium clang libclang-rt-14-dev tecnoballz-data)
-# The check of cpz html's pages parses them with Python's html.parser.
-PACKAGES+=(python3)
+# The check of cpz html's pages parses them with Python's html.parser and HTML Tidy.
+PACKAGES+=(python3 tidy)
 # The web build and its browser test need node and npm; a node installed another way
 # (with its own npm) is used as it is.
 command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs)

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Checks the site `cpz html` wrote: every HTML file parses with well-nested tags, no link or
-image points to a missing file, and for each page with expectations (EXPECTDIR/pN.txt):
+"""Checks the site `cpz html` wrote: every HTML file parses with well-nested tags (and gives no
+error or warning in HTML Tidy, where it is installed), no link or image points to a missing file, and for each page with expectations (EXPECTDIR/pN.txt):
 every word its text-file stream gives appears in its HTML (words of adapter-conditional
 messages may be missing), each heading text is an h2/h3 of the page, each link target is
 linked. Usage: html_check.py SITEDIR EXPECTDIR. Prints the problems; exit status 1 if any."""
 import html.parser
 import os
 import re
+import shutil
+import subprocess
 import sys
 
 VOID = {"meta", "link", "img", "br", "hr", "input"}
@@ -76,6 +78,9 @@ def main(site, expect):
             p.feed(f.read())
         p.close()
         problems += ["%s: %s" % (name, q) for q in p.problems]
+        if shutil.which("tidy"):
+            r = subprocess.run(["tidy", "-q", "-e", os.path.join(site, name)], capture_output=True, text=True)
+            problems += ["%s: tidy: %s" % (name, q) for q in (r.stdout + r.stderr).splitlines() if q.strip()]
         if p.stack:
             problems.append("%s: unclosed %s" % (name, p.stack))
         if p.lang != "es":
