@@ -44,7 +44,9 @@ struct MatchFinder {
             }
             return limit;
         };
-        for (int b = 0; b + MinMatch <= n; ++b) {
+        // The ring's first positions all start with 18 spaces, so each would give way to the
+        // next: the tree holds only the last of them, 18 before the text.
+        for (int b = RingStart - MaxMatch; b + MinMatch <= n; ++b) {
             const int limit = std::min(MaxMatch, n - b);
             int& root = head[(uint32_t(s[b] << 16 | s[b + 1] << 8 | s[b + 2]) * 2654435761u) >> 16];
             int a = root;
