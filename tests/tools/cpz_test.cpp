@@ -376,6 +376,37 @@ std::vector<KeptAside> KeptAsideArchives()
         k.Listing = {"4 at 23: \"hola\"", "decoded with key 60 (of section 12, which holds page 280)"};
         cases.push_back(k);
     }
+    {
+        // Mode 2 with picture 1 at the start of the file, inside chunk 1: kept as a body.
+        KeptAside k{"mode 2, picture inside the chunks", {}, {}, {}, {}};
+        ab::Archive& a = k.Archive;
+        a.Mode = 2;
+        ab::PutChunks(a, {ab::Keyed("P1\r\n\xDD\r\n\x0B", 0), ab::Literals(ab::Keyed(catalogue, 0))});
+        a.Keys = {0, 0};
+        a.Starts = {0};
+        a.Packed = {0};
+        a.Pictures = {0, 6};
+        a.Layouts = ab::FourLayouts(1);
+        k.Pages = {{-2, "P1"}};
+        k.Listing = {"picture 1: 0..5, 6 bytes"};
+        cases.push_back(k);
+    }
+    {
+        // Mode 1 with the catalogue's chunk reaching four bytes into the tables, which the
+        // reader then reads as part of it: kept as a body.
+        KeptAside k{"mode 1, chunk into the tables", {}, {}, {}, {}};
+        ab::Archive& a = k.Archive;
+        ab::PutChunks(a, {ab::Keyed("P1\r\n\xDD\r\n" + std::string(2500, 'x') + "\r\n\xDD\r\n\x0B", 7),
+                          ab::Literals(ab::Keyed(catalogue, 0))});
+        a.Chunks[2] = uint16_t(a.Chunks[2] + 4);
+        a.Keys = {0, 7};
+        a.Starts = {0};
+        a.Packed = {0};
+        a.Layouts = ab::FourLayouts(1);
+        k.Pages = {{-2, "P1"}};
+        k.Listing = {"reaches past the archive's data", "3 fixed messages"};
+        cases.push_back(k);
+    }
     return cases;
 }
 

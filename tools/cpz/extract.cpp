@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -76,10 +77,13 @@ int ExtractIssue(const std::string& issueDir, const std::string& srcDir)
     if (misfit.empty() && pictures && firstPicture < chunksEnd)
         misfit = "picture 1 starts at " + std::to_string(firstPicture) + ", inside the text chunks (which end at " +
                  std::to_string(chunksEnd) + ")";
-    // In loose-file mode the reader takes the texts from the loose files, so such an archive's
-    // bytes are kept as they are.
+    // Such an archive's bytes are kept as they are, with its table words as numbers. In
+    // loose-file mode the reader takes the texts from the loose files, which build again; in
+    // the other modes the text files are only there to be read.
     const bool body = !misfit.empty();
-    if (body && d.ArchiveMode != 0) return Fail("20.cpz: " + misfit + ", which cpz cannot keep");
+    if (body && d.ArchiveMode != 0)
+        std::fprintf(stderr, "cpz: warning: 20.cpz: %s; the archive is kept as body.bin, and building does not take the "
+                             "texts from the text files\n", misfit.c_str());
     for (char c : d.IssueCode)
         if (!std::isalnum(static_cast<unsigned char>(c))) return Fail("20.cpz: the issue code is not two letters or digits");
 
@@ -122,7 +126,10 @@ int ExtractIssue(const std::string& issueDir, const std::string& srcDir)
             c.PackedWord = raw.PackedWords[k - 1];
         }
         const bool packed = k > n || c.PackedWord == 1;
-        const Bytes stored = body ? Bytes() : Slice(archive, ChunkOffset(d, k), d.ChunkTable[k + 1]);
+        // The chunk as the reader reads it (in the body's archives, as far as the file goes).
+        const uint64_t at = std::min<uint64_t>(ChunkOffset(d, k), archive.size());
+        const Bytes stored = body && d.ArchiveMode == 0 ? Bytes()
+                                                        : Slice(archive, at, std::min<uint64_t>(d.ChunkTable[k + 1], archive.size() - at));
         Bytes plain;
         if (packed) {
             if (!UnpackChunk(stored, plain, SectionBufferSize))
@@ -159,7 +166,7 @@ int ExtractIssue(const std::string& issueDir, const std::string& srcDir)
                 ok = ok && write(c.RawChunk, stored);
             }
             plain = text;
-        } else if (packed && PackOptimal(plain, c.Padding) != stored) {
+        } else if (!body && packed && PackOptimal(plain, c.Padding) != stored) {
             c.Stream = stem + "lzss";
             ok = ok && write(c.Stream, stored);
         }

@@ -180,7 +180,6 @@ bool ReadManifest(const std::string& dir, IssueSource& issue, std::string& error
     if (!messagesSeen) return fail("the message catalogue is missing (messages file NAME)");
     if (issue.Sections.empty()) return fail("no sections");
     if (!issue.Body.empty()) {
-        if (issue.ArchiveMode != 0) return fail("body: only in loose-file mode (mode 0)");
         if (issue.ChunkWords.size() != issue.Sections.size() + 2)
             return fail("body: chunkwords needs " + std::to_string(issue.Sections.size() + 2) + " words");
         if (issue.PictureWords.size() > 50) return fail("body: more than 50 picturewords");
