@@ -34,7 +34,7 @@ Operands OperandsOf(uint8_t b)
     case 155: return Operands::Skip2;
     case 201: return Operands::Past0B;
     case 210: case 212: return Operands::Skip4;
-    case 218: case 220: case 222: return Operands::Skip6;
+    case 220: case 222: return Operands::Skip6;
     case 221: return Operands::ToLineEnd;
     default: return Operands::None;
     }
@@ -108,6 +108,18 @@ PageSource PageForPrinting(int16_t p)
     else --s.Last;
     return s;
 }
+
+// A large initial (code 218): its letter is text and goes out as any letter does; the six
+// parameters after the letter are passed over.
+struct LargeInitial {
+    uint32_t From = 0, To = 0;   // the parameters: [From, To)
+    void After(uint32_t code)
+    {
+        From = code + 2;
+        To = code + 8;
+    }
+    bool Parameter(uint32_t pos) const { return pos >= From && pos < To; }
+};
 
 // Moves pos over the operands of code b (pos is on the code); never beyond last.
 void SkipOperands(Operands how, uint32_t& pos, uint32_t last)
@@ -231,7 +243,9 @@ void PrintPage(int output, int16_t p)
     const PageSource src = PageForPrinting(p);
     PrinterState s{Output{output}};
     s.Out.Send("< " + GetMessage(HeaderMessage) + PageNumberText(p) + " >\r\n");
+    LargeInitial initial;
     for (uint32_t pos = src.Start; pos <= src.Last && !s.Out.Failed; ++pos) {
+        if (initial.Parameter(pos)) continue;
         const uint8_t b = At(pos);
         if (const char* over = Overstrike(b)) {
             s.Append(over);
@@ -262,6 +276,8 @@ void PrintPage(int output, int16_t p)
         } else if (PrintsAsSpace(b)) {
             s.Append(" ");
         } else if (b == 10 || Dropped(b)) {
+        } else if (b == 218) {
+            initial.After(pos);
         } else if (Operands how = OperandsOf(b); how != Operands::None) {
             SkipOperands(how, pos, src.Last);
         } else {
@@ -295,7 +311,9 @@ void WritePageText(int output, int16_t p)
 
     Output out{output};
     bool emphasis = false;
+    LargeInitial initial;
     for (uint32_t pos = src.Start; pos <= src.Last && !out.Failed; ++pos) {
+        if (initial.Parameter(pos)) continue;
         const uint8_t b = At(pos);
         if (b == 2) {
             out.Send(IncludedMessage(pos, src.Last).substr(0, IncludeTextMax));
@@ -312,6 +330,8 @@ void WritePageText(int output, int16_t p)
         } else if (b == 219) {
             out.Send(" ");
         } else if (b == 4 || b == 204 || b == 223 || b == 206 || b == 207 || Dropped(b)) {
+        } else if (b == 218) {
+            initial.After(pos);
         } else if (Operands how = OperandsOf(b); how != Operands::None) {
             SkipOperands(how, pos, src.Last);
         } else {

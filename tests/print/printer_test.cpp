@@ -62,6 +62,8 @@ TEST_F(Streams, EachPageGivesItsExactBytes)
          "     T.  \xCE qr\xFE\r\n     \r\n", "T. \xC5   xyqr\xFE\r\n"},
         {"dropped bytes", "a\x05\x0C\x0E\x1F\x7F\x80\x8C\x94\x98\xCA\xE1\xEE\xF3" "b\r\n", 64, "     ab\r\n     \r\n",
          "ab\r\n"},
+        {"large initial: its letter is text, its six parameters are not", "\xDA" "E123456l altavoz\r\n", 64,
+         "     El altavoz\r\n     \r\n", "El altavoz\r\n"},
         {"comment to the line end", "a\xDD x y\r\nb\r\n", 64, "     a\r\n     b\r\n     \r\n", "a\r\nb\r\n"},
     };
     for (const Case& c : cases) {

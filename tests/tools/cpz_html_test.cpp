@@ -91,9 +91,9 @@ void WriteExpectations(const fs::path& issue, const fs::path& expect)
                 }
             } else if (c == 195) {   // the telephone sign, "T" in the stream
                 optional += "T\n";
-            } else if (c == 218) {   // a large initial: the stream keeps its last parameter
-                std::string word;
-                for (uint32_t j = i + 7; j < r.End && byte(j) > ' '; ++j) word += char(byte(j));
+            } else if (c == 218) {   // a large initial: its letter opens the word that follows
+                std::string word(1, char(byte(i + 1)));
+                for (uint32_t j = i + 8; j < r.End && byte(j) > ' '; ++j) word += char(byte(j));
                 optional += Utf8(word) + "\n";
             } else if (c == 150 || c == 152) {
                 std::string text;
