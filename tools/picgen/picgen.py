@@ -701,7 +701,13 @@ def main(out):
     g0 = grey_scene(356, 260, 15, True)
     save(15, g0, GREY)
     save(16, to_mono(g0, GREY_LEVEL), MONO, 1)
-    save(17, landscape(420, 240, 17, (0, 1), (0.25, 0.2, 18, 15), [(0.45, 0.1, 8), (0.55, 0.06, 1)], (0, 1)))
+    # The sierra of picture 10 by night (the same seed and ridges), shown centred on page 25.
+    night = landscape(400, 250, 10, (0, 1), (0.2, 0.2, 14, 15), [(0.4, 0.12, 8), (0.5, 0.1, 0), (0.58, 0.06, 2)], (0, 1))
+    for k in range(40):
+        x, y = (k * 97 + 13) % 400, (k * 53 + 7) % 64
+        if night.px[y][x] in (0, 1) and abs(x - 80) + abs(y - 50) > 24:
+            night.put(x, y, 15 if k % 3 else 7)
+    save(17, night)
     save(18, star(100, 100), MONO, 1)
     save(19, computer(160, 100))
     g2 = grey_scene(190, 260, 20, True)
@@ -741,6 +747,9 @@ def main(out):
     # One-bit siblings of the gallery's sunset and coast, placed with their captions on two-colour screens.
     save(38, to_mono(sunset, EGA_LEVEL), MONO, 1, caption='Puesta de sol sobre el embalse')
     save(39, to_mono(coast, EGA_LEVEL), MONO, 1, caption='La costa por la mañana')
+    night_level = list(EGA_LEVEL)
+    night_level[1], night_level[8] = 0.1, 0.5
+    save(40, to_mono(night, night_level), MONO, 1, caption='La misma sierra, de noche')
 
 
 if __name__ == '__main__':
