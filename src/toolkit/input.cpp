@@ -204,8 +204,10 @@ void ParkMouse()
 {
     if (!MousePresent)
         return;
-    MouseX = ScreenMetrics.CentreX;
-    MouseY = ScreenMetrics.MaxY;
+    // The page area's bottom-right corner, in the margin above the key bar: there the
+    // pointer covers no caption of the bars and no text of a page.
+    MouseX = ScreenMetrics.MaxX;
+    MouseY = int16_t(ScreenMetrics.MaxY - ScreenMetrics.BarHeight - 1);
     CursorX = MouseX;
     CursorY = MouseY;
     ReinitMouse();

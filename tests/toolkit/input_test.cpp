@@ -21,6 +21,22 @@ protected:
     }
 };
 
+// The parked pointer stands in the page area's bottom-right corner, in the margin: it
+// covers neither the key bar nor the text of a two-column page.
+TEST_F(InputTest, ParkedPointerKeepsToTheCorner)
+{
+    SetFillStyle(SolidFill, 7);
+    Bar(0, 0, 639, 349);
+    CursorState = CursorStates::Hidden;
+    ShowCursor();
+    ASSERT_EQ(CursorState, CursorStates::Shown);
+    EXPECT_GT(CountColour(0, 0, 639, 349, 0), 0);
+    const int16_t keyBar = int16_t(349 - ScreenMetrics.BarHeight);
+    EXPECT_EQ(CountColour(0, keyBar, 639, 349, 0), 0);
+    EXPECT_EQ(CountColour(0, 0, 639 - 40 + 8, 349, 0), 0);
+    EXPECT_EQ(CountColour(0, 0, 639, keyBar - 20, 0), 0);
+}
+
 TEST_F(InputTest, CursorDrawsItsShapeAndRestoresTheBackground)
 {
     SetFillStyle(SolidFill, 7);
