@@ -148,6 +148,9 @@ void ApplyPagePalette()
         SetRGBPalette(r[0], r[1], r[2], r[3]);
 }
 
+// The EGA colour nearest VGA's dialog edge (0, 0, 36): blue (EGA value 48 is olive).
+constexpr int16_t EgaDialogBlue = 1;
+
 void ApplyDialogTint()
 {
     const int16_t dark = ColourScheme.FrameDark;
@@ -156,7 +159,7 @@ void ApplyDialogTint()
     if (IsVga())
         SetRGBPalette(DefaultDacOfColour[dark], 0, 0, 36);
     else if (ScreenMetrics.Driver == EgaDriver)
-        SetPalette(dark, 48);
+        SetPalette(dark, EgaDialogBlue);
 }
 
 void ApplyPaperTint()

@@ -171,7 +171,7 @@ TEST_F(ScreenPage, EgaDialogTintAndBorder)
     StartScreen(AdapterKind::Ega);
     const uint32_t before7 = Video.Colours[7];
     ApplyDialogTint();
-    EXPECT_EQ(Video.Colours[6], 0x555500u);   // EGA colour 48: dim red and green
+    EXPECT_EQ(Video.Colours[6], 0x0000AAu);   // blue, as VGA's dialog edges (EGA colour 48 was olive)
     ApplyPaperTint();
     EXPECT_EQ(Video.Colours[7], before7);      // tints are VGA only
     Video.BorderColour = 0;
