@@ -47,4 +47,5 @@ void HostWheel(int steps);
 // The user closed the window: the program ends as by Halt(0).
 [[noreturn]] void HostQuit();
 // The screenshot key (F12): writes screenshot-NNN.png in the start directory.
-void HostScreenshotKey();
+// Gives the path of the screenshot written, or an empty string when it could not be.
+std::string HostScreenshotKey();

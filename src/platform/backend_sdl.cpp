@@ -3,13 +3,16 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cctype>
+#include <string>
 #include <cstdlib>
 #include <chrono>
 #include <thread>
 
 #include "platform/host.h"
 #include "platform/mouse.h"
+#include "platform/options.h"
 #include "platform/video.h"
 
 namespace {
@@ -17,6 +20,8 @@ namespace {
 SDL_Window* Window = nullptr;
 SDL_Renderer* Renderer = nullptr;
 SDL_Texture* Texture = nullptr;
+SDL_Texture* Prescaled = nullptr;  // sharp scaling: the screen enlarged by a whole factor
+int PrescaledWidth = 0, PrescaledHeight = 0;
 bool WindowDirty = true;           // resized, exposed, or full screen toggled
 bool TextureFilled = false;
 int ShownWidth = 0, ShownHeight = 0;
@@ -26,6 +31,15 @@ SDL_AudioDeviceID AudioDevice = 0;
 SDL_AudioDeviceID LockedDevice = 0;   // the stream may be reopened between lock and unlock
 AudioFill AudioSource = nullptr;
 bool AudioStarted = false;
+
+// Shift+F12: sharp, smooth, nearest in turn; the window title says which.
+void CycleScaling()
+{
+    static const char* const Names[] = {"sharp", "smooth", "nearest"};
+    Port.Scaling = WindowScaling((int(Port.Scaling) + 1) % 3);
+    SDL_SetWindowTitle(Window, (std::string("Reader (") + Names[int(Port.Scaling)] + " scaling)").c_str());
+    WindowDirty = true;
+}
 
 void ToggleFullScreen()
 {
@@ -92,8 +106,15 @@ void HandleKeyDown(const SDL_KeyboardEvent& e)
         ToggleFullScreen();
         return;
     }
+    if (sym == SDLK_F12 && shift) {
+        CycleScaling();
+        return;
+    }
     if (sym == SDLK_F12) {
-        HostScreenshotKey();
+        // The title says where the picture went (the directory the reader was started in).
+        const std::string path = HostScreenshotKey();
+        SDL_SetWindowTitle(Window, path.empty() ? "Reader (the screenshot could not be written)"
+                                                : ("Reader (screenshot: " + path + ")").c_str());
         return;
     }
     const char* prefix = alt && !ctrl ? "Alt+" : ctrl && !alt ? "Ctrl+" : shift ? "Shift+" : "";
@@ -188,7 +209,6 @@ bool OpenDisplay(std::string& error)
                 + "); run it with --headless and a --script to use it without one";
         return false;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     Window = SDL_CreateWindow("Reader", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (Window) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_PRESENTVSYNC);
@@ -210,6 +230,8 @@ bool OpenDisplay(std::string& error)
 
 void CloseDisplay()
 {
+    if (Prescaled) SDL_DestroyTexture(Prescaled);
+    Prescaled = nullptr;
     if (Texture) SDL_DestroyTexture(Texture);
     if (Renderer) SDL_DestroyRenderer(Renderer);
     if (Window) SDL_DestroyWindow(Window);
@@ -227,6 +249,30 @@ void PumpDisplayEvents()
     while (SDL_PollEvent(&e)) HandleEvent(e);
 }
 
+// Sharp scaling: the screen enlarged without filtering by the smallest whole factor that
+// reaches the window's picture area in both directions, so every pixel becomes an equal
+// block; the filtered step to the area's size then only evens out the aspect. False when
+// the renderer cannot keep such a texture (then the picture is scaled smoothly).
+bool PrescaleSharp(const SDL_Rect& source, const HostRect& area)
+{
+    const int k = std::max({1, (area.W + source.w - 1) / source.w, (area.H + source.h - 1) / source.h});
+    const int w = source.w * k, h = source.h * k;
+    if (!Prescaled || w != PrescaledWidth || h != PrescaledHeight) {
+        if (Prescaled) SDL_DestroyTexture(Prescaled);
+        Prescaled = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        PrescaledWidth = Prescaled ? w : 0;
+        PrescaledHeight = Prescaled ? h : 0;
+        if (!Prescaled) return false;
+        SDL_SetTextureScaleMode(Prescaled, SDL_ScaleModeLinear);
+    }
+    SDL_SetTextureScaleMode(Texture, SDL_ScaleModeNearest);
+    if (SDL_SetRenderTarget(Renderer, Prescaled) != 0) return false;
+    const SDL_Rect whole = {0, 0, w, h};
+    SDL_RenderCopy(Renderer, Texture, &source, &whole);
+    SDL_SetRenderTarget(Renderer, nullptr);
+    return true;
+}
+
 void ShowPicture(const uint32_t* pixels, int width, int height, uint32_t border, bool changed)
 {
     if (!Window) return;
@@ -241,12 +287,20 @@ void ShowPicture(const uint32_t* pixels, int width, int height, uint32_t border,
     }
     int ow, oh;
     SDL_GetRendererOutputSize(Renderer, &ow, &oh);
-    SDL_SetRenderDrawColor(Renderer, uint8_t(border >> 16), uint8_t(border >> 8), uint8_t(border), 255);
-    SDL_RenderClear(Renderer);
     SDL_Rect source = {0, 0, ShownWidth, ShownHeight};
     const HostRect area = PictureArea(ow, oh);
     SDL_Rect target = {area.X, area.Y, area.W, area.H};
-    SDL_RenderCopy(Renderer, Texture, &source, &target);
+    SDL_Texture* shown = Texture;
+    if (Port.Scaling == WindowScaling::Sharp && PrescaleSharp(source, area)) {
+        shown = Prescaled;
+        source = {0, 0, PrescaledWidth, PrescaledHeight};
+    } else {
+        SDL_SetTextureScaleMode(Texture,
+                                Port.Scaling == WindowScaling::Nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    }
+    SDL_SetRenderDrawColor(Renderer, uint8_t(border >> 16), uint8_t(border >> 8), uint8_t(border), 255);
+    SDL_RenderClear(Renderer);
+    SDL_RenderCopy(Renderer, shown, &source, &target);
     SDL_RenderPresent(Renderer);
 }
 

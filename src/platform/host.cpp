@@ -143,6 +143,15 @@ bool TakePortOptions(int argc, char** argv, std::vector<std::string>& dosArgs, s
         } else if (name == "--printer") {
             if (!needValue()) return false;
             Port.PrinterFile = value;
+        } else if (name == "--scale") {
+            if (!needValue()) return false;
+            if (value == "sharp") Port.Scaling = WindowScaling::Sharp;
+            else if (value == "smooth") Port.Scaling = WindowScaling::Smooth;
+            else if (value == "nearest") Port.Scaling = WindowScaling::Nearest;
+            else {
+                error = "option --scale takes sharp, smooth or nearest, not '" + value + "'";
+                return false;
+            }
         } else if (name == "--seed") {
             if (!needValue()) return false;
             char* end;
@@ -357,7 +366,8 @@ void HostQuit()
     Halt(0);
 }
 
-void HostScreenshotKey()
+std::string HostScreenshotKey()
 {
-    SaveScreenshot(NextScreenshotName());
+    const std::string path = NextScreenshotName();
+    return SaveScreenshot(path) ? path : std::string();
 }

@@ -6,6 +6,10 @@
 
 enum class AdapterKind { Vga, Ega, Cga, Hercules, Pc3270 };
 
+// How the window scales the screen: sharp (a whole factor without filtering, then a
+// filtered step to the window's size), smooth (filtered only), nearest (unfiltered only).
+enum class WindowScaling { Sharp, Smooth, Nearest };
+
 // The reader's own options ("--name=value"), which are not DOS options: taken off the
 // command line before the DOS parser sees it.
 struct PortOptions {
@@ -15,6 +19,7 @@ struct PortOptions {
     std::string IssueDir;        // --issue=DIR
     std::string AudioOut;        // --audio-out=FILE.wav
     std::string PrinterFile;     // --printer=FILE
+    WindowScaling Scaling = WindowScaling::Sharp;   // --scale=sharp|smooth|nearest
     bool SeedGiven = false;      // --seed=N
     uint32_t Seed = 0;
     bool Help = false;           // --help: the program prints its usage and ends

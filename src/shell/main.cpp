@@ -26,6 +26,8 @@ const char Usage[] =
     "  --audio-out=FILE   write what the sound devices played to FILE (WAV)\n"
     "  --printer=FILE     printer output goes to FILE instead of lp\n"
     "  --seed=N           seed of the random generator (0 to 4294967295)\n"
+    "  --scale=MODE       how the window scales the screen: sharp (default; whole pixels,\n"
+    "                     then a filtered step), smooth or nearest; Shift+F12 switches\n"
     "  --help             show this text and end\n"
     "  --version          show the version and end\n"
     "\n"
