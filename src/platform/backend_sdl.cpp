@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <string>
 #include <cstdlib>
 #include <chrono>
@@ -309,10 +312,45 @@ void WaitHost(int microseconds)
     std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
 }
 
+// The audio drivers SDL probes (ALSA above all) print their complaints about a machine
+// without a sound card straight to standard error: they are silenced while SDL looks for
+// a device, and the reader says once, in one line, that it plays without sound.
+struct QuietStandardError {
+    int Saved = -1;
+    QuietStandardError()
+    {
+        std::fflush(stderr);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null < 0) return;
+        Saved = dup(2);
+        dup2(null, 2);
+        close(null);
+    }
+    ~QuietStandardError()
+    {
+        if (Saved < 0) return;
+        std::fflush(stderr);
+        dup2(Saved, 2);
+        close(Saved);
+    }
+};
+
+void SayNoSound(const char* why)
+{
+    static bool said = false;
+    if (said) return;
+    said = true;
+    std::fprintf(stderr, "reader: no sound output (%s); the reader goes on without sound\n", why);
+}
+
 bool StartAudioOutput()
 {
     if (AudioStarted) return true;
-    AudioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    {
+        QuietStandardError quiet;
+        AudioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
+    if (!AudioStarted) SayNoSound(SDL_GetError());
     return AudioStarted;
 }
 
@@ -334,8 +372,14 @@ bool OpenAudioStream(int rate, int bufferFrames, AudioFill fill)
     want.samples = uint16_t(bufferFrames);
     want.callback = AudioCallback;
     AudioSource = fill;
-    AudioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (AudioDevice == 0) return false;
+    {
+        QuietStandardError quiet;
+        AudioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    }
+    if (AudioDevice == 0) {
+        SayNoSound(SDL_GetError());
+        return false;
+    }
     SDL_PauseAudioDevice(AudioDevice, 0);
     return true;
 }
