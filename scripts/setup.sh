@@ -43,4 +43,14 @@ jobs=$(nproc 2>/dev/null || echo 2)
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 cmake -S "$top" -B "$top/build" -DWARNINGS_AS_ERRORS=$werror >/dev/null
-cmake --build "$top/build" -j "$jobs"
+if [ "${QUIET_BUILD:-}" = "1" ]; then
+  # ./run: the build's output is shown only when it fails.
+  log="$top/build/build.log"
+  if ! cmake --build "$top/build" -j "$jobs" >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "The build failed (its output is above and in $log)." >&2
+    exit 1
+  fi
+else
+  cmake --build "$top/build" -j "$jobs"
+fi

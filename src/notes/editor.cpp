@@ -214,7 +214,9 @@ void DrawNoteWindow(int16_t x, int16_t y)
     SetFillStyle(SolidFill, s.PanelFill);
     const int16_t bottom = int16_t(y + Round(268 * m.YScale));
     Frame(int16_t(x - 484), int16_t(y + 1), int16_t(x + 44), bottom, s.FrameLight, s.FrameDark, 0);
-    Button(GetMessage(122), int16_t(x - 484), int16_t(bottom + 1), int16_t(x + 44), s.FrameLight, s.FrameDark, 11, 0, 0, 0);
+    // The caption also names the editor's keys (message 68).
+    Button(GetMessage(122) + "   " + GetMessage(68), int16_t(x - 484), int16_t(bottom + 1), int16_t(x + 44),
+           s.FrameLight, s.FrameDark, 11, 0, 0, 0);
     Button(DiskLineText(DosDiskFree(NotesDir)), int16_t(x - 484), int16_t(ElementY - 1), int16_t(x + 44), s.FrameLight,
            s.FrameDark, 11, 0, 0, 0);
     if (m.MaxY > 200)
