@@ -255,7 +255,8 @@ void ColourValues(bool first)
             SetFillStyle(SolidFill, c.PanelFill);
             Box(int16_t(78 * j), int16_t(32 * i + 6), int16_t(78 * j + 22), int16_t(32 * i + 23));
             char number[8];
-            std::snprintf(number, sizeof number, "%3d", v[j - 4]);
+            // Values are 0..63: two digits, centred, fit the box (three padded ones did not).
+            std::snprintf(number, sizeof number, "%d", v[j - 4]);
             OutTextXY(int16_t(78 * j + 11), int16_t(32 * i + 11), number);
         }
     }

@@ -212,3 +212,29 @@ TEST_F(ColourDialogTest, TheDialogHasItsTwentyFourHotSpotsAndEndsOnEscOrSpace)
 }
 
 }  // namespace
+
+namespace {
+
+// The component values stand inside their boxes: no digit pixel touches a box's sides.
+TEST_F(ColourDialogTest, ValuesFitTheirBoxes)
+{
+    Tint().Paper[0] = 63;
+    Tint().Paper[1] = 45;
+    Tint().Paper[2] = 7;
+    ColourValues(true);
+    for (int16_t i = 1; i <= 2; ++i)
+        for (int16_t j = 4; j <= 6; ++j) {
+            const int16_t left = int16_t(78 * j), right = int16_t(78 * j + 22);
+            const int16_t top = int16_t(32 * i + 7), bottom = int16_t(32 * i + 22);
+            const int frame = Pixel(left, top + 2);
+            int inside = 0;
+            for (int16_t y = top; y <= bottom; ++y) {
+                EXPECT_EQ(Pixel(left + 1, y), ColourScheme.PanelFill) << i << " " << j << " " << y;
+                EXPECT_EQ(Pixel(right - 1, y), ColourScheme.PanelFill) << i << " " << j << " " << y;
+                inside += CountColour(left + 2, y, right - 2, y, frame);
+            }
+            EXPECT_GT(inside, 0) << i << " " << j;
+        }
+}
+
+}  // namespace
