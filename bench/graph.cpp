@@ -13,7 +13,7 @@ namespace {
 void Start()
 {
     ResetGraph();
-    Port.Adapter = AdapterKind::Vga;
+    Host.Adapter = AdapterKind::Vga;
     int16_t driver = Detect, mode = 0;
     InitGraph(&driver, &mode, "");
 }

@@ -25,7 +25,7 @@ void StartVga()
     ResetScreen();
     ResetRichText();
     ResetWidgets();
-    Port.Adapter = AdapterKind::Vga;
+    Host.Adapter = AdapterKind::Vga;
     int16_t driver = Detect, mode = 0;
     InitGraph(&driver, &mode, "");
     RegisterStrokedFonts();

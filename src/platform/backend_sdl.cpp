@@ -39,8 +39,8 @@ bool AudioStarted = false;
 void CycleScaling()
 {
     static const char* const Names[] = {"sharp", "smooth", "nearest"};
-    Port.Scaling = WindowScaling((int(Port.Scaling) + 1) % 3);
-    SDL_SetWindowTitle(Window, (std::string("Reader (") + Names[int(Port.Scaling)] + " scaling)").c_str());
+    Host.Scaling = WindowScaling((int(Host.Scaling) + 1) % 3);
+    SDL_SetWindowTitle(Window, (std::string("Reader (") + Names[int(Host.Scaling)] + " scaling)").c_str());
     WindowDirty = true;
 }
 
@@ -294,12 +294,12 @@ void ShowPicture(const uint32_t* pixels, int width, int height, uint32_t border,
     const HostRect area = PictureArea(ow, oh);
     SDL_Rect target = {area.X, area.Y, area.W, area.H};
     SDL_Texture* shown = Texture;
-    if (Port.Scaling == WindowScaling::Sharp && PrescaleSharp(source, area)) {
+    if (Host.Scaling == WindowScaling::Sharp && PrescaleSharp(source, area)) {
         shown = Prescaled;
         source = {0, 0, PrescaledWidth, PrescaledHeight};
     } else {
         SDL_SetTextureScaleMode(Texture,
-                                Port.Scaling == WindowScaling::Nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+                                Host.Scaling == WindowScaling::Nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     }
     SDL_SetRenderDrawColor(Renderer, uint8_t(border >> 16), uint8_t(border >> 8), uint8_t(border), 255);
     SDL_RenderClear(Renderer);

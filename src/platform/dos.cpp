@@ -725,8 +725,8 @@ static uint32_t NextRandom()
 
 void Randomize()
 {
-    if (Port.SeedGiven)
-        SeedRandom(Port.Seed);
+    if (Host.SeedGiven)
+        SeedRandom(Host.Seed);
     else if (!HostHasWindow())
         SeedRandom(DefaultHeadlessSeed);
     else

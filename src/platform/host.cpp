@@ -25,7 +25,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-PortOptions Port;
+HostOptions Host;
 
 namespace {
 
@@ -82,7 +82,7 @@ std::string NextScreenshotName()
 
 }  // namespace
 
-bool TakePortOptions(int argc, char** argv, std::vector<std::string>& dosArgs, std::string& error)
+bool TakeHostOptions(int argc, char** argv, std::vector<std::string>& dosArgs, std::string& error)
 {
     RecordStartDirectory();
     dosArgs.clear();
@@ -106,22 +106,22 @@ bool TakePortOptions(int argc, char** argv, std::vector<std::string>& dosArgs, s
                 error = "option " + name + " takes no value";
                 return false;
             }
-            (name == "--help" ? Port.Help : Port.Version) = true;
+            (name == "--help" ? Host.Help : Host.Version) = true;
         } else if (name == "--headless") {
             if (hasValue) {
                 error = "option --headless takes no value";
                 return false;
             }
-            Port.Headless = true;
+            Host.Headless = true;
         } else if (name == "--adapter") {
             if (!needValue()) return false;
-            if (!ParseAdapter(value, Port.Adapter)) {
+            if (!ParseAdapter(value, Host.Adapter)) {
                 error = "unknown adapter '" + value + "' (vga, ega, cga, hercules or pc3270)";
                 return false;
             }
         } else if (name == "--script") {
             if (!needValue()) return false;
-            Port.ScriptFile = value;
+            Host.ScriptFile = value;
         } else if (name == "--issue") {
             if (!needValue()) return false;
             // The archive itself stands for the directory that holds it.
@@ -136,18 +136,18 @@ bool TakePortOptions(int argc, char** argv, std::vector<std::string>& dosArgs, s
                 }
                 value = slash == std::string::npos ? "." : slash == 0 ? "/" : value.substr(0, slash);
             }
-            Port.IssueDir = value;
+            Host.IssueDir = value;
         } else if (name == "--audio-out") {
             if (!needValue()) return false;
-            Port.AudioOut = value;
+            Host.AudioOut = value;
         } else if (name == "--printer") {
             if (!needValue()) return false;
-            Port.PrinterFile = value;
+            Host.PrinterFile = value;
         } else if (name == "--scale") {
             if (!needValue()) return false;
-            if (value == "sharp") Port.Scaling = WindowScaling::Sharp;
-            else if (value == "smooth") Port.Scaling = WindowScaling::Smooth;
-            else if (value == "nearest") Port.Scaling = WindowScaling::Nearest;
+            if (value == "sharp") Host.Scaling = WindowScaling::Sharp;
+            else if (value == "smooth") Host.Scaling = WindowScaling::Smooth;
+            else if (value == "nearest") Host.Scaling = WindowScaling::Nearest;
             else {
                 error = "option --scale takes sharp, smooth or nearest, not '" + value + "'";
                 return false;
@@ -161,8 +161,8 @@ bool TakePortOptions(int argc, char** argv, std::vector<std::string>& dosArgs, s
                 error = "option --seed takes a number from 0 to 4294967295, not '" + value + "'";
                 return false;
             }
-            Port.Seed = uint32_t(seed);
-            Port.SeedGiven = true;
+            Host.Seed = uint32_t(seed);
+            Host.SeedGiven = true;
         } else {
             error = "unknown option " + name + " (reader --help lists the options)";
             return false;
@@ -174,32 +174,32 @@ bool TakePortOptions(int argc, char** argv, std::vector<std::string>& dosArgs, s
 bool StartHost(std::string& error)
 {
     RecordStartDirectory();
-    if (!Port.IssueDir.empty()) {
+    if (!Host.IssueDir.empty()) {
         struct stat st;
-        if (stat(Port.IssueDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-            error = "--issue=" + Port.IssueDir + ": no such directory";
+        if (stat(Host.IssueDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            error = "--issue=" + Host.IssueDir + ": no such directory";
             return false;
         }
-        SetDosRoot(Port.IssueDir);
+        SetDosRoot(Host.IssueDir);
     } else {
         SetDosRoot(".");   // the reader's directory, as a full path (the suspend prompt shows it)
     }
-    if (!Port.ScriptFile.empty() || Port.Headless) {
+    if (!Host.ScriptFile.empty() || Host.Headless) {
         std::vector<ScriptCommand> commands;
-        if (!Port.ScriptFile.empty()) {
-            std::ifstream in(Port.ScriptFile, std::ios::binary);
+        if (!Host.ScriptFile.empty()) {
+            std::ifstream in(Host.ScriptFile, std::ios::binary);
             if (!in) {
-                error = "cannot read the script " + Port.ScriptFile;
+                error = "cannot read the script " + Host.ScriptFile;
                 return false;
             }
             std::stringstream text;
             text << in.rdbuf();
-            if (!ParseScript(text.str(), Port.ScriptFile, commands, error)) return false;
+            if (!ParseScript(text.str(), Host.ScriptFile, commands, error)) return false;
         }
         StartScript(std::move(commands), StartDirectory);
     }
     ResetTextScreen();
-    if (!Port.Headless) {
+    if (!Host.Headless) {
         if (!OpenDisplay(error)) return false;
         ScreenShown = false;
     }

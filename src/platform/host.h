@@ -11,10 +11,10 @@
 #include "platform/options.h"
 #include "platform/screenshot.h"
 
-// Splits argv into the reader's own options (stored in Port) and the DOS arguments that are
+// Splits argv into the reader's own options (stored in Host) and the DOS arguments that are
 // returned in order. A malformed option gives false and the reason in `error`.
 // --issue may name the issue's 20.cpz instead of its directory.
-bool TakePortOptions(int argc, char** argv, std::vector<std::string>& dosArgs, std::string& error);
+bool TakeHostOptions(int argc, char** argv, std::vector<std::string>& dosArgs, std::string& error);
 
 // Opens the window (or prepares the headless host) and the script, if any: the whole
 // script is parsed here, so a bad line stops the run before anything happens. Sets the

@@ -12,7 +12,7 @@ enum class WindowScaling { Sharp, Smooth, Nearest };
 
 // The reader's own options ("--name=value"), which are not DOS options: taken off the
 // command line before the DOS parser sees it.
-struct PortOptions {
+struct HostOptions {
     AdapterKind Adapter = AdapterKind::Vga;
     bool Headless = false;
     std::string ScriptFile;      // --script=FILE (headless only)
@@ -25,9 +25,9 @@ struct PortOptions {
     bool Help = false;           // --help: the program prints its usage and ends
     bool Version = false;        // --version
 };
-extern PortOptions Port;
+extern HostOptions Host;
 
-// The process's current directory when it started (relative paths of the port's
+// The process's current directory when it started (relative paths of the reader's own
 // options and of script evidence are taken from it).
 const std::string& HostStartDirectory();
 

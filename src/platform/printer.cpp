@@ -90,8 +90,8 @@ std::string PrinterDevice(const std::string& dosName)
 PrinterRoute ChoosePrinterRoute(const std::string& device)
 {
     PrinterRoute route;
-    if (!Port.PrinterFile.empty()) {
-        route.File = Port.PrinterFile[0] == '/' ? Port.PrinterFile : HostStartDirectory() + "/" + Port.PrinterFile;
+    if (!Host.PrinterFile.empty()) {
+        route.File = Host.PrinterFile[0] == '/' ? Host.PrinterFile : HostStartDirectory() + "/" + Host.PrinterFile;
         return route;
     }
     const bool hostPrinter = HostHasWindow() || PrinterSettings.PipeWithoutWindow;

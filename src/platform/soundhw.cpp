@@ -272,10 +272,10 @@ void WriteWavHeader(uint32_t frames)
 void OpenWav()
 {
     WavTried = true;
-    if (Port.AudioOut.empty()) return;
-    Wav = std::fopen(Port.AudioOut.c_str(), "wb");
+    if (Host.AudioOut.empty()) return;
+    Wav = std::fopen(Host.AudioOut.c_str(), "wb");
     if (!Wav) {
-        std::fprintf(stderr, "cannot write %s\n", Port.AudioOut.c_str());
+        std::fprintf(stderr, "cannot write %s\n", Host.AudioOut.c_str());
         return;
     }
     WavFrames = 0;
@@ -361,7 +361,7 @@ void EnableInterrupts()
 
 void StartSoundHardware()
 {
-    if (Port.Headless) {
+    if (Host.Headless) {
         if (!Wav) OpenWav();
         return;
     }

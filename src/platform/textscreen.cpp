@@ -159,7 +159,7 @@ void NoSound() { OutPort(0x61, uint8_t(InPort(0x61) & ~3)); }
 
 void SetCtrlBreakCheck(bool) {}
 
-bool SnowCheckNeeded() { return Port.Adapter == AdapterKind::Cga; }
+bool SnowCheckNeeded() { return Host.Adapter == AdapterKind::Cga; }
 
 void SetBorderColourRegister(int colour) { Video.BorderColour = uint8_t(colour); }
 
@@ -178,7 +178,7 @@ void WriteTextScreen(const uint8_t* in4000)
 
 void ResetTextScreen()
 {
-    bool mono = Port.Adapter == AdapterKind::Hercules || Port.Adapter == AdapterKind::Pc3270;
+    bool mono = Host.Adapter == AdapterKind::Hercules || Host.Adapter == AdapterKind::Pc3270;
     Video.GraphicsMode = false;
     Video.TextMode = mono ? 7 : 3;
     Video.BorderColour = 0;

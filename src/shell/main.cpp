@@ -52,21 +52,21 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> dosArgs;
     std::string error;
-    if (!TakePortOptions(argc, argv, dosArgs, error)) {
+    if (!TakeHostOptions(argc, argv, dosArgs, error)) {
         std::fprintf(stderr, "reader: %s\n", error.c_str());
         return HostStartFailedExit;
     }
-    if (Port.Help) {
+    if (Host.Help) {
         std::fputs(Usage, stdout);
         return 0;
     }
-    if (Port.Version) {
+    if (Host.Version) {
         std::printf("reader %s\n", ProgramVersion);
         return 0;
     }
     // Without --issue: the current directory if it holds the archive, else the sample issue
     // beside the program (build tree) or installed with it.
-    if (Port.IssueDir.empty() && !DosFileExists("20.cpz")) Port.IssueDir = InstalledIssueDir();
+    if (Host.IssueDir.empty() && !DosFileExists("20.cpz")) Host.IssueDir = InstalledIssueDir();
     if (!StartHost(error)) {
         std::fprintf(stderr, "reader: %s\n", error.c_str());
         return HostStartFailedExit;

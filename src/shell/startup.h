@@ -14,7 +14,7 @@ extern uint8_t SavedTextAttr;
 extern uint8_t SavedTextMode;
 extern int16_t SavedCursorRow;
 
-// The whole run; `args` are the DOS parameters (port options already taken off).
+// The whole run; `args` are the DOS parameters (the reader's own options already taken off).
 // Gives the exit code for a normal end (other ends leave through Halt).
 int Main(const std::vector<std::string>& args);
 // The hooks through which lower layers reach the shell: the store's waiting sign and

@@ -707,7 +707,7 @@ const ModeInfo* FindMode(int16_t driver, int16_t mode)
 // Drivers the virtual adapter can run (a VGA also runs the EGA and CGA drivers).
 bool AdapterRuns(int16_t driver)
 {
-    switch (Port.Adapter) {
+    switch (Host.Adapter) {
     case AdapterKind::Vga: return driver == VgaDriver || driver == EgaDriver || driver == CgaDriver;
     case AdapterKind::Ega: return driver == EgaDriver || driver == CgaDriver;
     case AdapterKind::Cga: return driver == CgaDriver;
@@ -776,7 +776,7 @@ std::vector<uint8_t>& ImageRow(int rowBytes)
 
 void DetectGraph(int16_t* driver, int16_t* mode)
 {
-    switch (Port.Adapter) {
+    switch (Host.Adapter) {
     case AdapterKind::Vga: *driver = VgaDriver; *mode = VgaHi; break;
     case AdapterKind::Ega: *driver = EgaDriver; *mode = EgaHi; break;
     case AdapterKind::Cga: *driver = CgaDriver; *mode = CgaHi; break;

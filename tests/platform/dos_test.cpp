@@ -312,8 +312,8 @@ TEST_F(DosTest, RandomNumbersAreUniformAndRepeatable)
     for (int c : counts) EXPECT_NEAR(c, 1000, 150);
     Randomize();
     for (int i = 0; i < 6000; ++i) ASSERT_EQ(Random(6), first[size_t(i)]);
-    Port.SeedGiven = true;
-    Port.Seed = 7;
+    Host.SeedGiven = true;
+    Host.Seed = 7;
     Randomize();
     bool differs = false;
     for (int i = 0; i < 50; ++i) differs |= Random(6) != first[size_t(i)];

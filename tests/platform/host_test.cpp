@@ -12,10 +12,10 @@ bool Take(std::vector<std::string> args, std::vector<std::string>& dos, std::str
     static char program[] = "reader";
     argv.push_back(program);
     for (std::string& a : args) argv.push_back(a.data());
-    return TakePortOptions(int(argv.size()), argv.data(), dos, error);
+    return TakeHostOptions(int(argv.size()), argv.data(), dos, error);
 }
 
-TEST_F(HostTest, PortOptionsAreTakenAndDosArgumentsPassThrough)
+TEST_F(HostTest, HostOptionsAreTakenAndDosArgumentsPassThrough)
 {
     std::vector<std::string> dos;
     std::string error;
@@ -24,17 +24,17 @@ TEST_F(HostTest, PortOptionsAreTakenAndDosArgumentsPassThrough)
                      dos, error))
         << error;
     EXPECT_EQ(dos, (std::vector<std::string>{"/V", "/delay=30", "/NOSON"}));
-    EXPECT_EQ(Port.Adapter, AdapterKind::Hercules);
-    EXPECT_TRUE(Port.Headless);
-    EXPECT_EQ(Port.ScriptFile, "a b.txt");
-    EXPECT_EQ(Port.IssueDir, "/x");
-    EXPECT_EQ(Port.AudioOut, "o.wav");
-    EXPECT_EQ(Port.PrinterFile, "p.txt");
-    EXPECT_TRUE(Port.SeedGiven);
-    EXPECT_EQ(Port.Seed, 42u);
+    EXPECT_EQ(Host.Adapter, AdapterKind::Hercules);
+    EXPECT_TRUE(Host.Headless);
+    EXPECT_EQ(Host.ScriptFile, "a b.txt");
+    EXPECT_EQ(Host.IssueDir, "/x");
+    EXPECT_EQ(Host.AudioOut, "o.wav");
+    EXPECT_EQ(Host.PrinterFile, "p.txt");
+    EXPECT_TRUE(Host.SeedGiven);
+    EXPECT_EQ(Host.Seed, 42u);
 }
 
-TEST_F(HostTest, BadPortOptionsAreRefusedWithAReason)
+TEST_F(HostTest, BadHostOptionsAreRefusedWithAReason)
 {
     struct Row { const char* Arg; const char* Says; };
     const Row rows[] = {
@@ -57,11 +57,11 @@ TEST_F(HostTest, HelpVersionAndTheArchiveAsTheIssue)
     std::vector<std::string> dos;
     std::string error;
     ASSERT_TRUE(Take({"--help", "--version", "--issue=" + (Dir / "20.CPZ").string()}, dos, error)) << error;
-    EXPECT_TRUE(Port.Help);
-    EXPECT_TRUE(Port.Version);
-    EXPECT_EQ(Port.IssueDir, Dir.string());
+    EXPECT_TRUE(Host.Help);
+    EXPECT_TRUE(Host.Version);
+    EXPECT_EQ(Host.IssueDir, Dir.string());
     ASSERT_TRUE(Take({"--issue=" + Dir.string()}, dos, error)) << error;
-    EXPECT_EQ(Port.IssueDir, Dir.string());
+    EXPECT_EQ(Host.IssueDir, Dir.string());
     WriteFile(Dir / "21.cpz", "x");
     EXPECT_FALSE(Take({"--issue=" + (Dir / "21.cpz").string()}, dos, error));
     EXPECT_NE(error.find("neither an issue directory nor its 20.cpz"), std::string::npos) << error;
@@ -70,12 +70,12 @@ TEST_F(HostTest, HelpVersionAndTheArchiveAsTheIssue)
 TEST_F(HostTest, StartStopsOnABadScriptLine)
 {
     WriteFile(Dir / "s.txt", "key Esc\nkey Esc Esc\n");
-    Port.Headless = true;
-    Port.ScriptFile = (Dir / "s.txt").string();
+    Host.Headless = true;
+    Host.ScriptFile = (Dir / "s.txt").string();
     std::string error;
     EXPECT_FALSE(StartHost(error));
-    EXPECT_EQ(error, Port.ScriptFile + ":2: key takes one key name");
-    Port.ScriptFile = (Dir / "none.txt").string();
+    EXPECT_EQ(error, Host.ScriptFile + ":2: key takes one key name");
+    Host.ScriptFile = (Dir / "none.txt").string();
     EXPECT_FALSE(StartHost(error));
     EXPECT_NE(error.find("cannot read the script"), std::string::npos);
 }
@@ -84,9 +84,9 @@ TEST_F(HostTest, HeadlessStartSetsTheIssueDirectoryAndRunsTheScript)
 {
     std::filesystem::create_directories(Dir / "Revista");
     WriteFile(Dir / "s.txt", "key x\n");
-    Port.Headless = true;
-    Port.ScriptFile = (Dir / "s.txt").string();
-    Port.IssueDir = (Dir / "Revista").string();
+    Host.Headless = true;
+    Host.ScriptFile = (Dir / "s.txt").string();
+    Host.IssueDir = (Dir / "Revista").string();
     std::string error;
     ASSERT_TRUE(StartHost(error)) << error;
     EXPECT_FALSE(HostHasWindow());
@@ -94,11 +94,11 @@ TEST_F(HostTest, HeadlessStartSetsTheIssueDirectoryAndRunsTheScript)
     EXPECT_EQ(ReadKey(), 'x');
     StopHost();
     // Without --issue the current directory is the issue's, named in full.
-    Port.IssueDir.clear();
+    Host.IssueDir.clear();
     ASSERT_TRUE(StartHost(error)) << error;
     EXPECT_EQ(DosRoot(), std::filesystem::current_path().string());
     StopHost();
-    Port.IssueDir = (Dir / "nothing").string();
+    Host.IssueDir = (Dir / "nothing").string();
     EXPECT_FALSE(StartHost(error));
     EXPECT_NE(error.find("no such directory"), std::string::npos);
 }
@@ -151,7 +151,7 @@ TEST_F(HostTest, WindowPositionsMapBackToFramebufferPixels)
 TEST_F(HostTest, MouseRangesClampThePointer)
 {
     uint16_t buttons;
-    Port.Headless = true;
+    Host.Headless = true;
     StartScript({}, Dir.string());
     StopScript();
     EXPECT_EQ(MouseReset(&buttons), 0xFFFF);

@@ -21,7 +21,7 @@ protected:
 
     void SetUp() override
     {
-        Port = PortOptions{};
+        Host = HostOptions{};
         ResetDos();
         ResetPorts();
         ClearKeyBuffer();

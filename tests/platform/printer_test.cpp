@@ -44,7 +44,7 @@ TEST_F(PrinterTest, WithoutWindowTheStreamIsAppendedToTheDeviceFile)
 
 TEST_F(PrinterTest, PrinterOptionNamesTheFile)
 {
-    Port.PrinterFile = (Dir / "salida.prn").string();
+    Host.PrinterFile = (Dir / "salida.prn").string();
     uint16_t error = 1;
     int h = DosCreate("LPT1", false, &error);
     WriteAll(h, "hola", &error);
@@ -52,7 +52,7 @@ TEST_F(PrinterTest, PrinterOptionNamesTheFile)
     EXPECT_EQ(ReadFile(Dir / "salida.prn"), "hola");
     EXPECT_FALSE(std::filesystem::exists(Dir / "LPT1.txt"));
 
-    Port.PrinterFile = (Dir / "no" / "such" / "dir.prn").string();
+    Host.PrinterFile = (Dir / "no" / "such" / "dir.prn").string();
     EXPECT_LT(DosCreate("PRN", false, &error), 0);
     EXPECT_EQ(error, ErrPathNotFound);
 }

@@ -124,7 +124,7 @@ TEST_F(TextScreenTest, DelayWaitsVirtually)
 TEST_F(TextScreenTest, SnowCheckOnlyOnCga)
 {
     EXPECT_FALSE(SnowCheckNeeded());
-    Port.Adapter = AdapterKind::Cga;
+    Host.Adapter = AdapterKind::Cga;
     EXPECT_TRUE(SnowCheckNeeded());
 }
 

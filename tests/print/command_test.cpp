@@ -23,11 +23,11 @@ protected:
             pages.push_back("texto " + std::to_string(p) + "\r\n\xDD\r\n");
         UsePages(pages);
         IssueDirectory.PageLayout[3].ColumnChars = 64;
-        Port.PrinterFile = (Dir / "impresora.prn").string();
+        Host.PrinterFile = (Dir / "impresora.prn").string();
     }
     void TearDown() override
     {
-        Port.PrinterFile.clear();
+        Host.PrinterFile.clear();
         PrintTest::TearDown();
     }
     // What WritePageText or PrintPage give for these pages, one after another.
@@ -136,7 +136,7 @@ TEST_F(Command, OutputThatCannotBeOpenedShowsAMessage)
     EXPECT_FALSE(std::filesystem::exists(Dir / "no"));
     EXPECT_EQ(Pixel(0, 0), ColourScheme.FrameLight);   // the message box across the top
 
-    Port.PrinterFile = (Dir / "no" / "impresora.prn").string();
+    Host.PrinterFile = (Dir / "no" / "impresora.prn").string();
     RunScript("key i\nkey Enter\nkey Enter\nkey i\nkey Space\n");
     EXPECT_FALSE(std::filesystem::exists(Dir / "no"));
     EXPECT_EQ(Pixel(0, 0), ColourScheme.FrameLight);

@@ -79,15 +79,15 @@ TEST_F(SoundHardwareTest, HeadlessTimeRunsTheRoutineOncePerPeriod)
 TEST_F(SoundHardwareTest, AudioOutKeepsWhatTheDevicesPlayed)
 {
     std::string path = (ScratchDir() / "out.wav").string();
-    Port.AudioOut = path;
-    Port.Headless = true;
+    Host.AudioOut = path;
+    Host.Headless = true;
     StartSoundHardware();
     Sound(440);
     AdvanceSoundHardware(0.5);
     NoSound();
     AdvanceSoundHardware(0.5);
     StopSoundHardware();
-    Port.AudioOut.clear();
+    Host.AudioOut.clear();
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(wav.size(), 44u + 44100 * 4);
@@ -112,15 +112,15 @@ TEST_F(SoundHardwareTest, SpeakerGateAloneMakesNoSound)
         WriteBytes("quiet.mod", m.Bytes());
         DetectDevices();
         std::string path = (ScratchDir() / "quiet.wav").string();
-        Port.AudioOut = path;
-        Port.Headless = true;
+        Host.AudioOut = path;
+        Host.Headless = true;
         ASSERT_EQ(LoadAndPlay("quiet.mod", 4, 0, 13000, c.Device), PlayerOk);
         StartSoundHardware();
         AdvanceSoundHardware(0.3);
         StopPlayer();
         AdvanceSoundHardware(0.2);
         StopSoundHardware();
-        Port.AudioOut.clear();
+        Host.AudioOut.clear();
         std::ifstream in(path, std::ios::binary);
         std::vector<uint8_t> wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_GT(wav.size(), 44u + 4 * 44100 / 4);
@@ -159,8 +159,8 @@ TEST_F(SoundHardwareTest, HostAudioFromRunsMatchesTheRoutine)
             ResetPorts();
             DetectDevices();
             std::string path = (ScratchDir() / "host.wav").string();
-            Port.AudioOut = path;
-            Port.Headless = true;
+            Host.AudioOut = path;
+            Host.Headless = true;
             SetChannelVolumes(255, 255, 255, 255);
             ASSERT_EQ(LoadAndPlay("host.mod", 4, 0, c.Rate, c.Device), PlayerOk);
             if (way == 1) SetTimerRun(TimerRun{});   // period by period
@@ -172,7 +172,7 @@ TEST_F(SoundHardwareTest, HostAudioFromRunsMatchesTheRoutine)
             levels[way] = CurrentDeviceLevels();
             StopPlayer();
             StopSoundHardware();
-            Port.AudioOut.clear();
+            Host.AudioOut.clear();
             std::ifstream in(path, std::ios::binary);
             wav[way].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }

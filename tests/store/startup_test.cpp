@@ -211,9 +211,9 @@ std::string ChildDir;
 
 void StartHeadless()
 {
-    Port.Headless = true;
-    Port.IssueDir = ChildDir;
-    Port.ScriptFile = ChildDir + "/script.txt";
+    Host.Headless = true;
+    Host.IssueDir = ChildDir;
+    Host.ScriptFile = ChildDir + "/script.txt";
     std::string error;
     if (!StartHost(error)) _exit(90);
 }

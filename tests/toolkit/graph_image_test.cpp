@@ -243,7 +243,7 @@ TEST(GraphModes, DetectionReportsTheVirtualAdapter)
     };
     for (const DetectCase& c : cases) {
         ResetGraph();
-        Port.Adapter = c.Adapter;
+        Host.Adapter = c.Adapter;
         int16_t driver = Detect, mode = 0;
         InitGraph(&driver, &mode, "");
         EXPECT_EQ(GraphResult(), GrOk);
@@ -269,7 +269,7 @@ TEST(GraphModes, DetectionReportsTheVirtualAdapter)
 TEST(GraphModes, BadArgumentsGiveNegativeResults)
 {
     ResetGraph();
-    Port.Adapter = AdapterKind::Ega;
+    Host.Adapter = AdapterKind::Ega;
     int16_t driver = VgaDriver, mode = VgaHi;
     InitGraph(&driver, &mode, "");
     EXPECT_EQ(GraphResult(), GrNotDetected);

@@ -25,7 +25,7 @@ inline std::string DumpRegion(int x1, int y1, int x2, int y2)
 inline void StartGraphics(AdapterKind adapter, int mode = -1)
 {
     ResetGraph();
-    Port.Adapter = adapter;
+    Host.Adapter = adapter;
     int16_t driver = Detect, detected = 0;
     InitGraph(&driver, &detected, "");
     if (mode >= 0)
@@ -35,5 +35,5 @@ inline void StartGraphics(AdapterKind adapter, int mode = -1)
 inline void StopGraphics()
 {
     ResetGraph();
-    Port.Adapter = AdapterKind::Vga;
+    Host.Adapter = AdapterKind::Vga;
 }

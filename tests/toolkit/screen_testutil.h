@@ -32,7 +32,7 @@ inline void StartScreen(AdapterKind adapter, int mode = -1)
     ResetInput();
     ResetMessages();
     ClearKeyBuffer();
-    Port.Adapter = adapter;
+    Host.Adapter = adapter;
     int16_t driver = Detect, detected = 0;
     InitGraph(&driver, &detected, "");
     RegisterStrokedFonts();
@@ -54,7 +54,7 @@ inline void StopScreen()
     ResetScreen();
     ResetMessages();
     ClearKeyBuffer();
-    Port.Adapter = AdapterKind::Vga;
+    Host.Adapter = AdapterKind::Vga;
 }
 
 // Message k is texts[k - 1].

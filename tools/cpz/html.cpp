@@ -875,7 +875,7 @@ bool WriteIndex()
 // A VGA screen in the mode the reader uses there, for the palette and the drawn figures.
 void StartVgaScreen()
 {
-    Port.Adapter = AdapterKind::Vga;
+    Host.Adapter = AdapterKind::Vga;
     int16_t driver = Detect, detected = 0;
     InitGraph(&driver, &detected, "");
     RegisterStrokedFonts();

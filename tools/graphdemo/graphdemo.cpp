@@ -269,7 +269,7 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> dosArgs;
     std::string error;
-    if (!TakePortOptions(argc, argv, dosArgs, error) || !StartHost(error)) {
+    if (!TakeHostOptions(argc, argv, dosArgs, error) || !StartHost(error)) {
         std::fprintf(stderr, "graphdemo: %s\n", error.c_str());
         return HostStartFailedExit;
     }
