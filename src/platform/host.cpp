@@ -37,8 +37,9 @@ bool HostStarted = false;
 uint32_t Picture[FrameMaxWidth * FrameMaxHeight];   // the current picture, 0x00RRGGBB
 int ShownWidth = 0, ShownHeight = 0;
 bool ScreenShown = false;          // the display holds a picture of the screen
-SteadyClock::time_point LastPresent, LastFullPresent, LastPump;
+SteadyClock::time_point LastPresent, LastFullPresent, LastPump, LastIdleLook;
 constexpr auto PresentInterval = std::chrono::microseconds(16667);
+constexpr auto IdleLookInterval = std::chrono::milliseconds(2);
 constexpr auto PumpInterval = std::chrono::milliseconds(4);
 constexpr auto RefreshInterval = std::chrono::milliseconds(1000);
 int ScreenshotCounter = 0;
@@ -259,12 +260,6 @@ void PumpHostEvents()
     PresentScreen();
 }
 
-void IdlePoll()
-{
-    HostPoll();
-    RunScriptStep();
-}
-
 void HostPoll()
 {
     PumpHostEvents();
@@ -307,8 +302,9 @@ void PresentScreen()
 {
     if (!DisplayOpen()) return;
     const auto now = SteadyClock::now();
+    // A new picture at most once a frame; looking for one costs only a compare, so an
+    // unchanged screen does not hold back the next change by a frame.
     if (now - LastPresent < PresentInterval) return;
-    LastPresent = now;
     const bool changed = ScreenChanged();
     // An unchanged picture is still shown again now and then: some window systems lose
     // the window's contents after a resize without telling.
@@ -316,10 +312,34 @@ void PresentScreen()
         ShowPicture(Picture, ShownWidth, ShownHeight, Video.BorderRgb, false);
         return;
     }
+    if (changed) LastPresent = now;
     LastFullPresent = now;
     if (changed) BuildScreenPicture(Picture, ShownWidth, ShownHeight);
     Video.BorderRgb = CurrentBorder();
     ShowPicture(Picture, ShownWidth, ShownHeight, Video.BorderRgb, true);
+}
+
+// The reader polls only while it waits for input, so what it has drawn is complete: a
+// changed screen is shown at once instead of at the next frame's turn (a page turn then
+// costs its drawing and not a frame more).
+static void PresentFinishedScreen()
+{
+    if (!DisplayOpen()) return;
+    const auto now = SteadyClock::now();
+    if (now - LastIdleLook < IdleLookInterval) return;
+    LastIdleLook = now;
+    if (!ScreenChanged()) return;
+    LastPresent = LastFullPresent = now;
+    BuildScreenPicture(Picture, ShownWidth, ShownHeight);
+    Video.BorderRgb = CurrentBorder();
+    ShowPicture(Picture, ShownWidth, ShownHeight, Video.BorderRgb, true);
+}
+
+void IdlePoll()
+{
+    HostPoll();
+    PresentFinishedScreen();
+    RunScriptStep();
 }
 
 const std::string& HostStartDirectory()
