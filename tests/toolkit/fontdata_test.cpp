@@ -146,6 +146,23 @@ TEST_P(StrokedFontData, SpanishLettersAreDrawn)
     EXPECT_GT(Read(165).points.size(), Read('N').points.size());
 }
 
+// Every drawing keeps a font unit clear of both edges of its advance, so that letters
+// set side by side never touch ("VI" would read "M"). Shades, box-drawing and block
+// characters (176..223) meet the cell edges on purpose.
+TEST_P(StrokedFontData, CharactersKeepASideBearing)
+{
+    const StrokedCase& c = GetParam();
+    for (int ch = c.first; ch <= c.last; ++ch) {
+        if (ch >= 176 && ch <= 223)
+            continue;
+        const Glyph g = Read(ch);
+        for (const Point& p : g.points) {
+            EXPECT_GE(p.x, 1) << "character " << ch;
+            EXPECT_LE(p.x, g.width - 1) << "character " << ch;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Fonts, StrokedFontData, ::testing::ValuesIn(StrokedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -326,6 +343,40 @@ TEST_P(StrokedGlyphCells, EveryCodeStaysInItsCell)
         if (width == 0) {
             EXPECT_EQ(lit, 0) << "code " << code;
         }
+    }
+    StopGraphics();
+}
+
+struct ColumnGapCase {
+    const char* text;
+    bool gap;  // an unlit column between the first and the last lit one
+};
+
+const ColumnGapCase BodyTextGaps[] = {
+    {"VI", true}, {"rn", true}, {"TA", true}, {"AV", true}, {"(a", true}, {"a)", true},
+    {"m", false}, {"n", false},
+};
+
+// The small font at the body size: neighbouring letters stand apart, while the arches
+// of "m" hold together, so that "rn" and "m" read differently.
+TEST(StrokedBodyText, LettersStandApartAndMHoldsTogether)
+{
+    StartGraphics(AdapterKind::Vga, VgaMed);
+    ASSERT_TRUE(RegisterStrokedFonts());
+    SetColor(15);
+    SetUserCharSize(14, 10, 16, 10);
+    SetTextStyle(SmallFont, HorizDir, 0);
+    for (const ColumnGapCase& c : BodyTextGaps) {
+        ClearDevice();
+        OutTextXY(100, 100, c.text);
+        std::vector<bool> lit(Video.Width, false);
+        for (int y = 0; y < Video.Height; ++y)
+            for (int x = 0; x < Video.Width; ++x)
+                lit[x] = lit[x] || Video.Pixels[y * Video.Width + x];
+        const auto left = std::find(lit.begin(), lit.end(), true);
+        const auto right = std::find(lit.rbegin(), lit.rend(), true).base();
+        ASSERT_LT(left, right) << c.text;
+        EXPECT_EQ(std::find(left, right, false) != right, c.gap) << c.text;
     }
     StopGraphics();
 }

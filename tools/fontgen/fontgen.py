@@ -106,7 +106,7 @@ def main(argv):
     # steps a space of this font by 8 pixels at the body size (6 units x 14/10) and
     # justifies with TextWidth, which has to count the space the same (README.md).
     small = strokes.StrokedFont("LITT", "rowmans", "greeks", 1 / 3, 1, 27, 255,
-                                "Small from the Hershey fonts", space=18)
+                                "Small from the Hershey fonts", space=18, shapes=strokes.SMALL_SHAPES)
     triplexFile, triplexGlyphs = strokes.FontFile(triplex)
     smallFile, smallGlyphs = strokes.FontFile(small)
     Write(os.path.join(root, "src/toolkit/strokedfonts.cpp"), StrokedSource(triplexFile, smallFile))

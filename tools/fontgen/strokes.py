@@ -18,6 +18,8 @@ CAPITAL_TOP = -12
 X_HEIGHT_TOP = -5
 DESCENDER = 16
 ASCENDER = -16
+# Font units kept free on each side of a letter's drawing inside its advance.
+BEARING = 1
 
 ACCENTS = {"0301": "acute", "0300": "grave", "0302": "circumflex", "0303": "tilde",
            "0308": "diaeresis", "030A": "ring", "0327": "cedilla"}
@@ -28,12 +30,33 @@ GREEK = {224: "a", 225: "b", 226: "C", 227: "p", 228: "R", 229: "r", 230: "l", 2
          232: "U", 233: "H", 234: "X", 235: "d", 237: "u", 238: "e"}
 
 
+# Drawn in font units for the small font, where rounding the Hershey strokes to a
+# 7-unit capital leaves parentheses with the kinks of braces, "m" with a second arch
+# unlike its first, so that it reads as "rn", the dots of "i" as bars and the dot of
+# "!" as the foot of a "J". The widths stay the Hershey ones.
+SMALL_SHAPES = {
+    "(": [[(4, 8), (3, 7), (2, 5), (2, 1), (3, -1), (4, -2)]],
+    ")": [[(1, 8), (2, 7), (3, 5), (3, 1), (2, -1), (1, -2)]],
+    "[": [[(4, 8), (2, 8), (2, -2), (4, -2)]],
+    "]": [[(1, 8), (3, 8), (3, -2), (1, -2)]],
+    "{": [[(4, 8), (3, 8), (2, 7), (2, 4), (1, 3), (2, 2), (2, -1), (3, -2), (4, -2)]],
+    "}": [[(1, 8), (2, 8), (3, 7), (3, 4), (4, 3), (3, 2), (3, -1), (2, -2), (1, -2)]],
+    "m": [[(1, 5), (1, 0)], [(1, 4), (2, 5), (4, 5), (5, 4), (5, 0)],
+          [(5, 4), (6, 5), (8, 5), (9, 4), (9, 0)]],
+    "!": [[(2, 7), (2, 3)], [(2, 1), (2, 0)]],
+    "i": [[(1, 7)], [(1, 5), (1, 0)]],
+    "j": [[(2, 7)], [(2, 5), (2, -1), (1, -2)]],
+}
+
+
 class StrokedFont:
     def __init__(self, name, roman, greek, scale, weight, first, last, description, space=16,
-                 narrow=1.0):
+                 narrow=1.0, shapes=None):
         # space: the width of the space and of the blanks 219 and 255, Hershey units;
-        # narrow: a horizontal scale on top of scale (a condensed design).
+        # narrow: a horizontal scale on top of scale (a condensed design); shapes:
+        # characters drawn in font units instead of the scaled Hershey strokes.
         self.name, self.scale, self.weight, self.space = name, scale, weight, space
+        self.shapes = shapes or {}
         self.xscale = scale * narrow
         self.first, self.last, self.description = first, last, description
         self.roman = sources.ReadHershey("%s/%s.jhf" % (HERSHEY, roman))
@@ -291,17 +314,20 @@ class StrokedFont:
         return width, strokes
 
     def Units(self, left, right, strokes):
-        """Hershey glyph to font units: width and simplified integer strokes."""
+        """Hershey glyph to font units: width and simplified integer strokes, the
+        drawing kept BEARING units clear of both cell edges."""
         s, sx = self.scale, self.xscale
+        width = round((right - left) * sx)
+        fit = Bearing(width, [(x - left) * sx for stroke in strokes for x, _ in stroke])
         out = []
         for stroke in strokes:
             points = []
             for x, y in stroke:
-                p = (round((x - left) * sx + 1e-9), round((BASELINE - y) * s + 1e-9))
+                p = (fit((x - left) * sx), round((BASELINE - y) * s + 1e-9))
                 if not points or points[-1] != p:
                     points.append(p)
             out.append(Simplified(points))
-        return round((right - left) * sx), Deduplicated(out)
+        return width, Deduplicated(out)
 
     def Glyph(self, code):
         """(width, strokes) in font units."""
@@ -317,7 +343,33 @@ class StrokedFont:
         composed = self.Composed(code)
         if composed is None:
             raise KeyError("no stroked glyph for character %d" % code)
-        return self.Units(*composed)
+        width, drawn = self.Units(*composed)
+        shape = self.shapes.get(chr(code))
+        if shape:
+            if not all(BEARING <= x <= width - BEARING for s in shape for x, _ in s):
+                raise ValueError("drawn character %d leaves no side bearing" % code)
+            drawn = shape
+        return width, drawn
+
+
+def Bearing(width, xs):
+    """The rounding of x (font units) for a glyph of this width whose drawing spans xs:
+    a drawing that would come within BEARING of an edge is narrowed about its centre
+    and centred in the cell, so that neighbouring letters never touch."""
+    def Plain(x):
+        return round(x + 1e-9)
+    if not xs or width < 2 * BEARING + 1:
+        return Plain
+    low, high = min(xs), max(xs)
+    if Plain(low) >= BEARING and Plain(high) <= width - BEARING:
+        return Plain
+    room = width - 2 * BEARING
+    factor = min(1.0, room / (high - low)) if high > low else 1.0
+    middle = (low + high) / 2
+
+    def Fitted(x):
+        return min(width - BEARING, max(BEARING, Plain(width / 2 + (x - middle) * factor)))
+    return Fitted
 
 
 def Centre(strokes):
