@@ -328,7 +328,9 @@ void BoardCode()
     int16_t fields[9];
     for (int i = 0; i < 9; i++)
         fields[i] = ReadField(i < 8 ? ',' : '.');
+    const int16_t x = GetX(), y = GetY();
     CompareBoard(fields[0], fields[1], fields[2], ColumnPixels, fields[3], ColumnX, fields[4], fields[5], fields[6],
                  fields[7], fields[8]);
+    MoveTo(x, y);
 }
 

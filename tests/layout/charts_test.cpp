@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "layout/charts.h"
+#include "layout/placement.h"
 #include "toolkit/flags.h"
 #include "page_fixture.h"
 #include "picture_files.h"
 #include "platform/dos.h"
+#include "store/sections.h"
 
 namespace {
 
@@ -230,6 +232,26 @@ TEST_F(ChartsTest, PageStartingWithABoardDrawsItOverTheColumns)
     const int16_t d = ColumnLeft(ColumnPixels, 2, 1);
     EXPECT_EQ(Pixel(d, PageTop + 40), Pixel(ScreenMetrics.MaxX - d - ColumnPixels, PageTop + 40));
     EXPECT_NE(Pixel(d, PageTop + 40), Pixel(d - 1, PageTop + 40));
+}
+
+// The board puts back the current position, so the lines after it count from the board's
+// own line on every screen (what its drawing leaves depends on the screen's scale).
+TEST_F(ChartsTest, BoardPutsBackTheCurrentPosition)
+{
+    for (AdapterKind adapter : {AdapterKind::Vga, AdapterKind::Cga, AdapterKind::Hercules}) {
+        StopScreen();
+        Start(adapter);
+        UsePages({PageText(""), PageText(""), PageText(""), PageText("\xF0" "2,3,1,3,0,0,0,40,0.\r\nTexto\r\n")});
+        const PageRange r = LoadPage(1);
+        Page.Pos = r.Start;
+        Page.End = r.End;
+        ASSERT_EQ(PageByte(Page.Pos), 0xF0);
+        MoveTo(13, 77);
+        BoardCode();
+        EXPECT_EQ(GetX(), 13) << int(adapter);
+        EXPECT_EQ(GetY(), 77) << int(adapter);
+        EXPECT_EQ(PageByte(Page.Pos), '.') << int(adapter);
+    }
 }
 
 TEST_F(ChartsTest, ElementCodesDispatchTheDiagramAndThePanel)
