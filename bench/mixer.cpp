@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos.h"
@@ -55,6 +56,24 @@ void PerSampleRoutine(benchmark::State& state)
 }
 BENCHMARK(PerSampleRoutine);
 
+// Stops the music; items are the samples mixed, cpu_per_music_second the CPU time that one
+// second of music (an iteration) takes.
+void ReportMusicSeconds(benchmark::State& state, uint32_t perSecond)
+{
+    StopPlayer();
+    state.SetItemsProcessed(int64_t(state.iterations()) * perSecond);
+    state.counters["cpu_per_music_second"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void RatesAndDevices(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"rate", "device"});
+    for (auto [rate, device] : {std::pair{13000, 1}, {45000, 1}, {13000, 4}, {45000, 4}, {45000, 7}})
+        b->Args({rate, device});
+    b->Unit(benchmark::kMillisecond);
+}
+
 // One second of output per iteration, ticks and clock chaining included, as the timer
 // interrupt runs it. items_per_second is samples mixed per second of CPU; cpu_per_music_second is
 // the CPU time one second of music takes.
@@ -70,20 +89,10 @@ void MixTitleMusic(benchmark::State& state)
     const uint32_t perSecond = TimerClock / ModulePlayer.Divisor;
     for (auto _ : state)
         for (uint32_t i = 0; i < perSecond; ++i) routine();
-    StopPlayer();
-    state.SetItemsProcessed(int64_t(state.iterations()) * perSecond);
-    state.counters["cpu_per_music_second"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    ReportMusicSeconds(state, perSecond);
     state.SetLabel(DeviceTable[device].Name);
 }
-BENCHMARK(MixTitleMusic)
-    ->ArgNames({"rate", "device"})
-    ->Args({13000, 1})
-    ->Args({45000, 1})
-    ->Args({13000, 4})
-    ->Args({45000, 4})
-    ->Args({45000, 7})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(MixTitleMusic)->Apply(RatesAndDevices);
 
 // The same second of output through RenderPeriods, the device's bytes into a buffer (as
 // modrender takes them): the runs between ticks and clock steps mixed at once.
@@ -103,20 +112,10 @@ void MixTitleMusicRuns(benchmark::State& state)
         while (done < perSecond) done += RenderPeriods(out.data() + 2 * done, perSecond - done, ticked);
         benchmark::DoNotOptimize(out.data());
     }
-    StopPlayer();
-    state.SetItemsProcessed(int64_t(state.iterations()) * perSecond);
-    state.counters["cpu_per_music_second"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    ReportMusicSeconds(state, perSecond);
     state.SetLabel(DeviceTable[device].Name);
 }
-BENCHMARK(MixTitleMusicRuns)
-    ->ArgNames({"rate", "device"})
-    ->Args({13000, 1})
-    ->Args({45000, 1})
-    ->Args({13000, 4})
-    ->Args({45000, 4})
-    ->Args({45000, 7})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(MixTitleMusicRuns)->Apply(RatesAndDevices);
 
 // One second of the title music through the reader's own host audio (headless, 44100 Hz
 // frames averaged over the timer's periods), with the routine's run form (runs:1) and
@@ -130,10 +129,7 @@ void HostAudioTitleMusic(benchmark::State& state)
     if (state.range(1) == 0) SetTimerRun(TimerRun{});
     const uint32_t perSecond = TimerClock / ModulePlayer.Divisor;
     for (auto _ : state) AdvanceSoundHardware(1.0);
-    StopPlayer();
-    state.SetItemsProcessed(int64_t(state.iterations()) * perSecond);
-    state.counters["cpu_per_music_second"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    ReportMusicSeconds(state, perSecond);
 }
 BENCHMARK(HostAudioTitleMusic)
     ->ArgNames({"rate", "runs"})
