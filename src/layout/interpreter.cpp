@@ -209,7 +209,7 @@ bool KeyAbandonsPage(uint8_t ch, uint8_t scan, int16_t page)
     return false;
 }
 
-static bool ConditionHolds(int16_t c)
+bool ConditionHolds(int16_t c)
 {
     const ScreenMetricsType& s = ScreenMetrics;
     switch (c) {

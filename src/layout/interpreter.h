@@ -40,6 +40,8 @@ void DrawPage(const PageLayoutRecord& layout);
 void InterpretPage(int16_t page, uint16_t columnWidth, int16_t columns);
 int16_t ColumnLeft(int16_t width, int16_t n, int16_t k);
 void StandardPalette();
+// Whether condition c of code 29 holds on this screen (6: the enlarged view is on).
+bool ConditionHolds(int16_t c);
 // Reads one field from Page.Pos + 1 on; leaves Page.Pos on its terminator.
 int16_t ReadField(uint8_t terminator);
 // The value of a field's text (at most 8 characters), by the rules of ReadField.

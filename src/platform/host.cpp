@@ -298,6 +298,18 @@ static bool ScreenChanged()
     return changed;
 }
 
+// Shows the screen in full; changed: it differs from the picture shown last.
+static void ShowScreen(bool changed, SteadyClock::time_point now)
+{
+    if (changed) {
+        LastPresent = now;
+        BuildScreenPicture(Picture, ShownWidth, ShownHeight);
+    }
+    LastFullPresent = now;
+    Video.BorderRgb = CurrentBorder();
+    ShowPicture(Picture, ShownWidth, ShownHeight, Video.BorderRgb, true);
+}
+
 void PresentScreen()
 {
     if (!DisplayOpen()) return;
@@ -312,11 +324,7 @@ void PresentScreen()
         ShowPicture(Picture, ShownWidth, ShownHeight, Video.BorderRgb, false);
         return;
     }
-    if (changed) LastPresent = now;
-    LastFullPresent = now;
-    if (changed) BuildScreenPicture(Picture, ShownWidth, ShownHeight);
-    Video.BorderRgb = CurrentBorder();
-    ShowPicture(Picture, ShownWidth, ShownHeight, Video.BorderRgb, true);
+    ShowScreen(changed, now);
 }
 
 // The reader polls only while it waits for input, so what it has drawn is complete: a
@@ -328,11 +336,7 @@ static void PresentFinishedScreen()
     const auto now = SteadyClock::now();
     if (now - LastIdleLook < IdleLookInterval) return;
     LastIdleLook = now;
-    if (!ScreenChanged()) return;
-    LastPresent = LastFullPresent = now;
-    BuildScreenPicture(Picture, ShownWidth, ShownHeight);
-    Video.BorderRgb = CurrentBorder();
-    ShowPicture(Picture, ShownWidth, ShownHeight, Video.BorderRgb, true);
+    if (ScreenChanged()) ShowScreen(true, now);
 }
 
 void IdlePoll()

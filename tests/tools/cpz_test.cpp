@@ -52,6 +52,30 @@ protected:
         std::filesystem::create_directories(std::filesystem::path(Dir + "/" + name).parent_path());
         std::ofstream(Dir + "/" + name, std::ios::binary) << text;
     }
+    // An issue directory of its own for the archive and its loose files.
+    std::string Install(const std::string& what, const Bytes& archive, const std::vector<std::pair<std::string, Bytes>>& loose)
+    {
+        const std::string issue = Dir + "/" + std::to_string(std::hash<std::string>()(what));
+        std::filesystem::create_directories(issue);
+        WriteAll(issue + "/20.cpz", archive);
+        for (const auto& [name, data] : loose) WriteAll(issue + "/" + name, data);
+        return issue;
+    }
+    // cpz dump lists the lines; extract, then build, gives the archive and its loose files again.
+    static void ExpectListedAndRebuilt(const std::string& issue, const Bytes& archive,
+                                       const std::vector<std::pair<std::string, Bytes>>& loose,
+                                       const std::vector<std::string>& listing)
+    {
+        const CpzResult dump = Cpz("dump " + issue);
+        ASSERT_EQ(dump.Code, 0) << dump.Err;
+        for (const std::string& line : listing) EXPECT_NE(dump.Out.find(line), std::string::npos) << line << "\n" << dump.Out;
+        const CpzResult extracted = Cpz("extract " + issue + " " + issue + "/src");
+        ASSERT_EQ(extracted.Code, 0) << extracted.Err;
+        const CpzResult built = Cpz("build " + issue + "/src " + issue + "/out");
+        ASSERT_EQ(built.Code, 0) << built.Err;
+        EXPECT_EQ(ReadAll(issue + "/out/20.cpz"), archive);
+        for (const auto& [name, data] : loose) EXPECT_EQ(ReadAll(issue + "/out/" + name), data) << name;
+    }
 };
 
 TEST_F(CpzTree, SampleAndTestIssuesRoundTrip)
@@ -279,22 +303,9 @@ TEST_F(CpzTree, HandMadeArchivesAreListedAndRoundTrip)
 {
     for (const HandCase& c : HandMadeCases()) {
         SCOPED_TRACE(c.What);
-        const std::string issue = Dir + "/" + std::to_string(std::hash<std::string>()(c.What));
-        std::filesystem::create_directories(issue);
         const Bytes archive = Assemble(c.Issue);
-        WriteAll(issue + "/20.cpz", archive);
-        for (const auto& [name, data] : c.Issue.Loose) WriteAll(issue + "/" + name, data);
-
-        const CpzResult dump = Cpz("dump " + issue);
-        ASSERT_EQ(dump.Code, 0) << dump.Err;
-        for (const std::string& line : c.Listing) EXPECT_NE(dump.Out.find(line), std::string::npos) << line << "\n" << dump.Out;
-
-        const CpzResult extracted = Cpz("extract " + issue + " " + issue + "/src");
-        ASSERT_EQ(extracted.Code, 0) << extracted.Err;
-        const CpzResult built = Cpz("build " + issue + "/src " + issue + "/out");
-        ASSERT_EQ(built.Code, 0) << built.Err;
-        EXPECT_EQ(ReadAll(issue + "/out/20.cpz"), archive);
-        for (const auto& [name, data] : c.Issue.Loose) EXPECT_EQ(ReadAll(issue + "/out/" + name), data) << name;
+        const std::string issue = Install(c.What, archive, c.Issue.Loose);
+        ExpectListedAndRebuilt(issue, archive, c.Issue.Loose, c.Listing);
     }
 }
 
@@ -414,25 +425,14 @@ TEST_F(CpzTree, ArchivesKeptAsideAreReadAndRebuiltExactly)
 {
     for (const KeptAside& c : KeptAsideArchives()) {
         SCOPED_TRACE(c.What);
-        const std::string issue = Dir + "/" + std::to_string(std::hash<std::string>()(c.What));
-        std::filesystem::create_directories(issue);
         const Bytes archive = archive_bytes::Write(c.Archive);
-        WriteAll(issue + "/20.cpz", archive);
-        for (const auto& [name, data] : c.Loose) WriteAll(issue + "/" + name, data);
+        const std::string issue = Install(c.What, archive, c.Loose);
         for (const auto& [page, text] : c.Pages) {
             const CpzResult r = Cpz("text " + issue + " " + std::to_string(page));
             ASSERT_EQ(r.Code, 0) << r.Err;
             EXPECT_EQ(r.Out.substr(r.Out.find('\n') + 1), text + "\n\\<PAGE>\n\n") << "page " << page;
         }
-        const CpzResult dump = Cpz("dump " + issue);
-        ASSERT_EQ(dump.Code, 0) << dump.Err;
-        for (const std::string& line : c.Listing) EXPECT_NE(dump.Out.find(line), std::string::npos) << line << "\n" << dump.Out;
-        const CpzResult extracted = Cpz("extract " + issue + " " + issue + "/src");
-        ASSERT_EQ(extracted.Code, 0) << extracted.Err;
-        const CpzResult built = Cpz("build " + issue + "/src " + issue + "/out");
-        ASSERT_EQ(built.Code, 0) << built.Err;
-        EXPECT_EQ(ReadAll(issue + "/out/20.cpz"), archive);
-        for (const auto& [name, data] : c.Loose) EXPECT_EQ(ReadAll(issue + "/out/" + name), data) << name;
+        ExpectListedAndRebuilt(issue, archive, c.Loose, c.Listing);
     }
 }
 

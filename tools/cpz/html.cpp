@@ -450,23 +450,6 @@ void EndLine(PageHtml& h, std::string line, uint8_t b1, uint8_t b2)
     }
 }
 
-// Code 29 decided for the screen the exporter draws on (VGA).
-bool ConditionHolds(int16_t c)
-{
-    const ScreenMetricsType& m = ScreenMetrics;
-    switch (c) {
-    case 0: return m.MaxColour == 1;
-    case 1: return m.MaxColour > 1;
-    case 2: return m.MaxY < 200;
-    case 3: return m.MaxY > 200;
-    case 4: return m.MaxX < 640;
-    case 5: return m.MaxX > 640;
-    case 7: return m.Driver == VgaDriver;
-    case 8: return m.Driver != VgaDriver;
-    default: return false;   // 6: the enlarged view is off
-    }
-}
-
 int16_t Field(uint16_t& pos, uint8_t terminator)
 {
     Page.Pos = pos;
@@ -610,7 +593,7 @@ PageHtml WalkPage(int16_t page)
             break;
         }
         case 29:
-            if (ConditionHolds(Field(pos, '.'))) Field(pos, '.');
+            if (ConditionHolds(Field(pos, '.'))) Field(pos, '.');   // as on the VGA screen it draws on
             break;
         case 141: {
             const uint8_t o = pos + 1 < end ? PageByte(++pos) : 0;
