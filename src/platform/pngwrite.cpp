@@ -1,5 +1,6 @@
 // PNG: the image rows (each with filter byte 0) in one zlib stream of deflate's fixed
-// codes; matches are looked for only one pixel back and one row up.
+// codes; matches are looked for only one pixel back and one row up. A screen of at most 256
+// colours is written with a palette, its pixels packed as tightly as the count allows.
 #include "platform/pngwrite.h"
 
 #include <array>
@@ -66,14 +67,14 @@ void PutMatch(BitWriter& w, int length, int distance)
     w.Put(uint32_t(distance - DistanceBase[size_t(d)]), d < 4 ? 0 : d / 2 - 1);
 }
 
-std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data, int stride)
+std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data, int left, int stride)
 {
     std::vector<uint8_t> out = {0x78, 0x01};
     BitWriter w{out};
     w.Put(1, 1);   // the last block
     w.Put(1, 2);   // fixed codes
     const size_t n = data.size();
-    const int distances[2] = {3, stride};
+    const int distances[2] = {left, stride};
     for (size_t at = 0; at < n;) {
         size_t bestLength = 0;
         int bestDistance = 0;
@@ -138,27 +139,71 @@ void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uin
 
 }  // namespace
 
+// The colours of the picture in the order first met, or none when there are more than 256.
+std::vector<uint32_t> PaletteOf(const uint32_t* pixels, size_t n)
+{
+    std::vector<uint32_t> palette;
+    uint32_t last = 0;
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t p = pixels[i] & 0xFFFFFFu;
+        if (any && p == last) continue;
+        any = true;
+        last = p;
+        bool known = false;
+        for (uint32_t c : palette) known = known || c == p;
+        if (known) continue;
+        if (palette.size() == 256) return {};
+        palette.push_back(p);
+    }
+    return palette;
+}
+
 std::vector<uint8_t> EncodePng(const uint32_t* pixels, int w, int h)
 {
-    const int stride = 1 + 3 * w;
-    std::vector<uint8_t> rows;
-    rows.reserve(size_t(stride) * size_t(h));
+    const size_t count = size_t(w) * size_t(h);
+    const std::vector<uint32_t> palette = PaletteOf(pixels, count);
+    const int depth = palette.empty() ? 8 : palette.size() <= 2 ? 1 : palette.size() <= 4 ? 2 : palette.size() <= 16 ? 4 : 8;
+    const int rowBytes = palette.empty() ? 3 * w : (w * depth + 7) / 8;
+    const int stride = 1 + rowBytes;
+    std::vector<uint8_t> rows(size_t(stride) * size_t(h), 0);
     for (int y = 0; y < h; ++y) {
-        rows.push_back(0);   // no filter
+        uint8_t* row = rows.data() + size_t(y) * size_t(stride) + 1;   // after the filter byte 0
+        const uint32_t* line = pixels + size_t(y) * size_t(w);
+        if (palette.empty()) {
+            for (int x = 0; x < w; ++x) {
+                row[3 * x] = uint8_t(line[x] >> 16);
+                row[3 * x + 1] = uint8_t(line[x] >> 8);
+                row[3 * x + 2] = uint8_t(line[x]);
+            }
+            continue;
+        }
+        uint32_t lastColour = palette[0];
+        uint8_t lastIndex = 0;
         for (int x = 0; x < w; ++x) {
-            const uint32_t p = pixels[size_t(y) * size_t(w) + size_t(x)];
-            rows.push_back(uint8_t(p >> 16));
-            rows.push_back(uint8_t(p >> 8));
-            rows.push_back(uint8_t(p));
+            const uint32_t p = line[x] & 0xFFFFFFu;
+            if (p != lastColour) {
+                lastColour = p;
+                lastIndex = 0;
+                while (palette[lastIndex] != p) ++lastIndex;
+            }
+            const int bit = x * depth;
+            row[bit / 8] |= uint8_t(lastIndex << (8 - depth - bit % 8));
         }
     }
     std::vector<uint8_t> header;
     PutBig32(header, uint32_t(w));
     PutBig32(header, uint32_t(h));
-    header.insert(header.end(), {8, 2, 0, 0, 0});   // 8-bit RGB, deflate, no interlace
+    // bit depth, colour type (3 palette, 2 RGB), deflate, no filter choice, no interlace
+    header.insert(header.end(), {uint8_t(depth), uint8_t(palette.empty() ? 2 : 3), 0, 0, 0});
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     PutChunk(png, "IHDR", header);
-    PutChunk(png, "IDAT", Deflate(rows, stride));
+    if (!palette.empty()) {
+        std::vector<uint8_t> plte;
+        for (uint32_t c : palette) plte.insert(plte.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
+        PutChunk(png, "PLTE", plte);
+    }
+    PutChunk(png, "IDAT", Deflate(rows, palette.empty() ? 3 : 1, stride));
     PutChunk(png, "IEND", {});
     return png;
 }

@@ -16,7 +16,8 @@ struct PictureCase {
 };
 
 // Flat areas (long runs, rows that repeat), stripes (matches one row up only), noise (no
-// matches at all), and sizes of one pixel and of rows longer than the longest match.
+// matches at all), sizes of one pixel and of rows longer than the longest match, and colour
+// counts on both sides of each palette depth (2, 4, 16, 256) with rows that end mid-byte.
 const PictureCase Cases[] = {
     {"one pixel", 1, 1, [](int, int) { return 0x123456u; }},
     {"flat", 640, 480, [](int, int) { return 0xAAAAAAu; }},
@@ -24,6 +25,12 @@ const PictureCase Cases[] = {
     {"columns", 720, 3, [](int x, int) { return uint32_t(x * 2654435761u) & 0xFFFFFFu; }},
     {"noise", 97, 61, [](int x, int y) { return uint32_t((x * 73856093) ^ (y * 19349663)) * 2246822519u >> 8; }},
     {"one column", 1, 300, [](int, int y) { return y % 3 == 0 ? 0xFFFFFFu : 0u; }},
+    {"three colours", 13, 7, [](int x, int y) { return uint32_t((x + y) % 3) * 0x404040u; }},
+    {"five colours", 11, 5, [](int x, int y) { return uint32_t((x * y) % 5) * 0x102030u; }},
+    {"sixteen colours", 641, 9, [](int x, int y) { return uint32_t((x / 3 + y) % 16) * 0x0F0F0Fu; }},
+    {"seventeen colours", 33, 17, [](int x, int y) { return uint32_t((x + 2 * y) % 17) * 0x0A0B0Cu; }},
+    {"256 colours", 256, 2, [](int x, int y) { return uint32_t(x) << 8 | uint32_t(y); }},
+    {"257 colours", 257, 1, [](int x, int) { return uint32_t(x) * 0x000101u; }},
 };
 
 std::vector<uint32_t> Decode(const std::vector<uint8_t>& file, int& w, int& h)
