@@ -74,14 +74,16 @@ ScreensScript() {
         echo "key F12"; echo "wait 0.1"; echo "shot $out/${name}b.png"
     done
     GoTo 1
-    # Each dialog over page 1, closed with Esc.
+    # Each dialog over page 1, closed with Esc; then the enlarged view, left with Z.
     local dialog
-    for dialog in "A help" "T fonts" "F colours" "F1 print" "F5 note" "F2 search" "P goto" \
-                  "I info" "M sound"; do
+    for dialog in "A help" "T fonts" "F1 print" "F5 note" "F2 search" "P goto" "I info" "M sound"; do
         echo "key ${dialog% *}"; echo "wait 0.2"; echo "shot $out/d-${dialog#* }.png"
         echo "key Esc"; echo "wait 0.3"
     done
     echo "key Z"; echo "wait 0.2"; echo "shot $out/d-zoom.png"
+    echo "key Z"; echo "wait 0.2"
+    # Last, as it is a dialog on VGA only: elsewhere F changes the colours at once.
+    echo "key F"; echo "wait 0.2"; echo "shot $out/d-colours.png"
 }
 
 PrintScript() {
