@@ -170,6 +170,7 @@ using SteadyClock = std::chrono::steady_clock;
 int64_t VirtualNanoseconds = 0;
 SteadyClock::time_point RealStart = SteadyClock::now();
 SteadyClock::time_point SleepDeadline = RealStart;
+double SkippedSeconds = 0;                  // window: charges passed at once (HostHasShownPicture)
 double ClockOffset = 0;                     // seconds added to the DOS clock by DosSetTime
 // Headless runs begin at a fixed moment, so that every run sees the same clock.
 constexpr int VirtualStartYear = 1993, VirtualStartMonth = 11, VirtualStartDay = 15;
@@ -185,7 +186,8 @@ double HostClockSeconds()
         t.tm_mday = VirtualStartDay;
         return double(timegm(&t)) + VirtualStartSeconds + VirtualNanoseconds / 1e9;
     }
-    auto now = std::chrono::system_clock::now();
+    auto now = std::chrono::system_clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                                       std::chrono::duration<double>(SkippedSeconds));
     std::time_t secs = std::chrono::system_clock::to_time_t(now);
     std::tm local;
     localtime_r(&secs, &local);
@@ -623,7 +625,7 @@ DosTime RealTimeClock()
 double VirtualSeconds()
 {
     if (!HostHasWindow()) return VirtualNanoseconds / 1e9;
-    return std::chrono::duration<double>(SteadyClock::now() - RealStart).count();
+    return std::chrono::duration<double>(SteadyClock::now() - RealStart).count() + SkippedSeconds;
 }
 
 void ChargeTime(double seconds)
@@ -637,6 +639,10 @@ void ChargeTime(double seconds)
     // Charges become real time; time spent working counts towards them, so only waiting
     // sleeps, and small charges are gathered until they make a sleep worth taking.
     PumpHostEvents();
+    if (!HostHasShownPicture()) {
+        SkippedSeconds += seconds;
+        return;
+    }
     auto now = SteadyClock::now();
     if (SleepDeadline < now) SleepDeadline = now;
     SleepDeadline += std::chrono::duration_cast<SteadyClock::duration>(
@@ -661,6 +667,7 @@ void ResetDosClock()
     ClockOffset = 0;
     RealStart = SteadyClock::now();
     SleepDeadline = RealStart;
+    SkippedSeconds = 0;
 }
 
 // ---- Memory -------------------------------------------------------------------------

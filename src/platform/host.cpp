@@ -37,6 +37,7 @@ bool HostStarted = false;
 uint32_t Picture[FrameMaxWidth * FrameMaxHeight];   // the current picture, 0x00RRGGBB
 int ShownWidth = 0, ShownHeight = 0;
 bool ScreenShown = false;          // the display holds a picture of the screen
+bool PictureSeen = false;          // a picture with something drawn on it has been shown
 SteadyClock::time_point LastPresent, LastFullPresent, LastPump, LastIdleLook;
 constexpr auto PresentInterval = std::chrono::microseconds(16667);
 constexpr auto IdleLookInterval = std::chrono::milliseconds(2);
@@ -203,6 +204,7 @@ bool StartHost(std::string& error)
     if (!Host.Headless) {
         if (!OpenDisplay(error)) return false;
         ScreenShown = false;
+        PictureSeen = false;
     }
     ResetDosClock();
     HostStarted = true;
@@ -219,6 +221,8 @@ void StopHost()
 }
 
 bool HostHasWindow() { return DisplayOpen(); }
+
+bool HostHasShownPicture() { return PictureSeen; }
 
 HostRect PictureArea(int outputWidth, int outputHeight)
 {
@@ -307,6 +311,11 @@ static void ShowScreen(bool changed, SteadyClock::time_point now)
     }
     LastFullPresent = now;
     Video.BorderRgb = CurrentBorder();
+    if (!PictureSeen) {
+        const uint32_t* begin = Picture;
+        const uint32_t* end = begin + ShownWidth * ShownHeight;
+        PictureSeen = Video.BorderRgb != 0 || std::find_if(begin, end, [](uint32_t p) { return p != 0; }) != end;
+    }
     ShowPicture(Picture, ShownWidth, ShownHeight, Video.BorderRgb, true);
 }
 

@@ -17,6 +17,10 @@ void HostPoll();
 void PumpHostEvents();
 // True while a window is open: time is then real (charges sleep); otherwise virtual.
 bool HostHasWindow();
+// True once the window has shown a picture with anything drawn on it (not all black).
+// Until then nobody sees the virtual PC wait, so its charges (the loops that wait for
+// hardware at start-up) pass at once, as they do headless; after it they take real time.
+bool HostHasShownPicture();
 // Closes the sound hardware and the window. Halt calls it after the exit handler, so
 // closing the window (which ends the program through Halt(0)) and every other way out
 // leave the host tidy.
