@@ -39,3 +39,8 @@ include(CPack)
 add_test(NAME Package.InstallsIntoAScratchRootAndOpensTheIssue
          COMMAND ${CMAKE_SOURCE_DIR}/cmake/package_test.sh ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR})
 set_tests_properties(Package.InstallsIntoAScratchRootAndOpensTheIssue PROPERTIES TIMEOUT 300)
+# cmake --install into a scratch prefix: the installed reader keeps a bookmark and a note in
+# the user's data directory and changes nothing under the prefix, even as root.
+add_test(NAME Install.TheInstalledIssueIsNeverWritten
+         COMMAND ${CMAKE_SOURCE_DIR}/cmake/install_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+set_tests_properties(Install.TheInstalledIssueIsNeverWritten PROPERTIES TIMEOUT 120)

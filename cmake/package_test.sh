@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package, unpacks it into a scratch root (dpkg -x, no installation) and
 # runs the unpacked reader headless, without --issue, from a directory without an issue: it
-# must find the issue installed beside it and open it.
+# must find the issue installed beside it and open it, and keep its settings in the user's
+# data directory.
 #   package_test.sh CPACK BUILD_DIR
 set -euo pipefail
 cpack="$1"
@@ -48,5 +49,6 @@ HOME="$scratch/home" XDG_DATA_HOME= "$root/usr/bin/reader" --headless --script=s
   echo "the unpacked reader failed ($?):"; cat out.txt; exit 1; }
 cat open.json; echo
 grep -q '"CurrentPage":1[,}]' open.json || { echo "the reader did not open the installed issue"; exit 1; }
-[ -f "$root/usr/share/reader/issue/20.cfg" ] || { echo "no settings written beside the installed issue"; exit 1; }
+[ ! -e "$root/usr/share/reader/issue/20.cfg" ] || { echo "settings written beside the installed issue"; exit 1; }
+[ -f "$scratch/home/.local/share/reader/20/20.cfg" ] || { echo "no settings in the user's data directory"; exit 1; }
 echo "the unpacked reader opened its installed issue"

@@ -1,56 +1,127 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs (when missing) and builds into build/.
-# Sourced by ./run and ./test.
+# Installs the Debian packages that one entry point needs, when they are missing:
+#   scripts/setup.sh run     building and running the reader (./run)
+#   scripts/setup.sh web     that and the web build (./run --web)
+#   scripts/setup.sh test    that and everything the tests use (./test), with the browser
+#                            test's npm packages
+# It says what it is about to install, prints progress, and on a failure the line that
+# tells why (the whole output is kept in a log file).
 set -euo pipefail
 
-# tecnoballz-data: 1.5 MB of modules that the music tests render both ways (they skip without it).
-PACKAGES=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
-          emscripten chromium clang libclang-rt-14-dev tecnoballz-data)
-# The check of cpz html's pages parses them with Python's html.parser and HTML Tidy.
-PACKAGES+=(python3 tidy)
-# The web build and its browser test need node and npm; a node installed another way
-# (with its own npm) is used as it is.
-command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs)
-command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
+# The packages, one a line: the tier that needs it, the package, a command whose presence
+# makes the package unnecessary (or -), and what it is for. ./run installs the "run" tier,
+# ./run --web adds "web", ./test adds "web" and "test".
+PACKAGE_TABLE='
+run   build-essential      -     the C++ compiler
+run   cmake                -     the build
+run   pkg-config           -     finding SDL2
+run   libsdl2-dev          -     the window, keyboard, mouse and sound
+run   libpng-dev           -     cpz, which builds the sample issue, reads and writes PNG
+web   emscripten           -     the reader compiled for a web page
+web   python3              -     serving the web page on this machine
+web   nodejs               node  running emscripten (a node installed another way is used)
+test  npm                  npm   installing the browser test driver (playwright-core)
+test  libgtest-dev         -     the unit and end-to-end tests
+test  libgmock-dev         -     the unit and end-to-end tests
+test  libbenchmark-dev     -     the benchmarks
+test  clang                -     the fuzzing harnesses
+test  libclang-rt-14-dev   -     the fuzzers and sanitizers of the fuzzing build
+test  tidy                 -     checking the pages of cpz html
+test  chromium             -     the browser test of the web page
+test  tecnoballz-data      -     modules that the music tests render both ways
+test  lintian              -     checking the Debian package
+test  groff-base           -     checking the manual pages
+'
+
+tier="${1:-}"
+case "$tier" in
+  run) tiers="run" ;;
+  web) tiers="run web" ;;
+  test) tiers="run web test" ;;
+  *) echo "usage: scripts/setup.sh run|web|test" >&2; exit 2 ;;
+esac
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+entry="./run"
+[ "$tier" = web ] && entry="./run --web"
+[ "$tier" = test ] && entry="./test"
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
 
 missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  if [ "$(id -u)" -eq 0 ]; then
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-  elif command -v sudo >/dev/null 2>&1; then
-    sudo apt-get update -qq
-    sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-  else
-    echo "These packages are missing. Install them as root with:" >&2
-    echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+reasons=()
+while read -r row_tier package unless why; do
+  [ -n "$row_tier" ] || continue
+  [[ " $tiers " == *" $row_tier "* ]] || continue
+  [ "$unless" != "-" ] && command -v "$unless" >/dev/null 2>&1 && continue
+  installed "$package" && continue
+  missing+=("$package")
+  reasons+=("  $package: $why")
+done <<<"$PACKAGE_TABLE"
+
+log="${TMPDIR:-/tmp}/reader-setup.$$.log"
+exec 3>&1
+
+# Runs a step with its output in the log; on failure shows the line that says why.
+run_step() {
+  local what="$1"
+  shift
+  if ! "$@" >>"$log" 2>&1; then
+    local why
+    why="$(grep -E '^(E|Err|dpkg): ' "$log" | tail -n 1 || true)"
+    [ -n "$why" ] || why="$(grep -v '^[[:space:]]*$' "$log" | tail -n 1 || true)"
+    echo "Set-up failed while $what: ${why:-no message}" >&2
+    echo "(the whole output is in $log)" >&2
     exit 1
   fi
+}
+
+# apt-get install, with a line for each package as it is set up (on the terminal, fd 3).
+install_packages() {
+  local count=0
+  "$@" 2>&1 | while IFS= read -r line; do
+    printf '%s\n' "$line" >>"$log"
+    if [[ "$line" == "Setting up "* ]]; then
+      count=$((count + 1))
+      read -r _ _ name _ <<<"$line"
+      echo "  set up $name ($count)" >&3
+    fi
+  done
+  return "${PIPESTATUS[0]}"
+}
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "$entry needs ${#missing[@]} Debian package(s) that are not installed:"
+  printf '%s\n' "${reasons[@]}"
+  as=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "Install them as root with:" >&2
+      echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+      exit 1
+    fi
+    as=(sudo)
+    echo "Installing them with sudo apt-get (sudo may ask for your password)."
+  fi
+  : >"$log"
+  echo "Updating the package lists..."
+  run_step "updating the package lists" "${as[@]}" apt-get update -q
+  # The reader's own tier takes only what the packages depend on, to stay small.
+  lean=()
+  [ "$tier" = run ] && lean=(--no-install-recommends)
+  echo "Installing ${missing[*]} (with what they need)..."
+  run_step "installing the packages" install_packages "${as[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q "${lean[@]}" "${missing[@]}"
+  echo "The packages are installed."
+  rm -f "$log"
 fi
 
-top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-# Playwright for the browser test, into tests/web/node_modules (it drives Debian's chromium;
-# it downloads no browser). Without it the test is skipped with a message.
-if [ ! -d "$top/tests/web/node_modules/playwright-core" ]; then
+# The browser test's driver, into tests/web/node_modules (it drives Debian's chromium and
+# downloads no browser). Without it the browser test is skipped with a message.
+if [ "$tier" = test ] && [ ! -d "$top/tests/web/node_modules/playwright-core" ]; then
+  echo "Installing playwright-core with npm..."
   (cd "$top/tests/web" && npm install --no-audit --no-fund --no-package-lock --loglevel=error) ||
     echo "npm could not install playwright-core: the browser test will be skipped" >&2
 fi
-jobs=$(nproc 2>/dev/null || echo 2)
-werror=OFF
-[ "${CI:-}" = "true" ] && werror=ON
-cmake -S "$top" -B "$top/build" -DWARNINGS_AS_ERRORS=$werror >/dev/null
-if [ "${QUIET_BUILD:-}" = "1" ]; then
-  # ./run: the build's output is shown only when it fails.
-  log="$top/build/build.log"
-  if ! cmake --build "$top/build" -j "$jobs" >"$log" 2>&1; then
-    cat "$log" >&2
-    echo "The build failed (its output is above and in $log)." >&2
-    exit 1
-  fi
-else
-  cmake --build "$top/build" -j "$jobs"
-fi
+exit 0

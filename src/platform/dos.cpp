@@ -128,6 +128,13 @@ std::map<int, OpenFile> Files;
 DiskFaults DiskFault = DiskFaults::None;
 constexpr int FirstHandle = 5;   // 0..4 are the standard devices
 
+// Whether writes to a host path fail as on a write-protected disk: the installed issue,
+// and the issue's disk under the tests' fault.
+bool IsWriteProtected(const std::string& path)
+{
+    return (DiskFault == DiskFaults::WriteProtected && !OnDataDisk(path)) || InInstalledIssue(path);
+}
+
 uint16_t ErrorOfErrno(int err, const std::string& path, uint16_t otherwise)
 {
     switch (err) {
@@ -293,6 +300,19 @@ const std::string& DosDataRoot()
     return DataRoot;
 }
 
+std::string IssueDataFolder()
+{
+    return std::string(DataDrive) + "\\20\\";
+}
+
+std::string MakeIssueDataDirectory()
+{
+    if (DosDataRoot().empty() || DosMakeDirectory(IssueDataFolder()) != 0) return "";
+    std::string dir = MapDosName(IssueDataFolder());
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
 std::string DosCurrentDir()
 {
     std::string dos = "C:" + Root;
@@ -323,6 +343,10 @@ int DosOpen(const std::string& dosName, DosAccess access, uint16_t* error)
         return OpenPrinterHandle(device, error);
     }
     std::string path = MapDosName(dosName);
+    if (access != DosAccess::Read && InInstalledIssue(path)) {
+        *error = ErrWriteProtected;
+        return -1;
+    }
     int flags = access == DosAccess::Read ? O_RDONLY : access == DosAccess::Write ? O_WRONLY : O_RDWR;
     int fd = open(path.c_str(), flags | O_CLOEXEC);
     if (fd < 0) {
@@ -349,7 +373,7 @@ int DosCreate(const std::string& dosName, bool replaceSafely, uint16_t* error)
         *error = ErrAccessDenied;
         return -1;
     }
-    if (DiskFault == DiskFaults::WriteProtected && !OnDataDisk(path)) {
+    if (IsWriteProtected(path)) {
         *error = ErrWriteProtected;
         return -1;
     }
@@ -464,7 +488,7 @@ void DosErase(const std::string& dosName, uint16_t* error)
         *error = ErrAccessDenied;
         return;
     }
-    if (DiskFault == DiskFaults::WriteProtected && !OnDataDisk(path)) {
+    if (IsWriteProtected(path)) {
         *error = ErrWriteProtected;
         return;
     }
@@ -481,7 +505,7 @@ bool DosFileExists(const std::string& dosName)
 uint16_t DosMakeDirectory(const std::string& dosName)
 {
     const std::string path = MapDosName(dosName);
-    if (DiskFault == DiskFaults::WriteProtected && !OnDataDisk(path)) return ErrWriteProtected;
+    if (IsWriteProtected(path)) return ErrWriteProtected;
     // Each missing directory from the top down; the first that cannot be made says why.
     for (size_t at = 1; at <= path.size(); ++at) {
         if (at < path.size() && path[at] != '/') continue;
@@ -495,7 +519,7 @@ uint16_t DosMakeDirectory(const std::string& dosName)
 bool DosDirectoryWritable(const std::string& dosName)
 {
     const std::string path = MapDosName(dosName.empty() ? "." : dosName);
-    if (DiskFault == DiskFaults::WriteProtected && !OnDataDisk(path)) return false;
+    if (IsWriteProtected(path)) return false;
     return IsDirectory(path) && access(path.c_str(), W_OK | X_OK) == 0;
 }
 

@@ -25,6 +25,13 @@ const std::string& DosRoot();
 constexpr char DataDrive[] = "U:";
 void SetDosDataRoot(const std::string& hostDir);
 const std::string& DosDataRoot();
+// Where the reader keeps what belongs to the issue it reads (settings, notes, printer
+// files, screenshots) when the issue's own directory is not to be written: the issue's
+// folder on drive U:, "U:\20\" (named by the code the reader is built for, which names the
+// archive and the settings stem too, so it is known before the archive is read).
+std::string IssueDataFolder();
+// The host directory of IssueDataFolder, made when missing; "" when it cannot be.
+std::string MakeIssueDataDirectory();
 // Maps a DOS name to a host path: "\" becomes "/", a drive "X:" is dropped (U: names the
 // data directory), and every component that exists is found whatever the case of its
 // letters. Relative names are taken from DosRoot.
@@ -50,7 +57,9 @@ bool DosFileExists(const std::string& dosName);
 // Makes a directory and those above it that are missing (0, or a DOS error number).
 uint16_t DosMakeDirectory(const std::string& dosName);
 // True when dosName is a directory in which files can be created (not read-only, not on a
-// read-only medium, not on a disk given the write-protect fault).
+// read-only medium, not the installed issue, not on a disk given the write-protect fault).
+// Files of the installed issue are write-protected for every user: creating, writing
+// and erasing them fail with ErrWriteProtected.
 bool DosDirectoryWritable(const std::string& dosName);
 
 struct DosFindResult {

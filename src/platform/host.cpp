@@ -4,6 +4,7 @@
 
 #include "platform/backend.h"
 #include "platform/dos.h"
+#include "platform/install.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/ports.h"
@@ -71,12 +72,22 @@ uint32_t CurrentBorder()
     return Video.GraphicsMode ? Video.Colours[Video.BorderColour & 15] : 0;
 }
 
+// The directory the reader was started in; the issue's data folder when that cannot be
+// written or is the installed issue.
+std::string ScreenshotDirectory()
+{
+    if (access(StartDirectory.c_str(), W_OK | X_OK) == 0 && !InInstalledIssue(StartDirectory)) return StartDirectory;
+    const std::string data = MakeIssueDataDirectory();
+    return data.empty() ? StartDirectory : data;
+}
+
 std::string NextScreenshotName()
 {
+    const std::string dir = ScreenshotDirectory();
     for (;;) {
         char name[64];
         std::snprintf(name, sizeof name, "screenshot-%03d.png", ++ScreenshotCounter);
-        std::string path = StartDirectory + "/" + name;
+        std::string path = dir + "/" + name;
         struct stat st;
         if (stat(path.c_str(), &st) != 0) return path;
     }

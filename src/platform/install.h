@@ -11,3 +11,8 @@ constexpr char InstallName[] = "reader";
 // where PROGRAMDIR is the directory of the running program (found through /proc/self/exe,
 // so a program started through PATH or a symbolic link finds its own); "" when neither does.
 std::string InstalledIssueDir();
+
+// Whether a host path lies in the issue installed with the program (PROGRAMDIR/../share/
+// reader/issue, resolved). The reader never writes there, whoever runs it, root included:
+// the files belong to the package, and every user reads the same issue.
+bool InInstalledIssue(const std::string& hostPath);

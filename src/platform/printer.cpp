@@ -99,7 +99,13 @@ PrinterRoute ChoosePrinterRoute(const std::string& device)
         route.Pipe = true;
         return route;
     }
-    route.File = DosRoot() + "/" + device + ".txt";
+    // Beside the issue, or where its other files go when it is not to be written.
+    std::string dir = DosRoot();
+    if (!DosDirectoryWritable("")) {
+        const std::string data = MakeIssueDataDirectory();
+        if (!data.empty()) dir = data;
+    }
+    route.File = dir + "/" + device + ".txt";
     return route;
 }
 

@@ -317,9 +317,7 @@ int Main(const std::vector<std::string>& args)
 std::string WritableDir(const std::string& dosDir)
 {
     if (DosDirectoryWritable(dosDir)) return dosDir;
-    // The folder is named by the issue code the reader is built for, which names the archive
-    // and the settings stem too, so it is known before the archive is read.
-    const std::string folder = std::string(DataDrive) + "\\20\\";
+    const std::string folder = IssueDataFolder();
     if (DosMakeDirectory(folder) == 0 && DosDirectoryWritable(folder)) return folder;
     return dosDir;
 }
