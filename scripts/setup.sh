@@ -24,6 +24,7 @@ test  npm                  npm   installing the browser test driver (playwright-
 test  libgtest-dev         -     the unit and end-to-end tests
 test  libgmock-dev         -     the unit and end-to-end tests
 test  libbenchmark-dev     -     the benchmarks
+test  zlib1g-dev           -     the unpacking benchmark, measured against inflate
 test  clang                -     the fuzzing harnesses
 test  libclang-rt-14-dev   -     the fuzzers and sanitizers of the fuzzing build
 test  tidy                 -     checking the pages of cpz html

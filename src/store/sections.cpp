@@ -1,6 +1,8 @@
 #include "store/sections.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <vector>
 
 #include "base/state.h"
@@ -25,39 +27,84 @@ namespace {
 
 constexpr int StreamBlockSize = 1024;
 
-struct InputCursor {
-    const UnpackSource& Source;
-    uint32_t Limit;
-    uint32_t Count = 0;
-    // Stream mode: the current block.
-    std::vector<uint8_t> Block;
-    int BlockLength = 0, BlockPos = 0;
-    uint32_t Fetched = 0;
+// The decoder's ring as it starts: spaces up to RingStart, zeros after it. The ring itself
+// is never kept: every byte written since the start is in the output, so a reference reads
+// the output `distance` bytes back, and the start value only where it reaches before it.
+inline uint8_t StartRingByte(int64_t outputIndex)
+{
+    return ((RingStart + outputIndex) & (RingSize - 1)) < RingStart ? ' ' : 0;
+}
 
-    // One byte of input; false when the input ends (the limit was reached with this very
-    // byte, which is then not used, or the file has no more bytes).
-    bool Read(uint8_t& b)
-    {
-        if (Count >= Limit) return false;
-        if (Source.Mode == UnpackMode::Memory) {
-            b = Source.Input[Count];
-        } else {
-            if (BlockPos == BlockLength) {
-                Fetched += uint32_t(BlockLength);
-                uint16_t error = 0;
-                DosSeek(Source.Handle, int32_t(Source.Start + Fetched), 0, &error);
-                if (error) RunTimeError(error, PlaceUnpackRead);
-                BlockLength = DosRead(Source.Handle, Block.data(), StreamBlockSize, &error);
-                if (error) RunTimeError(error, PlaceUnpackRead);
-                BlockPos = 0;
-                if (BlockLength <= 0) { BlockLength = 0; return false; }
-            }
-            b = Block[size_t(BlockPos++)];
-        }
-        ++Count;
-        return Count != Limit;
-    }
+// Where decoding stands between two pieces of input: the flag bits left (bit 8 marks the
+// end of a flag byte) and the bytes written.
+struct DecoderState {
+    unsigned Flags = 0;
+    uint32_t Out = 0;
+    bool Full = false;    // the output reached its capacity before a token was complete
 };
+
+// Decodes every whole token of in[0, length) into output; a token whose bytes are not all
+// there is left unread. Gives the input bytes used.
+uint32_t DecodeTokens(const uint8_t* in, uint32_t length, uint8_t* output, uint32_t capacity, DecoderState& s)
+{
+    uint32_t at = 0, out = s.Out;
+    unsigned flags = s.Flags;
+    for (;;) {
+        if ((flags & 0x100) == 0) {
+            if (at == length) break;
+            flags = in[at++] | 0xFF00u;
+            // Eight literals in a row: one copy.
+            if ((flags & 0xFF) == 0xFF && length - at >= 8 && capacity - out >= 8) {
+                std::memcpy(output + out, in + at, 8);
+                at += 8;
+                out += 8;
+                flags = 0;
+                continue;
+            }
+        }
+        if (flags & 1) {
+            if (at == length) break;
+            if (out == capacity) {
+                s.Full = true;
+                break;
+            }
+            output[out++] = in[at++];
+        } else {
+            if (length - at < 2) break;
+            const unsigned lo = in[at], hi = in[at + 1];
+            const unsigned position = lo | ((hi & 0xF0u) << 4);
+            const uint32_t count = (hi & 0x0Fu) + 3;
+            at += 2;
+            // The ring position is `distance` bytes behind the next one written (a whole
+            // ring when they meet: the byte about to be replaced).
+            const uint32_t back = (uint32_t(RingStart) + out - position) & (RingSize - 1);
+            const uint32_t distance = back == 0 ? RingSize : back;
+            const uint32_t n = std::min(count, capacity - out);
+            uint8_t* to = output + out;
+            if (distance > out) {
+                for (uint32_t k = 0; k < n; ++k) {
+                    const int64_t from = int64_t(out) + k - distance;
+                    to[k] = from < 0 ? StartRingByte(from) : output[from];
+                }
+            } else if (distance >= n) {
+                std::memcpy(to, to - distance, n);   // apart: one copy
+            } else {
+                // Overlapping: the copy repeats the last `distance` bytes.
+                const uint8_t* from = to - distance;
+                for (uint32_t k = 0; k < n; ++k) to[k] = from[k];
+            }
+            out += n;
+            if (n < count) {
+                s.Full = true;
+                break;
+            }
+        }
+        flags >>= 1;
+    }
+    s.Out = out;
+    s.Flags = flags;
+    return at;
+}
 
 int16_t KeyOf(int16_t section)
 {
@@ -66,50 +113,39 @@ int16_t KeyOf(int16_t section)
 
 } // namespace
 
+// The last input byte (the one that reaches the limit) is read but never decoded; in
+// stream mode it is still fetched, as every byte before it is, in blocks from the file.
 uint32_t Unpack(uint32_t inputLimit, uint8_t* output, uint32_t capacity,
                 const UnpackSource& source, bool* overflow)
 {
-    uint8_t ring[RingSize];
-    for (int i = 0; i < RingStart; ++i) ring[i] = ' ';
-    for (int i = RingStart; i < RingSize; ++i) ring[i] = 0;
-    InputCursor in{source, inputLimit, 0, {}, 0, 0, 0};
-    if (source.Mode == UnpackMode::Stream) in.Block.resize(StreamBlockSize);
     if (overflow) *overflow = false;
-    uint32_t out = 0;
-    unsigned r = RingStart, flags = 0;
-    auto put = [&](uint8_t c) {
-        if (out >= capacity) {
-            if (overflow) *overflow = true;
-            return false;
-        }
-        output[out++] = c;
-        ring[r] = c;
-        r = (r + 1) & (RingSize - 1);
-        return true;
-    };
-    for (;;) {
-        flags >>= 1;
-        if ((flags & 0x100) == 0) {
-            uint8_t b;
-            if (!in.Read(b)) break;
-            flags = b | 0xFF00u;
-        }
-        if (flags & 1) {
-            uint8_t c;
-            if (!in.Read(c)) break;
-            if (!put(c)) break;
-        } else {
-            uint8_t lo, hi;
-            if (!in.Read(lo) || !in.Read(hi)) break;
-            const unsigned position = lo | ((hi & 0xF0u) << 4);
-            const unsigned length = (hi & 0x0Fu) + 3;
-            bool full = false;
-            for (unsigned k = 0; k < length && !full; ++k)
-                full = !put(ring[(position + k) & (RingSize - 1)]);
-            if (full) break;
+    DecoderState s;
+    const uint32_t usable = inputLimit == 0 ? 0 : inputLimit - 1;
+    if (source.Mode == UnpackMode::Memory) {
+        DecodeTokens(source.Input, usable, output, capacity, s);
+    } else if (inputLimit > 0) {
+        // A block at a time, with the unread start of a token carried to the next block.
+        uint8_t block[StreamBlockSize + 2];
+        uint32_t carried = 0, fetched = 0;
+        while (!s.Full) {
+            uint16_t error = 0;
+            DosSeek(source.Handle, int32_t(source.Start + int32_t(fetched)), 0, &error);
+            if (error) RunTimeError(error, PlaceUnpackRead);
+            const int got = DosRead(source.Handle, block + carried, StreamBlockSize, &error);
+            if (error) RunTimeError(error, PlaceUnpackRead);
+            if (got <= 0) break;
+            const uint32_t before = fetched;
+            fetched += uint32_t(got);
+            if (before >= usable) break;   // the block of the limit byte only
+            const uint32_t have = carried + std::min(fetched, usable) - before;
+            const uint32_t used = DecodeTokens(block, have, output, capacity, s);
+            carried = have - used;
+            std::memmove(block, block + used, carried);
+            if (fetched >= inputLimit) break;
         }
     }
-    return out;
+    if (overflow && s.Full) *overflow = true;
+    return s.Out;
 }
 
 int16_t SectionOfPage(int16_t page)

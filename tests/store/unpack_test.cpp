@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -165,6 +166,115 @@ TEST(Unpack, StreamModeReadsBlocksFromAStartPosition)
     EXPECT_FALSE(overflow);
     out.resize(n);
     EXPECT_EQ(out, text);
+}
+
+// The decoder as the format defines it: a 4096-byte ring that starts as spaces up to
+// RingStart and zeros after it, one byte at a time; the byte that reaches the limit and
+// everything after it is not decoded, and output past the capacity is refused.
+struct RingResult { Bytes Out; bool Overflow = false; };
+RingResult RingDecode(const Bytes& in, uint32_t limit, uint32_t capacity)
+{
+    RingResult r;
+    uint8_t ring[RingSize];
+    for (int i = 0; i < RingSize; ++i) ring[i] = i < RingStart ? ' ' : 0;
+    const size_t usable = std::min<size_t>(in.size(), limit == 0 ? 0 : limit - 1);
+    size_t at = 0;
+    unsigned w = RingStart;
+    auto put = [&](uint8_t c) {
+        if (r.Out.size() >= capacity) return !(r.Overflow = true);
+        r.Out.push_back(c);
+        ring[w] = c;
+        w = (w + 1) & (RingSize - 1);
+        return true;
+    };
+    for (unsigned flags = 0;;) {
+        flags >>= 1;
+        if ((flags & 0x100) == 0) {
+            if (at >= usable) break;
+            flags = in[at++] | 0xFF00u;
+        }
+        if (flags & 1) {
+            if (at >= usable || !put(in[at++])) break;
+        } else {
+            if (at + 2 > usable) break;
+            const unsigned position = in[at] | ((in[at + 1] & 0xF0u) << 4), length = (in[at + 1] & 0x0Fu) + 3;
+            at += 2;
+            bool full = false;
+            for (unsigned k = 0; k < length && !full; ++k) full = !put(ring[(position + k) & (RingSize - 1)]);
+            if (full) break;
+        }
+    }
+    return r;
+}
+
+// Random token streams: references anywhere in the ring (before the first byte written,
+// overlapping the bytes being written, a whole ring back), runs of literals, every input
+// limit around the stream's end and capacities that cut a reference; from memory and from
+// a file read in blocks from a start position, the output is the ring decoder's.
+TEST(Unpack, GivesTheRingDecodersBytesOnRandomStreams)
+{
+    std::mt19937 random(23);
+    char pattern[] = "/tmp/unpackringXXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    SetDosRoot(dir);
+    for (int round = 0; round < 300; ++round) {
+        Stream s;
+        const int tokens = int(random() % (round < 100 ? 40 : 3000));
+        unsigned written = 0;
+        for (int t = 0; t < tokens; ++t) {
+            const unsigned kind = random() % 10;
+            if (kind < 4 || (kind == 9 && random() % 2)) {
+                s.Lit(uint8_t(random() % 4 == 0 ? 'a' + random() % 3 : random()));
+                ++written;
+                continue;
+            }
+            const unsigned length = 3 + random() % 16;
+            const unsigned here = (RingStart + written) & (RingSize - 1);
+            unsigned position;
+            switch (kind) {
+            case 4: position = (here - 1 - random() % 4) & (RingSize - 1); break;   // overlapping
+            case 5: position = here; break;                                         // a whole ring back
+            case 6: position = (RingStart - 20 + random() % 40) & (RingSize - 1); break;
+            default: position = random() % RingSize; break;
+            }
+            s.Ref(position, length);
+            written += length;
+        }
+        s.Out.push_back(uint8_t(random()));   // padding
+        const uint32_t size = uint32_t(s.Out.size());
+        const uint32_t limits[] = {size, size + 1, size + 5, uint32_t(random() % (size + 1)), 0, 1};
+        const uint32_t capacities[] = {uint32_t(written + 20), uint32_t(random() % (written + 1)), 0};
+        const int32_t start = int32_t(random() % 3000);
+        Bytes file(size_t(start), 0xEE);
+        file.insert(file.end(), s.Out.begin(), s.Out.end());
+        std::ofstream(dir + "/chunk", std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        for (uint32_t limit : limits)
+            for (uint32_t capacity : capacities) {
+                const RingResult want = RingDecode(s.Out, limit, capacity);
+                for (UnpackMode mode : {UnpackMode::Memory, UnpackMode::Stream}) {
+                    // Memory mode never reads past the stream: at most its own bytes are given.
+                    const uint32_t used = mode == UnpackMode::Memory ? std::min(limit, size) : limit;
+                    UnpackSource source;
+                    source.Mode = mode;
+                    source.Input = s.Out.data();
+                    source.Start = start;
+                    uint16_t error = 0;
+                    if (mode == UnpackMode::Stream) source.Handle = DosOpen("chunk", DosAccess::Read, &error);
+                    Bytes out(capacity + 1, 0x5A);
+                    bool overflow = false;
+                    const uint32_t n = Unpack(used, out.data(), capacity, source, &overflow);
+                    if (mode == UnpackMode::Stream) DosClose(source.Handle, &error);
+                    const std::string what = "round " + std::to_string(round) + " limit " + std::to_string(limit) +
+                                             " capacity " + std::to_string(capacity) +
+                                             (mode == UnpackMode::Stream ? " stream" : " memory");
+                    ASSERT_EQ(Bytes(out.begin(), out.begin() + n), want.Out) << what;
+                    ASSERT_EQ(overflow, want.Overflow) << what;
+                    ASSERT_EQ(out[capacity], 0x5A) << what << ": written past the capacity";
+                }
+            }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
