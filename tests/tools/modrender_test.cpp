@@ -78,12 +78,12 @@ TEST(Modrender, TraceLinesFollowTheTicks)
         lines.push_back(v);
     }
     // Two rows of six ticks; the song stops as it reads row 1 on the twelfth tick and the row
-    // plays its five ticks more, the stopped sequencer standing where it is.
+    // plays its five ticks more, labelled 1 .. 5 as the player counts them.
     ASSERT_EQ(lines.size(), 17u);
     auto sampleOfTick = [](long k) { return 254 * k - 1 + (254 * k) / 714; };
     for (size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i][0], sampleOfTick(long(i) + 1)) << "sample of tick " << i;
-        EXPECT_EQ(lines[i][3], i < 12 ? long((i + 1) % 6) : 0) << "tick within the row";
+        EXPECT_EQ(lines[i][3], long((i + 1) % 6)) << "tick within the row";
     }
     EXPECT_EQ(lines[5][1], 0);   // row 0 of position 0 was read at the sixth tick
     EXPECT_EQ(lines[5][2], 0);

@@ -172,12 +172,19 @@ struct SongEnd {
         if (ModulePlayer.Stopped) TicksLeft = Sequencer.Speed - Sequencer.Tick;
         return true;
     }
+
+    // The tick within the row being played: the stopped sequencer no longer counts the
+    // last row's ticks, so they are counted here, as the player would have.
+    int TickInRow() const
+    {
+        return TicksLeft >= 0 ? Sequencer.Speed - TicksLeft : Sequencer.Tick;
+    }
 };
 
-void TraceTick(FILE* trace, uint64_t n)
+void TraceTick(FILE* trace, uint64_t n, const SongEnd& end)
 {
-    std::fprintf(trace, "%llu %u %u %u", static_cast<unsigned long long>(n), Sequencer.PlayingPosition,
-                 Sequencer.PlayingRow, Sequencer.Tick);
+    std::fprintf(trace, "%llu %u %u %d", static_cast<unsigned long long>(n), Sequencer.PlayingPosition,
+                 Sequencer.PlayingRow, end.TickInRow());
     for (const VoiceState& v : Voices) std::fprintf(trace, " %u %u", v.Period, v.Volume);
     std::fputc('\n', trace);
 }
@@ -312,7 +319,7 @@ int main(int argc, char** argv)
             if (channels == 2) data.push_back(right);
             if (!tick) continue;
             if (!end.GoOn(before, rows)) break;
-            if (trace) TraceTick(trace, n);
+            if (trace) TraceTick(trace, n, end);
         }
         wav = data.data();
         size = data.size();
@@ -329,7 +336,7 @@ int main(int argc, char** argv)
             n += RenderPeriods(bytes.get() + width * n, static_cast<uint32_t>(std::min<uint64_t>(limit - n, 1u << 20)), ticked);
             if (!ticked) continue;
             if (!end.GoOn(before, rows)) break;
-            if (trace) TraceTick(trace, n - 1);
+            if (trace) TraceTick(trace, n - 1, end);
         }
         if (outputType == OutputSpeaker) {
             for (uint64_t i = 0; i < n; ++i) bytes[i] = SpeakerLevel(bytes[i]);
