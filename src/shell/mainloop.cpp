@@ -105,12 +105,12 @@ static bool ZoomedOn()
     return ZoomView && PageZoomable;
 }
 
+// In the enlarged view every move between the quarters of a page is allowed, the first
+// page's included; only the step back before the first page is not.
 static bool Up()
 {
     bool list = IsLinkList(HotSpotKind);
-    if (CurrentPage <= 1 && !list)
-        return false;
-    if (ZoomView && !list && PageZoomable && CurrentPage > 1) {
+    if (ZoomedOn() && !list) {
         if (ZoomFirstLine == 11) {
             ZoomFirstLine = 1;
         } else if (ZoomColumn == 2 && ZoomFirstLine == 1) {
@@ -125,6 +125,8 @@ static bool Up()
         }
         return true;
     }
+    if (CurrentPage <= 1 && !list)
+        return false;
     if (HotSpotKind >= 1 && HotSpotKind <= 20) {
         PreviousItem();
         return false;
@@ -173,7 +175,7 @@ static bool Left()
         PreviousItem();
     } else if (HotSpotKind == GridKind) {
         GridMove(ScanLeft);
-    } else if (ZoomedOn() && CurrentPage > 1) {
+    } else if (ZoomedOn()) {
         if (ZoomColumn == 2) {
             ZoomColumn = 1;
             return true;
@@ -194,7 +196,7 @@ static bool Right()
         NextItem();
     } else if (HotSpotKind == GridKind) {
         GridMove(ScanRight);
-    } else if (ZoomedOn() && CurrentPage > 1) {
+    } else if (ZoomedOn()) {
         if (ZoomColumn == 1) {
             ZoomColumn = 2;
             return true;

@@ -1,5 +1,6 @@
 // Headless runs of the reader for the end-to-end tests. Every run gets a private copy of
-// the built test issue (tests/issue, whose pages each show one page code): the reader writes its settings and notes into the issue
+// the built test issue (tests/issue, whose pages each show one page code), or of the sample
+// issue for what a reader meets in it: the reader writes its settings and notes into the issue
 // directory when it ends, and runs in parallel must not see each other's bookmark.
 #pragma once
 
@@ -23,15 +24,16 @@ struct ReaderRun {
 };
 
 // A fresh working directory named after the run (and the test process, so that builds
-// side by side never share one), holding the issue copy.
-inline ReaderRun PrepareRun(const std::string& name)
+// side by side never share one), holding a copy of the built issue: the test issue, or
+// "issue", the sample.
+inline ReaderRun PrepareRun(const std::string& name, const std::string& issue = "testissue")
 {
     ReaderRun r;
     r.Dir = fs::temp_directory_path() / ("reader_e2e_" + name + "_" + std::to_string(getpid()));
     r.Issue = r.Dir / "issue";
     fs::remove_all(r.Dir);
     fs::create_directories(r.Issue);
-    for (const auto& entry : fs::directory_iterator(fs::path(BUILD_DIR) / "testissue")) {
+    for (const auto& entry : fs::directory_iterator(fs::path(BUILD_DIR) / issue)) {
         const std::string file = entry.path().filename().string();
         // Settings and notes left by a person reading the built issue are not part of it.
         if (file.size() >= 4 && file.substr(file.size() - 4) == ".cfg")
@@ -55,9 +57,10 @@ inline void RunPrepared(ReaderRun& r, const std::string& script, const std::stri
     r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-inline ReaderRun RunScript(const std::string& script, const std::string& options = "")
+inline ReaderRun RunScript(const std::string& script, const std::string& options = "",
+                           const std::string& issue = "testissue")
 {
-    ReaderRun r = PrepareRun(script);
+    ReaderRun r = PrepareRun(script, issue);
     RunPrepared(r, script, options);
     return r;
 }

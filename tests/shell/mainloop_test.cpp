@@ -97,8 +97,12 @@ TEST_F(MainLoopTest, QuarterMovesOfTheEnlargedView)
         {2, 2, 1, Up, true, 2, 1, 11},         {2, 1, 1, Up, true, 1, 2, 11},      {2, 2, 11, Up, true, 2, 2, 1},
         {2, 2, 11, Left, true, 2, 1, 11},      {2, 1, 1, Left, true, 1, 2, 11},    {2, 1, 11, Left, false, 2, 1, 11},
         {2, 1, 11, Right, true, 2, 2, 11},     {2, 2, 11, Right, true, 3, 1, 1},   {5, 2, 11, Right, false, 5, 2, 11},
-        {1, 1, 1, Right, false, 1, 1, 1},      {2, 1, 11, Backspace, true, 2, 1, 1}, {3, 2, 11, Home, true, 1, 1, 1},
+        {2, 1, 11, Backspace, true, 2, 1, 1}, {3, 2, 11, Home, true, 1, 1, 1},
         {3, 2, 11, End, true, 5, 1, 1},        {3, 2, 11, PgDn, true, 4, 1, 1},
+        // Page 1: every move inside it, none before it.
+        {1, 1, 1, Right, true, 1, 2, 1},       {1, 2, 1, Left, true, 1, 1, 1},     {1, 1, 11, Up, true, 1, 1, 1},
+        {1, 2, 1, Up, true, 1, 1, 11},         {1, 2, 11, Up, true, 1, 2, 1},      {1, 1, 11, Backspace, true, 1, 1, 1},
+        {1, 1, 1, Up, false, 1, 1, 1},         {1, 1, 1, Left, false, 1, 1, 1},    {1, 1, 1, Backspace, false, 1, 1, 1},
         // Page 1000 stands outside the run of pages: its quarters can be reached, page 999 not.
         {HistoryPage, 1, 1, Left, false, HistoryPage, 1, 1},
         {HistoryPage, 1, 1, ShiftTab, false, HistoryPage, 1, 1},

@@ -1,0 +1,49 @@
+// Scripted headless runs over the sample issue: what a reader meets in it, on its own pages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "e2e_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2e::ReaderRun;
+
+struct Expect {
+    const char* File;
+    const char* Key;
+    const char* Value;
+};
+
+ReaderRun RunOnSample(const std::string& script, const std::string& options = "")
+{
+    return e2e::RunScript(script, options, "issue");
+}
+
+void Check(const ReaderRun& r, std::initializer_list<Expect> expects)
+{
+    for (const Expect& e : expects)
+        EXPECT_EQ(e2e::JsonField(r.Dir / e.File, e.Key), e.Value) << e.File << " " << e.Key;
+}
+
+TEST(SampleE2E, EnlargedViewMovesInsidePageOne)
+{
+    ReaderRun r = RunOnSample("sample_zoom");
+    EXPECT_EQ(r.ExitCode, 0) << e2e::Slurp(r.Dir / "out.txt");
+    Check(r, {
+                 {"z01.json", "CurrentPage", "1"}, {"z01.json", "ZoomColumn", "2"}, {"z01.json", "ZoomFirstLine", "1"},
+                 {"z02.json", "ZoomColumn", "1"},  {"z02.json", "ZoomFirstLine", "1"},
+                 {"z03.json", "ZoomColumn", "2"},  {"z03.json", "ZoomFirstLine", "11"},
+                 {"z04.json", "ZoomColumn", "2"},  {"z04.json", "ZoomFirstLine", "1"},
+                 {"z05.json", "ZoomColumn", "1"},  {"z05.json", "ZoomFirstLine", "11"},
+                 {"z06.json", "ZoomColumn", "1"},  {"z06.json", "ZoomFirstLine", "1"},
+                 // Neither Left nor Up steps back before the first page.
+                 {"z07.json", "CurrentPage", "1"}, {"z07.json", "ZoomColumn", "1"}, {"z07.json", "ZoomFirstLine", "1"},
+                 {"z08.json", "CurrentPage", "1"}, {"z08.json", "ZoomColumn", "1"}, {"z08.json", "ZoomFirstLine", "1"},
+             });
+}
+
+}  // namespace
