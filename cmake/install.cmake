@@ -1,12 +1,44 @@
 # Installation and the Debian package.
 #   cmake --install build --prefix DIR    bin/reader, cpz, modrender; share/reader/issue (the
-#                                         sample issue); the desktop entry, icon, manual pages
-#   cd build && cpack -G DEB              reader_VERSION_ARCH.deb for /usr
-# The version comes from src/platform/version.h, which --version shows.
+#                                         sample issue); the desktop entry, icon, manual pages,
+#                                         copyright and changelog
+#   cd build && cpack -G DEB              hojeador-revista_VERSION_ARCH.deb for /usr
+# The version comes from src/platform/version.h, which --version shows. The package is named
+# hojeador-revista ("magazine leafer"); the programs and their folders keep their own names.
+set(PACKAGE_NAME hojeador-revista)
+set(CMAKE_INSTALL_DOCDIR share/doc/${PACKAGE_NAME})
 include(GNUInstallDirs)
 
 file(STRINGS ${CMAKE_SOURCE_DIR}/src/platform/version.h READER_VERSION_LINE REGEX "ProgramVersion\\[\\] = ")
 string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" READER_VERSION "${READER_VERSION_LINE}")
+
+# The date of the newest changelog entry is the date of everything in the package (the
+# manual pages' date, every file's time in the .deb), so that two builds give the same bytes.
+file(STRINGS ${CMAKE_SOURCE_DIR}/share/debian/changelog PACKAGE_CHANGELOG_DATE REGEX "^ -- " LIMIT_COUNT 1)
+string(REGEX REPLACE ".*>  " "" PACKAGE_CHANGELOG_DATE "${PACKAGE_CHANGELOG_DATE}")
+execute_process(COMMAND date -u -d "${PACKAGE_CHANGELOG_DATE}" +%s OUTPUT_VARIABLE PACKAGE_DATE_EPOCH
+                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE date_failed)
+if(date_failed OR NOT PACKAGE_DATE_EPOCH MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "share/debian/changelog: the date of its newest entry cannot be read")
+endif()
+execute_process(COMMAND date -u -d "@${PACKAGE_DATE_EPOCH}" +%Y-%m-%d OUTPUT_VARIABLE READER_DATE
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+file(STRINGS ${CMAKE_SOURCE_DIR}/share/debian/changelog changelog_first LIMIT_COUNT 1)
+if(NOT changelog_first MATCHES "^${PACKAGE_NAME} \\(${READER_VERSION}\\) ")
+  message(FATAL_ERROR "share/debian/changelog does not begin with ${PACKAGE_NAME} (${READER_VERSION})")
+endif()
+
+# Compressed as Debian keeps them, without a name or time in the gzip header.
+function(install_gzipped source destination name)
+  execute_process(COMMAND gzip -9 -n -c ${source} OUTPUT_FILE ${CMAKE_BINARY_DIR}/packaging/${name}.gz
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gzip ${source} failed")
+  endif()
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/${name}.gz DESTINATION ${destination})
+endfunction()
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/share/debian/changelog)
 
 install(TARGETS reader cpz modrender RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The built issue, without what a person reading it in the build tree left there (the reader
@@ -19,23 +51,36 @@ install(FILES ${CMAKE_SOURCE_DIR}/share/reader.desktop DESTINATION ${CMAKE_INSTA
 install(FILES ${CMAKE_SOURCE_DIR}/share/reader.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)
 foreach(page reader cpz modrender)
   configure_file(${CMAKE_SOURCE_DIR}/share/man/${page}.1.in ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/man/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install_gzipped(${CMAKE_BINARY_DIR}/man/${page}.1 ${CMAKE_INSTALL_MANDIR}/man1 ${page}.1)
 endforeach()
+# Every licence, the fonts' included (NOTICE quotes the same notices).
+install(FILES ${CMAKE_SOURCE_DIR}/share/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install_gzipped(${CMAKE_SOURCE_DIR}/share/debian/changelog ${CMAKE_INSTALL_DOCDIR} changelog)
 
-set(CPACK_PACKAGE_NAME reader)
+set(CPACK_PACKAGE_NAME ${PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${READER_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reader for an electronic magazine, with its sample issue")
-set(CPACK_PACKAGE_DESCRIPTION "Shows an issue of a Spanish-language electronic magazine page by page, with its pictures, charts and music, on a virtual PC of its own (in a window, or headless). With cpz, the issue toolchain, and modrender, which renders module music to WAV.")
-set(CPACK_PACKAGE_CONTACT "The reader's developers <reader@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reader for a Spanish-language electronic magazine")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Shows an issue of the magazine page by page, with its pictures, charts,
+links, notes and music, on a virtual PC of its own: a graphics adapter
+(VGA, EGA, CGA, Hercules or PC 3270), keyboard, mouse and sound devices,
+in a window or headless. A sample issue comes with it.
+.
+The package also holds cpz, which builds, inspects and extracts issue
+archives and exports an issue as HTML, and modrender, which renders
+module music to WAV with the reader's own player.")
+set(CPACK_PACKAGE_CONTACT "The hojeador-revista developers <developers@hojeador-revista.invalid>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libpng16-16, libstdc++6, libc6")
+set(CPACK_DEBIAN_PACKAGE_SECTION text)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# cpack reads the time of every file from SOURCE_DATE_EPOCH (unless the caller sets another).
+configure_file(${CMAKE_SOURCE_DIR}/cmake/cpack_project.cmake.in ${CMAKE_BINARY_DIR}/packaging/cpack_project.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/packaging/cpack_project.cmake)
 include(CPack)
 
-# The package built, unpacked into a scratch root and its reader run headless on the
-# installed issue.
+# The package built twice (the same bytes), checked by lintian, unpacked into a scratch root
+# and its reader run headless on the installed issue.
 add_test(NAME Package.InstallsIntoAScratchRootAndOpensTheIssue
          COMMAND ${CMAKE_SOURCE_DIR}/cmake/package_test.sh ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR})
 set_tests_properties(Package.InstallsIntoAScratchRootAndOpensTheIssue PROPERTIES TIMEOUT 300)

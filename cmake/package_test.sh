@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package, unpacks it into a scratch root (dpkg -x, no installation) and
-# runs the unpacked reader headless, without --issue, from a directory without an issue: it
-# must find the issue installed beside it and open it, and keep its settings in the user's
+# Builds the Debian package twice (the second time after every installed file's time has
+# changed) and expects the same bytes; lintian must report no error and no warning. Then
+# it unpacks the package into a scratch root (dpkg -x, no installation) and runs the
+# unpacked reader headless, without --issue, from a directory without an issue: it must
+# find the issue installed beside it and open it, and keep its settings in the user's
 # data directory.
 #   package_test.sh CPACK BUILD_DIR
 set -euo pipefail
@@ -11,30 +13,61 @@ scratch="$(mktemp -d "${TMPDIR:-/tmp}/reader_package.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
 
 cd "$build"
-if ! "$cpack" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
-  cat "$scratch/cpack.log"
-  exit 1
-fi
+make_package() {
+  if ! "$cpack" -G DEB -B "$scratch/$1" >"$scratch/cpack.log" 2>&1; then
+    cat "$scratch/cpack.log"
+    exit 1
+  fi
+}
+make_package out
 debs=("$scratch"/out/*.deb)
 deb="${debs[0]}"
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
+[ "$(dpkg-deb -f "$deb" Package)" = hojeador-revista ] || { echo "the package is not named hojeador-revista"; exit 1; }
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
 for dep in libsdl2-2.0-0 libpng16-16; do
   grep -q "$dep" <<<"$depends" || { echo "the package does not depend on $dep"; exit 1; }
 done
 
+# Reproducible: the same bytes again, though the files to pack are newer now.
+find "$build/issue" "$build/man" "$build/packaging" -type f -exec touch {} +
+touch "$build/reader" "$build/cpz" "$build/modrender"
+make_package again
+if ! cmp "$deb" "$scratch/again/$(basename "$deb")"; then
+  echo "two builds of the package differ:"
+  diff <(dpkg-deb -c "$deb") <(dpkg-deb -c "$scratch/again/$(basename "$deb")") | head -20
+  exit 1
+fi
+echo "built twice: the same bytes"
+
+if command -v lintian >/dev/null; then
+  # Root may run lintian, but it warns about it; the package is the same either way.
+  lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$scratch/lintian.txt" 2>&1 ||
+    { echo "lintian:"; cat "$scratch/lintian.txt"; exit 1; }
+  grep -E "^[EW]: " "$scratch/lintian.txt" && { echo "lintian reports the above"; exit 1; }
+  echo "lintian: no error, no warning"
+else
+  echo "lintian is not installed (./test installs it): the package cannot be checked"
+  exit 1
+fi
+
 root="$scratch/root"
 dpkg -x "$deb" "$root"
 for f in usr/bin/reader usr/bin/cpz usr/bin/modrender usr/share/reader/issue/20.cpz \
          usr/share/applications/reader.desktop usr/share/icons/hicolor/64x64/apps/reader.png \
-         usr/share/man/man1/reader.1 usr/share/man/man1/cpz.1 usr/share/man/man1/modrender.1; do
+         usr/share/man/man1/reader.1.gz usr/share/man/man1/cpz.1.gz usr/share/man/man1/modrender.1.gz \
+         usr/share/doc/hojeador-revista/copyright usr/share/doc/hojeador-revista/changelog.gz; do
   [ -e "$root/$f" ] || { echo "missing in the package: $f"; exit 1; }
 done
+for program in reader cpz modrender; do
+  file "$root/usr/bin/$program" | grep -q ", stripped" || { echo "$program is not stripped"; exit 1; }
+done
+echo "stripped reader: $(stat -c %s "$root/usr/bin/reader") bytes"
 "$root/usr/bin/cpz" --version
 if command -v groff >/dev/null; then
   for page in reader cpz modrender; do
-    out="$(groff -man -Tutf8 -ww -z "$root/usr/share/man/man1/$page.1" 2>&1)"
+    out="$(zcat "$root/usr/share/man/man1/$page.1.gz" | groff -man -Tutf8 -ww -z 2>&1)"
     [ -z "$out" ] || { echo "$page.1: $out"; exit 1; }
   done
 else
