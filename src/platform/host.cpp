@@ -55,16 +55,10 @@ void RecordStartDirectory()
 
 bool ParseAdapter(const std::string& value, AdapterKind& adapter)
 {
-    static const struct { const char* Name; AdapterKind Kind; } names[] = {
-        {"vga", AdapterKind::Vga}, {"ega", AdapterKind::Ega}, {"cga", AdapterKind::Cga},
-        {"hercules", AdapterKind::Hercules}, {"pc3270", AdapterKind::Pc3270},
-    };
-    for (const auto& n : names)
-        if (value == n.Name) {
-            adapter = n.Kind;
-            return true;
-        }
-    return false;
+    const AdapterType* found = FindAdapter(value);
+    if (found != nullptr)
+        adapter = found->Kind;
+    return found != nullptr;
 }
 
 uint32_t CurrentBorder()

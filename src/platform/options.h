@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-enum class AdapterKind { Vga, Ega, Cga, Hercules, Pc3270 };
+#include "platform/adapters.h"
 
 // How the window scales the screen: sharp (a whole factor without filtering, then a
 // filtered step to the window's size), smooth (filtered only), nearest (unfiltered only).

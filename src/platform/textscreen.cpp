@@ -159,7 +159,7 @@ void NoSound() { OutPort(0x61, uint8_t(InPort(0x61) & ~3)); }
 
 void SetCtrlBreakCheck(bool) {}
 
-bool SnowCheckNeeded() { return Host.Adapter == AdapterKind::Cga; }
+bool SnowCheckNeeded() { return AdapterOf(Host.Adapter).Snow; }
 
 void SetBorderColourRegister(int colour) { Video.BorderColour = uint8_t(colour); }
 
@@ -178,9 +178,8 @@ void WriteTextScreen(const uint8_t* in4000)
 
 void ResetTextScreen()
 {
-    bool mono = Host.Adapter == AdapterKind::Hercules || Host.Adapter == AdapterKind::Pc3270;
     Video.GraphicsMode = false;
-    Video.TextMode = mono ? 7 : 3;
+    Video.TextMode = AdapterOf(Host.Adapter).TextMode;
     Video.BorderColour = 0;
     Attribute = 7;
     ClrScr();

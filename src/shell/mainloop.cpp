@@ -358,7 +358,7 @@ static bool Execute(int cmd, bool fromMouse, WaitRound& round)
         CurrentPage = IssueDirectory.JumpList[JumpCursor];
         return true;
     case 'F':
-        if (!ToggleInkAndPaper() && ScreenMetrics.Driver == VgaDriver)
+        if (!ToggleInkAndPaper())
             ColourDialog();
         return true;
     case 'I':
@@ -380,7 +380,7 @@ static bool Execute(int cmd, bool fromMouse, WaitRound& round)
         return true;
     case 'O':
         LoadSettings("20");
-        if (ScreenMetrics.Driver == VgaDriver || ScreenMetrics.Driver == Ibm8514Driver) {
+        if (HasDacPalette()) {
             ColourScheme.Paper = 7;
             ColourScheme.Ink = 8;
         }

@@ -208,7 +208,7 @@ void ParseCommandLine(const std::vector<std::string>& args)
 {
     ScreenMetricsType& m = ScreenMetrics;
     if (args.empty()) {
-        m.UsedMode = m.Driver == VgaDriver ? int16_t(VgaMed) : m.DetectedMode;
+        m.UsedMode = ReaderMode(m.Driver, m.DetectedMode, false);
         return;
     }
     bool highMode = false;
@@ -229,7 +229,7 @@ void ParseCommandLine(const std::vector<std::string>& args)
         }
         if (p.compare(0, 6, "/NOSON") == 0) SoundEnabled = false;
     }
-    if (m.Driver == VgaDriver) m.UsedMode = highMode ? m.DetectedMode : int16_t(VgaMed);
+    m.UsedMode = ReaderMode(m.Driver, m.DetectedMode, highMode);
 }
 
 void InstallHooks()
@@ -275,7 +275,6 @@ int Main(const std::vector<std::string>& args)
     NotesDir.clear();
     SettingsDir = WritableDir(ProgramDir);   // before "/O" reads the settings
     ParseCommandLine(args);
-    if (m.Driver != VgaDriver) m.UsedMode = m.DetectedMode;
     if (NotesDir.empty()) NotesDir = ProgramDir;
     NotesDir = WritableDir(NotesDir);
     SetScreenMode(m.UsedMode);

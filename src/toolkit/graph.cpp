@@ -38,27 +38,9 @@
 
 #include "platform/host.h"
 #include "platform/video.h"
+#include "toolkit/profiles.h"
 
 namespace {
-
-struct ModeInfo {
-    int16_t Driver, Mode;
-    int Width, Height;
-    int16_t MaxColour;
-    uint16_t XAspect;
-};
-
-const ModeInfo ModeTable[] = {
-    {CgaDriver, CgaHi, 640, 200, 1, 4167},
-    {EgaDriver, EgaLo, 640, 200, 15, 4167},
-    {EgaDriver, EgaHi, 640, 350, 15, 7750},
-    {VgaDriver, VgaLo, 640, 200, 15, 4167},
-    {VgaDriver, VgaMed, 640, 350, 15, 7750},
-    {VgaDriver, VgaHi, 640, 480, 15, 10000},
-    {HercMonoDriver, HercMonoHi, 720, 348, 1, 7500},
-    {Pc3270Driver, Pc3270Hi, 720, 350, 1, 7500},
-};
-constexpr const ModeInfo* VgaHiInfo = &ModeTable[5];
 
 const int8_t DefaultEgaPalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 
@@ -100,7 +82,7 @@ struct StrokedFont {
 struct GraphState {
     bool Initialised = false;
     int16_t Result = GrOk;
-    const ModeInfo* Info = VgaHiInfo;
+    const AdapterProfile* Info = FindProfile(VgaDriver, VgaHi);
     int16_t Colour = 15, BkColour = 0;
     int16_t FillStyle = SolidFill, FillColour = 15;
     uint8_t UserPattern[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -194,18 +176,18 @@ uint32_t DacRgb(const uint8_t dac[3])
 
 void RefreshColours()
 {
-    const int16_t driver = Graph.Info->Driver;
+    const PaletteKind kind = Graph.Info->Palette;
     for (int i = 0; i < 16; ++i) {
         const int value = Graph.Palette[i] & 63;
         uint32_t rgb;
-        if (driver == VgaDriver)
+        if (kind == PaletteKind::Dac)
             rgb = DacRgb(Graph.Dac[value]);
-        else if (driver == EgaDriver)
+        else if (kind == PaletteKind::Registers)
             rgb = EgaColourRgb(value);
         else if ((i & 1) == 0)
             rgb = 0;
         else
-            rgb = driver == CgaDriver ? CgaRgb[Graph.Palette[1] & 15] : 0xFFFFFF;
+            rgb = kind == PaletteKind::Foreground ? CgaRgb[Graph.Palette[1] & 15] : 0xFFFFFF;
         Video.Colours[i] = rgb;
     }
 }
@@ -686,34 +668,12 @@ int DrawText(int x, int y, std::string_view text)
     return pen - start;
 }
 
-// The highest mode of a driver held in the program, -1 for a driver we do not have.
-int16_t GetMaxModeOf(int16_t driver)
-{
-    int16_t max = -1;
-    for (const ModeInfo& info : ModeTable)
-        if (info.Driver == driver)
-            max = std::max(max, info.Mode);
-    return max;
-}
-
-const ModeInfo* FindMode(int16_t driver, int16_t mode)
-{
-    for (const ModeInfo& info : ModeTable)
-        if (info.Driver == driver && info.Mode == mode)
-            return &info;
-    return nullptr;
-}
-
 // Drivers the virtual adapter can run (a VGA also runs the EGA and CGA drivers).
 bool AdapterRuns(int16_t driver)
 {
-    switch (Host.Adapter) {
-    case AdapterKind::Vga: return driver == VgaDriver || driver == EgaDriver || driver == CgaDriver;
-    case AdapterKind::Ega: return driver == EgaDriver || driver == CgaDriver;
-    case AdapterKind::Cga: return driver == CgaDriver;
-    case AdapterKind::Hercules: return driver == HercMonoDriver;
-    case AdapterKind::Pc3270: return driver == Pc3270Driver;
-    }
+    for (const AdapterProfile& p : AdapterProfiles)
+        if (p.Driver == driver && AdapterRunsDriversOf(Host.Adapter, p.Adapter))
+            return true;
     return false;
 }
 
@@ -776,13 +736,9 @@ std::vector<uint8_t>& ImageRow(int rowBytes)
 
 void DetectGraph(int16_t* driver, int16_t* mode)
 {
-    switch (Host.Adapter) {
-    case AdapterKind::Vga: *driver = VgaDriver; *mode = VgaHi; break;
-    case AdapterKind::Ega: *driver = EgaDriver; *mode = EgaHi; break;
-    case AdapterKind::Cga: *driver = CgaDriver; *mode = CgaHi; break;
-    case AdapterKind::Hercules: *driver = HercMonoDriver; *mode = HercMonoHi; break;
-    case AdapterKind::Pc3270: *driver = Pc3270Driver; *mode = Pc3270Hi; break;
-    }
+    const AdapterProfile* p = DetectedProfile(Host.Adapter);
+    *driver = p != nullptr ? p->Driver : int16_t(GrNotDetected);
+    *mode = p != nullptr ? p->Mode : int16_t(0);
 }
 
 void InitGraph(int16_t* driver, int16_t* mode, std::string_view)
@@ -790,18 +746,18 @@ void InitGraph(int16_t* driver, int16_t* mode, std::string_view)
     if (*driver == Detect)
         DetectGraph(driver, mode);
     int16_t error = GrOk;
-    if (GetMaxModeOf(*driver) < 0)
+    if (HighestMode(*driver) < 0)
         error = GrInvalidDriver;
     else if (!AdapterRuns(*driver))
         error = GrNotDetected;
-    else if (FindMode(*driver, *mode) == nullptr)
+    else if (FindProfile(*driver, *mode) == nullptr)
         error = GrInvalidMode;
     if (error != GrOk) {
         Fail(error);
         *driver = error;
         return;
     }
-    Graph.Info = FindMode(*driver, *mode);
+    Graph.Info = FindProfile(*driver, *mode);
     Graph.Initialised = true;
     Graph.MultX = Graph.DivX = Graph.MultY = Graph.DivY = 1;
     SetGraphMode(*mode);
@@ -820,7 +776,7 @@ void SetGraphMode(int16_t mode)
         Fail(GrNoInitGraph);
         return;
     }
-    const ModeInfo* info = FindMode(Graph.Info->Driver, mode);
+    const AdapterProfile* info = FindProfile(Graph.Info->Driver, mode);
     if (info == nullptr) {
         Fail(GrInvalidMode);
         return;
@@ -838,6 +794,11 @@ void SetGraphMode(int16_t mode)
 int16_t GetGraphMode()
 {
     return Graph.Info->Mode;
+}
+
+const AdapterProfile& GraphProfile()
+{
+    return *Graph.Info;
 }
 
 void RestoreCrtMode()
@@ -868,7 +829,7 @@ int16_t GetMaxColor()
 
 int16_t GetMaxMode()
 {
-    return GetMaxModeOf(Graph.Info->Driver);
+    return HighestMode(Graph.Info->Driver);
 }
 
 void GetAspectRatio(uint16_t* xAsp, uint16_t* yAsp)
@@ -1014,7 +975,7 @@ void SetPalette(int16_t index, int16_t colour)
 {
     if (IsMono()) {
         // Only the CGA has a choice: the foreground among its 16 colours.
-        if (Graph.Info->Driver == CgaDriver && index == 1 && colour >= 0 && colour <= 15) {
+        if (Graph.Info->Palette == PaletteKind::Foreground && index == 1 && colour >= 0 && colour <= 15) {
             Graph.Palette[1] = static_cast<int8_t>(colour);
             RefreshColours();
         } else if (index < 0 || index > 1 || colour < 0 || colour > 15) {
@@ -1057,7 +1018,7 @@ void GetDefaultPalette(PaletteType* palette)
 
 void SetRGBPalette(int16_t reg, int16_t red, int16_t green, int16_t blue)
 {
-    if (Graph.Info->Driver != VgaDriver)
+    if (Graph.Info->Palette != PaletteKind::Dac)
         return;
     if (reg < 0 || reg > 255) {
         Fail(GrError);

@@ -54,6 +54,8 @@ int16_t GetMaxY();
 int16_t GetMaxColor();
 int16_t GetMaxMode();
 void GetAspectRatio(uint16_t* xAsp, uint16_t* yAsp);
+// The adapter profile of the mode in force (toolkit/profiles.h).
+const struct AdapterProfile& GraphProfile();
 void ClearDevice();
 void ClearViewPort();
 

@@ -30,11 +30,6 @@ constexpr int ShapeTableSize = sizeof ShapeTable;
 // Colour index to DAC register as the VGA sets them up by default.
 static const int16_t DefaultDacOfColour[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 
-static bool IsVga()
-{
-    return ScreenMetrics.Driver == VgaDriver;
-}
-
 void SetScreenMode(int16_t mode)
 {
     SetGraphMode(mode);
@@ -44,11 +39,12 @@ void SetScreenMode(int16_t mode)
     ScreenMetrics.CentreX = ScreenMetrics.MaxX / 2;
     ScreenMetrics.CentreY = ScreenMetrics.MaxY / 2;
     ScreenMetrics.MaxColour = GetMaxColor();
+    ScreenMetrics.Profile = &GraphProfile();
 }
 
 void SetBarHeight()
 {
-    ScreenMetrics.BarHeight = ScreenMetrics.MaxY < 201 ? 9 : 16;
+    ScreenMetrics.BarHeight = ScreenMetrics.Profile->BarHeight;
 }
 
 int16_t ScaleY(int16_t v)
@@ -60,10 +56,10 @@ void SelectFont(int16_t font, int16_t direction, int16_t size)
 {
     if (static_cast<uint16_t>(font) >= 100)
         return;
-    if ((font == 7 || font == 11 || font == 12) && ScreenMetrics.MaxY < 200)
+    if ((font == 7 || font == 11 || font == 12) && IsShortScreen())
         font = 0;
     if (font == 9)
-        font = ScreenMetrics.MaxY >= 200 ? 7 : 0;
+        font = IsShortScreen() ? 0 : 7;
     CurrentFont = font;
     SetTextStyle(font == 1 || font == 2 ? font : int16_t(DefaultFont), direction, size);
     if (font == 4)
@@ -74,36 +70,28 @@ void InitTextMetrics()
 {
     ScreenMetricsType& m = ScreenMetrics;
     m.FontMultX = 14;
-    m.FontMultY = m.MaxY > 400 ? 18 : m.MaxY > 200 ? 16 : 10;
+    m.FontMultY = m.Profile->FontMultY;
     SetUserCharSize(m.FontMultX, m.FontDivX, m.FontMultY, m.FontDivY);
     SetTextStyle(SmallFont, HorizDir, 0);
-    m.LineHeight = m.MaxY > 400 ? 16 : m.MaxY > 200 ? 15 : TextHeight("T");
-    if (m.MaxY > 400)
-        m.LineHeight += 4;
-    // On 200 lines a "T" high leaves the accents of a line on the letters above: the lines
-    // take one row less than a twentieth of the page area instead (a full twentieth puts
-    // the first line's accents on the header bar).
-    if (m.MaxY <= 200)
-        m.LineHeight = std::max<int16_t>(m.LineHeight, int16_t((m.MaxY + 1 - 2 * m.BarHeight) / 20 - 1));
+    m.LineHeight = m.Profile->LineHeight;
     SelectFont(CurrentFont, HorizDir, 0);
 }
 
 void InitInkAndPaper(bool settingsLoaded)
 {
     ColourSchemeType& c = ColourScheme;
-    const int16_t driver = ScreenMetrics.Driver;
-    if (ScreenMetrics.MaxColour == 1) {
+    if (IsTwoColour()) {
         if (!(settingsLoaded && c.Paper <= 1 && c.Ink <= 1)) {
             c.Paper = 1;
             c.Ink = 0;
         }
-    } else if (driver != VgaDriver && driver != Ibm8514Driver) {
+    } else if (!HasDacPalette()) {
         if (!settingsLoaded || c.Paper + c.Ink == 1) {
             c.Paper = 7;
             c.Ink = 0;
         }
     }
-    if (driver == VgaDriver || driver == Ibm8514Driver) {
+    if (HasDacPalette()) {
         c.Paper = 7;
         c.Ink = 8;
     }
@@ -114,12 +102,12 @@ void InitInkAndPaper(bool settingsLoaded)
 bool ToggleInkAndPaper()
 {
     ColourSchemeType& c = ColourScheme;
-    if (ScreenMetrics.MaxColour == 1) {
+    if (IsTwoColour()) {
         c.Ink = 1 - c.Ink;
         c.Paper = 1 - c.Paper;
         return true;
     }
-    if (ScreenMetrics.Driver == VgaDriver)
+    if (HasColourDialog())
         return false;
     if (c.Paper == 7 && c.Ink == 0) {
         c.Paper = 8;
@@ -133,11 +121,11 @@ bool ToggleInkAndPaper()
 
 void ApplyPagePalette()
 {
-    if (ScreenMetrics.Driver == EgaDriver) {
+    if (HasPaletteRegisters()) {
         SetBorderColour(7);
         return;
     }
-    if (!IsVga())
+    if (!HasDacPalette())
         return;
     static const uint8_t Registers[][4] = {
         {0, 0, 0, 0}, {1, 0, 0, 42}, {2, 0, 42, 0}, {3, 0, 41, 41}, {4, 50, 0, 0},
@@ -156,15 +144,15 @@ void ApplyDialogTint()
     const int16_t dark = ColourScheme.FrameDark;
     if (dark < 0 || dark > 15)
         return;
-    if (IsVga())
+    if (HasDacPalette())
         SetRGBPalette(DefaultDacOfColour[dark], 0, 0, 36);
-    else if (ScreenMetrics.Driver == EgaDriver)
+    else if (HasPaletteRegisters())
         SetPalette(dark, EgaDialogBlue);
 }
 
 void ApplyPaperTint()
 {
-    if (!IsVga())
+    if (!HasDacPalette())
         return;
     const ColourSchemeType& c = ColourScheme;
     const TintType& t = c.TintTable[c.TintIndex & 3];
@@ -179,7 +167,7 @@ void SetBorderColour(int16_t colour)
 
 void PreparePage(int16_t fill)
 {
-    if (IsVga() && GetGraphMode() != ScreenMetrics.UsedMode) {
+    if (HasModeChoice(ScreenMetrics.Driver) && GetGraphMode() != ScreenMetrics.UsedMode) {
         SetScreenMode(ScreenMetrics.UsedMode);
         KeyBarShown = 0;
         if (MousePresent)
@@ -208,10 +196,10 @@ void ClearPage(int16_t fill)
     // away first so that it saves the cleared page, not the screen under the clear.
     const bool pointerShown = HideForDrawing();
     SetViewPort(0, 0, m.MaxX, m.MaxY, false);
-    if (m.MaxColour == 15)
+    if (!IsTwoColour())
         SetBorderColour(7);
     const int16_t top = m.BarHeight;
-    const int16_t bottom = m.MaxY - m.BarHeight + (m.MaxY < 200 ? 1 : 0);
+    const int16_t bottom = PageAreaBottom();
     SetFillStyle(SolidFill, fill);
 
     int effect = Random(8);

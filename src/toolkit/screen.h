@@ -6,7 +6,10 @@
 
 #include <cstdint>
 
+#include "toolkit/profiles.h"
+
 struct ScreenMetricsType {
+    const AdapterProfile* Profile = &AdapterProfiles[0];   // of the mode set last
     int16_t Driver = 0;         // BGI driver number found at start-up
     int16_t DetectedMode = 0;   // mode reported by detection
     int16_t UsedMode = 0;       // mode the reader runs in
@@ -20,6 +23,49 @@ struct ScreenMetricsType {
     int16_t FontDivX = 10, FontDivY = 10;
 };
 extern ScreenMetricsType ScreenMetrics;
+
+// What the screen in use is, from its adapter profile: the drawing code asks these, never
+// for a driver, a colour count or a height.
+inline bool IsTwoColour()
+{
+    return ScreenMetrics.Profile->MaxColour == 1;
+}
+// 200 lines: the narrow bars, pictures at half height, the small fonts.
+inline bool IsShortScreen()
+{
+    return ScreenMetrics.Profile->Height <= 200;
+}
+// From 400 lines on: the designs for 350 lines keep their size and move down.
+inline bool IsTallScreen()
+{
+    return ScreenMetrics.Profile->Height >= 400;
+}
+// A few rows short of the design height without being a short screen (348 lines).
+inline bool IsBelowDesignHeight()
+{
+    return !IsShortScreen() && ScreenMetrics.Profile->Height < DesignLines;
+}
+// Colours are set through the DAC (any colour): the colour dialog, the paper tints.
+inline bool HasDacPalette()
+{
+    return ScreenMetrics.Profile->Palette == PaletteKind::Dac;
+}
+// The colour key opens the colour dialog.
+inline bool HasColourDialog()
+{
+    return ScreenMetrics.Profile->ColourDialog;
+}
+// Colours are set through the 16 palette registers only.
+inline bool HasPaletteRegisters()
+{
+    return ScreenMetrics.Profile->Palette == PaletteKind::Registers;
+}
+// The last row of the page area between the bars (on 200 lines it takes the row the key
+// bar's frame would leave).
+inline int16_t PageAreaBottom()
+{
+    return int16_t(ScreenMetrics.MaxY - ScreenMetrics.BarHeight + (IsShortScreen() ? 1 : 0));
+}
 
 struct TintType {
     uint8_t Ink[3];     // red, green, blue, DAC values 0..63
@@ -71,8 +117,8 @@ void InitTextMetrics();
 // Start-up choice of Ink and Paper after the first SetScreenMode.
 void InitInkAndPaper(bool settingsLoaded);
 // The colour key on a screen without the colour dialog: monochrome swaps ink and paper,
-// the other colour screens toggle (7, 0) and (8, 11). False on VGA (Driver 9), where
-// the caller opens the colour dialog instead.
+// the other colour screens toggle (7, 0) and (8, 11). False on a screen with the colour
+// dialog, which the caller opens instead.
 bool ToggleInkAndPaper();
 void ApplyPagePalette();
 void ApplyDialogTint();

@@ -168,8 +168,11 @@ TEST(InkAndPaper, ColourKey)
     StartScreen(AdapterKind::Vga);
     EXPECT_FALSE(ToggleInkAndPaper());
     EXPECT_EQ(ColourScheme.Ink, 8);
-    // Only driver 9 has the colour dialog; the 8514's sixteen colours toggle like the EGA's.
-    ScreenMetrics.Driver = Ibm8514Driver;
+    // Only the VGA has the colour dialog; another DAC screen without it (as the 8514's
+    // sixteen colours) toggles like the EGA's.
+    AdapterProfile withoutDialog = *ScreenMetrics.Profile;
+    withoutDialog.ColourDialog = false;
+    ScreenMetrics.Profile = &withoutDialog;
     EXPECT_TRUE(ToggleInkAndPaper());
     EXPECT_EQ(ColourScheme.Paper, 7);
     EXPECT_EQ(ColourScheme.Ink, 0);

@@ -40,7 +40,7 @@ inline void StartScreen(AdapterKind adapter, int mode = -1)
     ScreenMetrics.DetectedMode = detected;
     // The reader runs VGA at 640 x 350 unless asked for its detected mode.
     if (mode < 0)
-        mode = driver == VgaDriver ? int(VgaMed) : detected;
+        mode = ReaderMode(driver, detected, false);
     ScreenMetrics.UsedMode = static_cast<int16_t>(mode);
     SetScreenMode(ScreenMetrics.UsedMode);
     SetBarHeight();
