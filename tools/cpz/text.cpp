@@ -2,33 +2,33 @@
 
 #include "cpz.h"
 #include "platform/keyboard.h"
+#include "store/pagecodes.h"
 
 namespace {
 
-struct ByteName { uint8_t Byte; const char* Name; };
-
-// Names written for the codes of the page stream and the catalogue (first name of a
-// byte is the one written); ASCII control names are accepted as well.
-const ByteName Names[] = {
-    {2, "MSG"}, {4, "IND"}, {9, "TAB"}, {10, "LF"}, {11, "END"}, {12, "COL"}, {13, "CR"},
-    {26, "EOF"}, {29, "IF"}, {31, "SHY"}, {127, "DEL"},
-    {141, "BOX"}, {145, "ELEM"}, {146, "PIC"}, {147, "PICAT"}, {150, "HEAD"}, {151, "LABEL"},
-    {152, "TITLE"}, {176, "VGA"}, {177, "EGA"}, {198, "LINES"}, {200, "GEOM"}, {201, "TABLE"},
-    {208, "LIST"}, {209, "ENDLIST"}, {211, "RECT"}, {221, "PAGE"}, {238, "Y1"}, {239, "YS"},
-    {240, "BOARD"},
-    {201, "HIDE"}, {221, "REM"}, {11, "VT"}, {12, "FF"}, {2, "STX"}, {9, "HT"}, {26, "SUB"},
-    {29, "GS"}, {31, "US"},
-    {0, "NUL"}, {1, "SOH"}, {3, "ETX"}, {5, "ENQ"}, {6, "ACK"}, {7, "BEL"}, {8, "BS"},
-    {14, "SO"}, {15, "SI"}, {16, "DLE"}, {17, "DC1"}, {18, "DC2"}, {19, "DC3"}, {20, "DC4"},
-    {21, "NAK"}, {22, "SYN"}, {23, "ETB"}, {24, "CAN"}, {25, "EM"}, {27, "ESC"}, {28, "FS"},
-    {30, "RS"},
-};
+// The names written for the bytes of pages and the catalogue are those of the page code
+// table (store/pagecodes.h); a table row's alias is read as well. NUL is the one name of
+// a byte that is no code.
+constexpr const char* NulName = "NUL";
 
 const char* NameOf(uint8_t b)
 {
-    for (const ByteName& n : Names)
-        if (n.Byte == b) return n.Name;
-    return nullptr;
+    if (b == 0) return NulName;
+    return IsPageCode(b) ? CodeRow(b).Name : nullptr;
+}
+
+bool ByteOfName(const std::string& name, uint8_t& byte)
+{
+    if (name == NulName) {
+        byte = 0;
+        return true;
+    }
+    for (const PageCodeRow& r : PageCodeTable)
+        if ((r.Name && name == r.Name) || (r.Alias && name == r.Alias)) {
+            byte = r.Code;
+            return true;
+        }
+    return false;
 }
 
 } // namespace
@@ -99,14 +99,9 @@ bool DecodeSourceText(const std::string& source, const std::string& file, Bytes&
                 const size_t close = s.find('>', at + 2);
                 if (close == std::string::npos || close - at > 12) return fail("\\< without a closing >");
                 const std::string name = s.substr(at + 2, close - at - 2);
-                bool found = false;
-                for (const ByteName& n : Names)
-                    if (name == n.Name) {
-                        out.push_back(n.Byte);
-                        found = true;
-                        break;
-                    }
-                if (!found) return fail("unknown code name \\<" + name + ">");
+                uint8_t byte = 0;
+                if (!ByteOfName(name, byte)) return fail("unknown code name \\<" + name + ">");
+                out.push_back(byte);
                 at = close + 1;
             } else {
                 return fail(std::string("unknown escape \\") + e + " (use \\\\, \\xHH or \\<NAME>)");
