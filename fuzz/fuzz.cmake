@@ -21,7 +21,7 @@ if(FUZZ)
   file(WRITE ${CMAKE_BINARY_DIR}/fuzz_cpz_main.cpp
        "#define main CpzMain\n#include \"${CMAKE_SOURCE_DIR}/tools/cpz/main.cpp\"\n")
   add_library(fuzz_cpz STATIC ${FUZZ_CPZ_SOURCES} ${CMAKE_BINARY_DIR}/fuzz_cpz_main.cpp)
-  target_link_libraries(fuzz_cpz PUBLIC print PNG::PNG)
+  target_link_libraries(fuzz_cpz PUBLIC print toolfiles PNG::PNG)
 
   add_custom_target(fuzzers)
   foreach(h ${FUZZ_HARNESSES})

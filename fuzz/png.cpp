@@ -5,14 +5,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::filesystem::path dir = ScratchDir("png");
-    WriteBytes(dir / "picture.png", data, size);
     RunGuarded([&] {
         ResetDos();
-        Bytes packed;
+        Bytes packed, png;
         std::string error;
-        if (PngToPicture((dir / "picture.png").string(), packed, error))
-            PictureToPng(packed, (dir / "again.png").string());
+        if (PngToPicture(Bytes(data, data + size), packed, error)) PictureToPng(packed, png);
     });
     return 0;
 }

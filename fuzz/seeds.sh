@@ -36,7 +36,14 @@ MANIFEST
 done
 
 python3 "$here/seeds.py" "$c" "$build/issue" "$build/cpz"
-cp "$here/../issue/picture03.png" "$here/../issue/picture12.png" "$c/png/"
+# Every picture of the sample and the test issue, each distinct one once.
+for png in "$here"/../issue/*.png "$here"/../tests/issue/*.png; do
+  case "$png" in */tests/issue/*) name="test-$(basename "$png")" ;; *) name="sample-$(basename "$png")" ;; esac
+  sum=$(md5sum <"$png" | cut -c1-32)
+  grep -qx "$sum" "$work/png-sums" 2>/dev/null && continue
+  echo "$sum" >>"$work/png-sums"
+  cp "$png" "$c/png/$name"
+done
 for m in musica3 musica2; do { printf '\001'; cat "$build/issue/$m.mod"; } > "$c/module/$m"; done
 
 # Settings: the file the reader saves when a session ends (a soak session of 100 events),

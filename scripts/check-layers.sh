@@ -18,6 +18,7 @@ declare -A allowed=(
   [tools/modrender]="sound store base platform"
   [tools/cpz]="print notes layout toolkit store base platform"
   [tools/graphdemo]="toolkit store base platform"
+  [tools/common]=""
 )
 
 bad=0

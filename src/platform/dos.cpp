@@ -348,16 +348,20 @@ int DosOpen(const std::string& dosName, DosAccess access, uint16_t* error)
         return -1;
     }
     int flags = access == DosAccess::Read ? O_RDONLY : access == DosAccess::Write ? O_WRONLY : O_RDWR;
-    int fd = open(path.c_str(), flags | O_CLOEXEC);
+    // Opened without waiting, so that a FIFO at the name cannot hold the reader; only a
+    // regular file is the file (a directory, a FIFO or a device is access denied).
+    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         *error = ErrorOfErrno(errno, path, ErrAccessDenied);
         return -1;
     }
-    if (IsDirectory(path)) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         *error = ErrAccessDenied;
         return -1;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     *error = 0;
     OpenFile file;
     file.Fd = fd;

@@ -94,6 +94,36 @@ TEST_F(DosTest, ErrorNumbers)
     }
 }
 
+// A FIFO, a directory or a device at an issue file's name is refused at once (a FIFO opened
+// for reading would wait for a writer for ever), as access denied.
+TEST_F(DosTest, OnlyRegularFilesAreOpened)
+{
+    ASSERT_EQ(mkfifo((Dir / "20.cpz").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((Dir / "n20.idx").c_str(), 0644), 0);
+    std::filesystem::create_directories(Dir / "20.cfg");
+    std::filesystem::create_symlink("/dev/zero", Dir / "zero");
+    WriteFile(Dir / "plain", "x");
+    std::filesystem::create_symlink(Dir / "plain", Dir / "link");
+    struct Case { const char* Name; DosAccess Access; uint16_t Error; };
+    const Case cases[] = {
+        {"20.CPZ", DosAccess::Read, ErrAccessDenied}, {"N20.IDX", DosAccess::Read, ErrAccessDenied},
+        {"N20.IDX", DosAccess::ReadWrite, ErrAccessDenied}, {"20.CFG", DosAccess::Read, ErrAccessDenied},
+        {"ZERO", DosAccess::Read, ErrAccessDenied}, {"PLAIN", DosAccess::Read, 0}, {"LINK", DosAccess::Read, 0},
+    };
+    for (const Case& c : cases) {
+        uint16_t err = 0;
+        const int handle = DosOpen(c.Name, c.Access, &err);
+        EXPECT_EQ(err, c.Error) << c.Name;
+        EXPECT_EQ(handle >= 0, c.Error == 0) << c.Name;
+        if (handle < 0) continue;
+        char got = 0;
+        EXPECT_EQ(DosRead(handle, &got, 1, &err), 1) << c.Name;   // a blocking read as before
+        EXPECT_EQ(got, 'x');
+        DosClose(handle, &err);
+    }
+    EXPECT_FALSE(DosFileExists("20.CPZ"));
+}
+
 TEST_F(DosTest, WritesKeepTheExistingFileWhateverTheCase)
 {
     WriteFile(Dir / "Settings.Cfg", "old");

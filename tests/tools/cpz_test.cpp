@@ -418,6 +418,47 @@ std::vector<KeptAside> KeptAsideArchives()
         k.Listing = {"reaches past the archive's data", "3 fixed messages"};
         cases.push_back(k);
     }
+    {
+        // Mode 1 with section 2's chunk, which the reader never loads (no page lies in it),
+        // reaching four bytes into the tables, where the empty catalogue chunk lies; it holds a
+        // string table of 1100 strings, more than the message table takes, which matters only
+        // to a section that is loaded.
+        KeptAside k{"mode 1, an unloaded chunk into the tables", {}, {}, {}, {}};
+        ab::Archive& a = k.Archive;
+        std::string table = "\xC9";
+        for (int i = 0; i < 1100; ++i) table += "s\r\n";
+        ab::PutChunks(a, {ab::Keyed("P1\r\n\xDD\r\n\x0B", 7), ab::Keyed("Q\r\n\xDD\r\n" + table, 9), {}});
+        a.Chunks[2] = uint16_t(a.Chunks[2] + 4);
+        a.Keys = {0, 7, 9};
+        a.Starts = {0, 0};
+        a.Packed = {0, 0};
+        a.Layouts = ab::FourLayouts(1);
+        k.Pages = {{-2, "P1"}};
+        k.Listing = {"chunk 2, section 2", "absent: no page lies in this section"};
+        cases.push_back(k);
+    }
+    {
+        // Thirteen sections: the reader reads chunk 11 for sections 11 to 13, so chunk 12's
+        // own 60 pages are never indexed (no section the reader loads has more than 49).
+        KeptAside k{"sections 11 to 13, chunk 12 of 60 pages", {}, {}, {}, {}};
+        ab::Archive& a = k.Archive;
+        std::vector<ab::Bytes> chunks;
+        a.Keys.push_back(0);
+        std::string sixty;
+        for (int i = 0; i < 60; ++i) sixty += "R\r\n\xDD\r\n";
+        for (int s = 1; s <= 13; ++s) {
+            a.Keys.push_back(0);
+            a.Starts.push_back(uint16_t(s == 1 ? 0 : s <= 10 ? s - 1 : s == 11 ? 270 : s == 12 ? 278 : 284));
+            a.Packed.push_back(0);
+            chunks.push_back(ab::Keyed(s == 12 ? sixty + "\x0B" : "S" + std::to_string(s) + "\r\n\xDD\r\n\x0B", 0));
+        }
+        chunks.push_back(ab::Literals(ab::Keyed(catalogue, 0)));
+        ab::PutChunks(a, chunks);
+        a.Layouts = ab::FourLayouts(290);
+        k.Pages = {{278, "S11"}, {9, "S10"}};
+        k.Listing = {"chunk 12, section 12", "the reader reads chunk 11 for this section"};
+        cases.push_back(k);
+    }
     return cases;
 }
 
@@ -448,6 +489,37 @@ TEST_F(CpzTree, ExtractRefusesAnArchiveWithoutSections)
     EXPECT_EQ(extracted.Code, 1);
     EXPECT_NE(extracted.Err.find("no sections"), std::string::npos) << extracted.Err;
     EXPECT_FALSE(std::filesystem::exists(Dir + "/none/src/manifest.txt"));   // no tree that would not build
+}
+
+// What the reader itself refuses in a section it loads has no tree: extract says so before it
+// writes anything, and the reader's own loading (cpz text) stops there too.
+TEST_F(CpzTree, ExtractRefusesWhatTheReaderRefusesBeforeWritingAnything)
+{
+    std::string fifty, strings = "\xC9";
+    for (int i = 0; i < 50; ++i) fifty += "P\r\n\xDD\r\n";
+    for (int i = 0; i < 1030; ++i) strings += "s\r\n";
+    struct Case { const char* What; std::string Text; const char* Expect; };
+    const Case cases[] = {
+        {"50 pages", fifty + "\x0B", "section 1: 50 pages, more than the 49"},
+        {"string table", "P\r\n\xDD\r\n" + strings + "\x0B", "section 1: the string table has 1030 strings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        HandMade h;
+        h.Chunks = {Store(c.Text, 0, true), Store(Catalogue(), 0, true)};
+        h.Keys = {0, 0};
+        h.Starts = {0};
+        h.Packed = {1};
+        h.Padding = Bytes(2000, 0);   // the directory block is 2000 bytes
+        const std::string issue = Install(c.What, Assemble(h), {});
+        const CpzResult extracted = Cpz("extract " + issue + " " + issue + "/src");
+        EXPECT_EQ(extracted.Code, 1);
+        EXPECT_NE(extracted.Err.find("the reader refuses this archive: " + std::string(c.Expect)), std::string::npos)
+            << extracted.Err;
+        EXPECT_NE(extracted.Err.find("nothing was written"), std::string::npos) << extracted.Err;
+        EXPECT_FALSE(std::filesystem::exists(issue + "/src"));
+        EXPECT_NE(Cpz("text " + issue + " -2").Err.find("run-time error 100"), std::string::npos);
+    }
 }
 
 // The JSON form: the directory's numbers and tables, the messages, the pages and the

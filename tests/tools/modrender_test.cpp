@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -278,4 +279,78 @@ TEST(Modrender, RefusesWhatIsNotAModule)
     EXPECT_EQ(RunModrender((Scratch() / "tiny.mod").string() + " x.wav --rate=100", out), 2);
 }
 
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// An output is never the module itself, nor written through a link, a FIFO or a device; a
+// refusal names the file and leaves everything as it was.
+TEST(Modrender, RefusesOutputsThatAreTheModuleOrNoRegularFile)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = Scratch() / "outputs";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::vector<uint8_t> module = TinyModule();
+    const fs::path mod = dir / "song.mod";
+    Write(mod, module);
+    fs::create_hard_link(mod, dir / "hard.mod");
+    Write(dir / "victim", {'v'});
+    fs::create_symlink(dir / "victim", dir / "link.wav");
+    fs::create_symlink(dir / "absent", dir / "dangling.wav");
+    ASSERT_EQ(mkfifo((dir / "fifo.wav").c_str(), 0644), 0);
+    struct Case { std::string Args; const char* Expect; };
+    const Case cases[] = {
+        {mod.string() + " " + mod.string(), "is the module itself"},
+        {mod.string() + " " + (dir / "hard.mod").string(), "is the module itself"},
+        {mod.string() + " " + (dir / "x.wav").string() + " --trace=" + mod.string(), "is the module itself"},
+        {mod.string() + " " + (dir / "link.wav").string(), "link.wav: a symbolic link"},
+        {mod.string() + " " + (dir / "dangling.wav").string(), "dangling.wav: a symbolic link"},
+        {mod.string() + " " + (dir / "fifo.wav").string(), "fifo.wav: a FIFO"},
+        {mod.string() + " /dev/full", "/dev/full: a device"},
+        {mod.string() + " " + (dir / "x.wav").string() + " --trace=" + (dir / "fifo.wav").string(), "fifo.wav: a FIFO"},
+        {mod.string() + " " + (dir / "x.wav").string() + " --trace=" + (dir / "x.wav").string(), "the same file"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(RunModrender(c.Args, out), 1) << c.Args;
+        EXPECT_NE(out.find(c.Expect), std::string::npos) << c.Args << ": " << out;
+    }
+    EXPECT_EQ(ReadBytes(mod), module);
+    EXPECT_EQ(ReadBytes(dir / "victim"), std::vector<uint8_t>{'v'});
+    EXPECT_FALSE(fs::exists(dir / "absent"));
+    EXPECT_FALSE(fs::exists(dir / "x.wav"));
+    std::string out;
+    EXPECT_EQ(RunModrender(mod.string() + " - --trace=-", out), 2) << out;
+}
+
+// "-" is standard output, which gets the same bytes as a file; a write error there ends with 1.
+TEST(Modrender, StandardOutputAndItsWriteErrors)
+{
+    namespace fs = std::filesystem;
+    const fs::path mod = Scratch() / "stdout.mod", wav = Scratch() / "stdout.wav", piped = Scratch() / "piped.wav",
+                   err = Scratch() / "stdout.err";
+    Write(mod, TinyModule());
+    auto run = [&](const std::string& args, const std::string& out) {
+        const int status = std::system((std::string(BUILD_DIR) + "/modrender " + args + " >" + out + " 2>" + err.string()).c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    auto said = [&] {
+        std::ifstream in(err);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    ASSERT_EQ(run(mod.string() + " " + wav.string(), "/dev/null"), 0) << said();
+    ASSERT_EQ(run(mod.string() + " -", piped.string()), 0) << said();
+    EXPECT_EQ(ReadBytes(piped), ReadBytes(wav));
+    EXPECT_GT(ReadBytes(wav).size(), 44u);
+    EXPECT_NE(said().find("-: "), std::string::npos) << said();   // the summary went with the messages
+    EXPECT_EQ(run(mod.string() + " -", "/dev/full"), 1);
+    EXPECT_NE(said().find("standard output: cannot be written"), std::string::npos) << said();
+    EXPECT_EQ(run(mod.string() + " " + wav.string() + " --trace=-", "/dev/full"), 1);
+    EXPECT_NE(said().find("standard output: cannot be written"), std::string::npos) << said();
+    EXPECT_EQ(run(mod.string() + " " + wav.string(), "/dev/full"), 1);   // the summary itself
+    EXPECT_NE(said().find("standard output: cannot be written"), std::string::npos) << said();
+}
 }  // namespace

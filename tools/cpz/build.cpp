@@ -7,15 +7,47 @@
 
 namespace {
 
-struct Built {
-    Bytes Archive;
-    std::vector<std::pair<std::string, Bytes>> Loose;
-};
-
-bool ReadSourceFile(const IssueSource& issue, const std::string& name, Bytes& out, std::string& error)
+// Where a name of the tree leads, resolved through symbolic links; false (error naming it)
+// when it leads outside the tree: an absolute name, "..", or a link to somewhere else.
+bool SourcePath(const std::string& dir, const std::string& name, std::string& path, std::string& error)
 {
-    if (!ReadFileBytes(issue.Dir + "/" + name, out)) {
-        error = name + ": cannot be read";
+    std::error_code ec;
+    const std::filesystem::path root = std::filesystem::canonical(dir, ec);
+    if (ec) {
+        error = name + ": the source tree cannot be read: " + ec.message();
+        return false;
+    }
+    // The part of the name that exists is resolved; a missing file is refused when read.
+    const std::filesystem::path file = std::filesystem::weakly_canonical(std::filesystem::path(dir) / name, ec);
+    if (ec) {
+        error = name + ": cannot be read: " + ec.message();
+        return false;
+    }
+    const std::string inside = root.string() == "/" ? "/" : root.string() + "/";
+    if (file.string().compare(0, inside.size(), inside) != 0) {
+        error = name + ": leads outside the source tree (to " + file.string() + "); every source lies inside it";
+        return false;
+    }
+    path = file.string();
+    return true;
+}
+
+// A file of the source tree, refused before it is read when it is larger than `limit`.
+bool ReadSourceFile(const IssueSource& issue, const std::string& name, uint64_t limit, Bytes& out, std::string& error)
+{
+    if (issue.Files) {
+        const auto it = issue.Files->find(name);
+        if (it == issue.Files->end() || it->second.size() > limit) {
+            error = name + (it == issue.Files->end() ? ": missing" : ": too large");
+            return false;
+        }
+        out = it->second;
+        return true;
+    }
+    std::string path;
+    if (!SourcePath(issue.Dir, name, path, error)) return false;
+    if (!ReadInputFile(path, limit, out, error)) {
+        error = name + ": " + error;
         return false;
     }
     return true;
@@ -24,41 +56,10 @@ bool ReadSourceFile(const IssueSource& issue, const std::string& name, Bytes& ou
 bool ReadText(const IssueSource& issue, const ChunkSource& c, Bytes& text, std::string& error)
 {
     Bytes raw;
-    if (!ReadSourceFile(issue, c.File, raw, error)) return false;
-    return DecodeSourceText(std::string(raw.begin(), raw.end()), c.File, text, error);
-}
-
-// The limits the reader puts on a section's text.
-bool CheckSection(const ChunkSource& c, const Bytes& text, int fixedMessages, std::string& error)
-{
-    const std::string where = c.File + ": section " + std::to_string(c.Number) + ": ";
+    if (!ReadSourceFile(issue, c.File, MaxSourceTextBytes, raw, error)) return false;
+    if (!DecodeSourceText(std::string(raw.begin(), raw.end()), c.File, text, error)) return false;
     if (text.size() > size_t(SectionBufferSize)) {
-        error = where + "the text is " + std::to_string(text.size()) + " bytes, more than the 34815 a section may hold";
-        return false;
-    }
-    int pages = 0;
-    for (size_t j = 0; j < text.size(); ++j) {
-        if (text[j] == 0x0B && j > 4) break;
-        if (text[j] == 0xDD) {
-            while (j < text.size() && text[j] != 0x0A) ++j;
-            if (j < text.size()) ++pages;
-        }
-    }
-    if (pages > MaxSectionPages) {
-        error = where + std::to_string(pages) + " pages, more than the 49 a section may hold";
-        return false;
-    }
-    size_t table = text.size();
-    for (size_t p = text.size(); p-- > 1;)
-        if (text[p] == 0xC9) {
-            table = p;
-            break;
-        }
-    int strings = 0;
-    for (size_t j = table + 1; j < text.size() && text[j] != 0x0B; ++j) strings += text[j] == 0x0A;
-    if (table < text.size() && fixedMessages + 1 + strings > MessageTableSize) {
-        error = where + "the string table has " + std::to_string(strings) + " strings; with the " +
-                std::to_string(fixedMessages) + " fixed messages that passes the 1024 entries of the message table";
+        error = c.File + ": the text is " + std::to_string(text.size()) + " bytes, more than the 34815 a chunk may unpack to";
         return false;
     }
     return true;
@@ -67,14 +68,14 @@ bool CheckSection(const ChunkSource& c, const Bytes& text, int fixedMessages, st
 bool ArchiveChunk(const IssueSource& issue, const ChunkSource& c, const Bytes& plain, bool packed, Bytes& out,
                   std::string& error, std::vector<std::string>& warnings)
 {
-    if (!c.RawChunk.empty()) return ReadSourceFile(issue, c.RawChunk, out, error);
+    if (!c.RawChunk.empty()) return ReadSourceFile(issue, c.RawChunk, MaxStoredBytes, out, error);
     if (!packed) {
         out = plain;
     } else {
         bool kept = false;
         if (!c.Stream.empty()) {
             Bytes stream, unpacked;
-            if (!ReadSourceFile(issue, c.Stream, stream, error)) return false;
+            if (!ReadSourceFile(issue, c.Stream, MaxStoredBytes, stream, error)) return false;
             kept = UnpackChunk(stream, unpacked, SectionBufferSize) && unpacked == plain;
             if (kept) out = stream;
             else warnings.push_back(c.Stream + ": no longer gives the text of " + c.File + "; packed again");
@@ -94,35 +95,24 @@ bool ArchiveChunk(const IssueSource& issue, const ChunkSource& c, const Bytes& p
 
 } // namespace
 
-bool BuildArchive(const IssueSource& issue, Bytes& archive, std::vector<std::pair<std::string, Bytes>>& loose,
-                  std::string& error, std::vector<std::string>& warnings)
+bool BuildArchive(const IssueSource& issue, Bytes& archive, LooseFiles& loose, std::string& error,
+                  std::vector<std::string>& warnings)
 {
     const int n = int(issue.Sections.size());
     std::vector<const ChunkSource*> chunks;
     for (const ChunkSource& c : issue.Sections) chunks.push_back(&c);
     chunks.push_back(&issue.Messages);
 
-    // The catalogue first: its line count limits the section string tables.
     Bytes catalogue;
     if (!ReadText(issue, issue.Messages, catalogue, error)) return false;
-    if (catalogue.size() > size_t(SectionBufferSize)) {
-        error = issue.Messages.File + ": the catalogue is more than 34815 bytes";
-        return false;
-    }
-    if (!IndexCatalogue(catalogue.data(), int(std::min<size_t>(catalogue.size(), MessageBufferSize)))) {
-        error = issue.Messages.File + ": more than 1024 messages";
-        return false;
-    }
-    const int fixed = FixedMessageCount;
-    ResetMessages();
     if (catalogue.size() > size_t(MessageBufferSize))
         warnings.push_back(issue.Messages.File + ": only the first 5120 bytes of the catalogue are read");
 
     Bytes lead, gap, tail, body;
-    if (!issue.Body.empty() && !ReadSourceFile(issue, issue.Body, body, error)) return false;
-    if (!issue.Lead.empty() && !ReadSourceFile(issue, issue.Lead, lead, error)) return false;
-    if (!issue.PictureGap.empty() && !ReadSourceFile(issue, issue.PictureGap, gap, error)) return false;
-    if (!issue.Tail.empty() && !ReadSourceFile(issue, issue.Tail, tail, error)) return false;
+    if (!issue.Body.empty() && !ReadSourceFile(issue, issue.Body, MaxArchiveBytes, body, error)) return false;
+    if (!issue.Lead.empty() && !ReadSourceFile(issue, issue.Lead, MaxStoredBytes, lead, error)) return false;
+    if (!issue.PictureGap.empty() && !ReadSourceFile(issue, issue.PictureGap, MaxStoredBytes, gap, error)) return false;
+    if (!issue.Tail.empty() && !ReadSourceFile(issue, issue.Tail, MaxArchiveBytes, tail, error)) return false;
 
     DirectoryImage image;
     IssueDirectoryRecord& d = image.Dir;
@@ -140,7 +130,7 @@ bool BuildArchive(const IssueSource& issue, Bytes& archive, std::vector<std::pai
         const ChunkSource& c = *chunks[size_t(k - 1)];
         Bytes text;
         if (k == n + 1) text = catalogue;
-        else if (!ReadText(issue, c, text, error) || !CheckSection(c, text, fixed, error)) return false;
+        else if (!ReadText(issue, c, text, error)) return false;
         const uint8_t key = EffectiveKey(issue, c);
         Bytes plain(text.size());
         for (size_t i = 0; i < text.size(); ++i) plain[i] = uint8_t(text[i] - key);
@@ -196,11 +186,13 @@ bool BuildArchive(const IssueSource& issue, Bytes& archive, std::vector<std::pai
             Bytes picture;
             const std::string& name = issue.Pictures[size_t(i)];
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
-                if (!PngToPicture(issue.Dir + "/" + name, picture, error)) {
+                Bytes png;
+                if (!ReadSourceFile(issue, name, MaxPngBytes, png, error)) return false;
+                if (!PngToPicture(png, picture, error)) {
                     error = name + ": " + error;
                     return false;
                 }
-            } else if (!ReadSourceFile(issue, name, picture, error)) {
+            } else if (!ReadSourceFile(issue, name, MaxStoredBytes, picture, error)) {
                 return false;
             }
             if (picture.size() > 65535) {
@@ -263,7 +255,7 @@ bool BuildArchive(const IssueSource& issue, Bytes& archive, std::vector<std::pai
             const ChunkSource& c = k == 0 ? issue.Messages : issue.Sections[size_t(k - 1)];
             Bytes file;
             if (!c.RawLoose.empty()) {
-                if (!ReadSourceFile(issue, c.RawLoose, file, error)) return false;
+                if (!ReadSourceFile(issue, c.RawLoose, MaxArchiveBytes, file, error)) return false;
             } else if (k >= 11 && k <= 13) {
                 // These sections are read from chunk 11's place in their own files.
                 if (n < 11 || (issue.Body.empty() && issue.Sections[10].PackedWord == 1)) {
@@ -278,6 +270,15 @@ bool BuildArchive(const IssueSource& issue, Bytes& archive, std::vector<std::pai
             loose.emplace_back(LooseName(issue.Code, k), file);
         }
     }
+
+    // The reader's own limits, on what it loads: a section it never loads (no page lies in
+    // it, or one of 12 and 13, read from chunk 11) may hold more.
+    int chunk = 0;
+    if (!ReaderAccepts(archive, loose, problem, &chunk)) {
+        const ChunkSource* c = chunk == n + 1 ? &issue.Messages : chunk >= 1 && chunk <= n ? &issue.Sections[size_t(chunk - 1)] : nullptr;
+        error = (c ? c->File + ": " : std::string("manifest.txt: ")) + "the reader would refuse the archive: " + problem;
+        return false;
+    }
     return true;
 }
 
@@ -287,20 +288,18 @@ int BuildIssue(const std::string& srcDir, const std::string& outDir)
     std::string error;
     std::vector<std::string> warnings;
     Bytes archive;
-    std::vector<std::pair<std::string, Bytes>> loose;
+    LooseFiles loose;
     if (!ReadManifest(srcDir, issue, error) || !BuildArchive(issue, archive, loose, error, warnings)) {
         std::fprintf(stderr, "cpz: %s/%s\n", srcDir.c_str(), error.c_str());
         return 1;
     }
     for (const std::string& w : warnings) std::fprintf(stderr, "cpz: warning: %s/%s\n", srcDir.c_str(), w.c_str());
-    std::error_code ec;
-    std::filesystem::create_directories(outDir, ec);
     // Start-up always opens 20.cpz; the sections are read from the issue code's archive.
-    bool ok = WriteFileBytes(outDir + "/20.cpz", archive);
-    if (issue.Code != "20") ok = ok && WriteFileBytes(outDir + "/" + issue.Code + ".cpz", archive);
-    for (const auto& [name, data] : loose) ok = ok && WriteFileBytes(outDir + "/" + name, data);
-    if (!ok) {
-        std::fprintf(stderr, "cpz: cannot write into %s\n", outDir.c_str());
+    LooseFiles files = {{"20.cpz", archive}};
+    if (issue.Code != "20") files.emplace_back(issue.Code + ".cpz", archive);
+    files.insert(files.end(), loose.begin(), loose.end());
+    if (!WriteOutputFiles(outDir, files, error)) {
+        std::fprintf(stderr, "cpz: %s\n", error.c_str());
         return 1;
     }
     return 0;

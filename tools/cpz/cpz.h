@@ -3,10 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "outputfile.h"
 #include "store/pack.h"
+#include "store/sections.h"
+
+// What cpz reads, each file's size checked before it is read: what the format can hold.
+constexpr uint64_t MaxSourceTextBytes = 10 * uint64_t(SectionBufferSize) + 2;  // "\<ENDLIST>" is 10 characters a byte
+constexpr uint64_t MaxStoredBytes = 65535;        // a chunk, a packed stream, a picture: one length word
+constexpr uint64_t MaxPngBytes = 4u << 20;        // a PNG picture of the tree, ancillary chunks included
+constexpr uint64_t MaxArchiveBytes = 16u << 20;   // an archive or a loose file, with whatever lies in its gaps
+constexpr uint64_t MaxManifestBytes = 1u << 20;
 
 // Source text (UTF-8 with escapes) to the bytes of the issue (code page 437), and back.
 // A newline stands for CR LF; the file's last newline is not part of the text.
@@ -30,6 +40,9 @@ struct ChunkSource {
 
 struct IssueSource {
     std::string Dir;             // the source tree
+    // The tree's files in memory, by name, read instead of Dir's (extract checks its tree so
+    // before it writes anything).
+    const std::map<std::string, Bytes>* Files = nullptr;
     std::string Code = "20";
     uint16_t CodeHigh[2] = {};
     int16_t ArchiveMode = 1;
@@ -50,22 +63,36 @@ struct IssueSource {
 };
 
 bool ReadManifest(const std::string& dir, IssueSource& issue, std::string& error);
+bool ParseManifest(const std::string& text, const std::string& dir, IssueSource& issue, std::string& error);
 std::string WriteManifest(const IssueSource& issue);
 
-bool ReadFileBytes(const std::string& path, Bytes& out);
-bool WriteFileBytes(const std::string& path, const Bytes& data);
+using LooseFiles = std::vector<std::pair<std::string, Bytes>>;   // name, bytes
 
-// The archive and, in loose-file mode, the loose files (name, bytes) of a source tree.
-bool BuildArchive(const IssueSource& issue, Bytes& archive, std::vector<std::pair<std::string, Bytes>>& loose,
-                  std::string& error, std::vector<std::string>& warnings);
+// The archive and, in loose-file mode, the loose files of a source tree.
+bool BuildArchive(const IssueSource& issue, Bytes& archive, LooseFiles& loose, std::string& error,
+                  std::vector<std::string>& warnings);
+// Whether the reader takes the archive and its loose files: the directory, and every chunk
+// its section loader can ever load (the catalogue, and each section that holds a page) with
+// the page index and string table built from it. False with the problem, and in *chunk the
+// chunk it lies in (0: the directory).
+bool ReaderAccepts(const Bytes& archive, const LooseFiles& loose, std::string& problem, int* chunk = nullptr);
 int BuildIssue(const std::string& srcDir, const std::string& outDir);
 int ExtractIssue(const std::string& issueDir, const std::string& srcDir);
+// Extract without the report: the tree is made and checked in memory first, so nothing is
+// written unless it builds the same archive (and loose files) again. Every outcome but
+// Written says why in error. ReaderRefuses: the reader would not take the archive;
+// TreeCannotHold: a source tree cannot hold it (no section, an issue code that is no file
+// name, a chunk the reader never loads that unpacks past 34815 bytes); NotRebuilt: the tree
+// made would not give the archive back, a fault of cpz itself.
+enum class ExtractOutcome { Written, CannotRead, ReaderRefuses, TreeCannotHold, NotRebuilt, WriteFailed };
+ExtractOutcome ExtractTree(const std::string& issueDir, const std::string& srcDir, std::string& error,
+                           std::vector<std::string>& warnings);
 
-// A PNG picture of the source tree as the packed bytes of the archive's picture store
-// (error names what is wrong), and a stored picture back as PNG: false when the PNG form
-// would not give the same bytes again (the raw bytes are kept then).
-bool PngToPicture(const std::string& path, Bytes& packed, std::string& error);
-bool PictureToPng(const Bytes& packed, const std::string& path);
+// The bytes of a PNG picture of the source tree as the packed bytes of the archive's picture
+// store (error names what is wrong), and a stored picture back as the bytes of a PNG file:
+// false when the PNG form would not give the same bytes again (the raw bytes are kept then).
+bool PngToPicture(const Bytes& png, Bytes& packed, std::string& error);
+bool PictureToPng(const Bytes& packed, Bytes& png);
 
 // The effective key of a chunk, as the reader decodes it.
 uint8_t EffectiveKey(const IssueSource& issue, const ChunkSource& chunk);

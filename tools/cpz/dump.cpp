@@ -2,6 +2,7 @@
 // reader's own directory, section loading and catalogue code, so that the listing shows
 // exactly what the reader would see.
 #include <cstdio>
+#include <filesystem>
 
 #include "cpz.h"
 #include "platform/dos.h"
@@ -133,8 +134,10 @@ void DumpCatalogue(uint16_t textLength)
 // Size of a file of the issue directory, or -1.
 long FileSize(const std::string& name)
 {
-    Bytes b;
-    return ReadFileBytes(MapDosName(name), b) ? long(b.size()) : -1;
+    std::error_code ec;
+    const std::string path = MapDosName(name);
+    const uintmax_t size = std::filesystem::is_regular_file(path, ec) ? std::filesystem::file_size(path, ec) : 0;
+    return ec || !std::filesystem::is_regular_file(path, ec) ? -1 : long(size);
 }
 
 } // namespace
@@ -145,8 +148,9 @@ int DumpIssue(const std::string& dir)
     uint32_t size = 0;
     if (!OpenIssue(dir, &raw, &size)) return 1;
     Bytes archive;
-    if (!ReadFileBytes(MapDosName("20.cpz"), archive) || archive.size() != size) {
-        std::fprintf(stderr, "cpz: %s/20.cpz: cannot be read\n", dir.c_str());
+    std::string error;
+    if (!ReadInputFile(MapDosName("20.cpz"), MaxArchiveBytes, archive, error) || archive.size() != size) {
+        std::fprintf(stderr, "cpz: %s/20.cpz: %s\n", dir.c_str(), error.empty() ? "changed while it was read" : error.c_str());
         return 1;
     }
     DumpDirectory(raw, size);

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "cpz.h"
 #include "store/sections.h"
@@ -20,14 +21,9 @@ Bytes Slice(const Bytes& b, uint64_t from, uint64_t length)
     return Bytes(b.begin() + long(from), b.begin() + long(from + length));
 }
 
-int Fail(const std::string& text)
-{
-    std::fprintf(stderr, "cpz: %s\n", text.c_str());
-    return 1;
-}
 
 // A file of the issue directory, found whatever the case of its name (as DOS would).
-bool ReadIssueFile(const std::string& dir, const std::string& name, Bytes& out)
+bool ReadIssueFile(const std::string& dir, const std::string& name, Bytes& out, std::string& error)
 {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
@@ -36,28 +32,53 @@ bool ReadIssueFile(const std::string& dir, const std::string& name, Bytes& out)
         bool same = true;
         for (size_t i = 0; i < name.size() && same; ++i)
             same = std::tolower(static_cast<unsigned char>(found[i])) == std::tolower(static_cast<unsigned char>(name[i]));
-        if (same) return ReadFileBytes(entry.path().string(), out);
+        if (!same) continue;
+        if (ReadInputFile(entry.path().string(), MaxArchiveBytes, out, error)) return true;
+        error = dir + "/" + name + ": " + error;
+        return false;
     }
+    error = dir + "/" + name + ": cannot be read: " + (ec ? ec.message() : "missing");
     return false;
 }
 
 } // namespace
 
-int ExtractIssue(const std::string& issueDir, const std::string& srcDir)
+ExtractOutcome ExtractTree(const std::string& issueDir, const std::string& srcDir, std::string& error,
+                           std::vector<std::string>& warnings)
 {
+    using enum ExtractOutcome;
+    auto fail = [&](ExtractOutcome why, const std::string& text) {
+        error = text;
+        return why;
+    };
     Bytes archive;
-    if (!ReadIssueFile(issueDir, "20.cpz", archive)) return Fail(issueDir + "/20.cpz: cannot be read");
-    if (archive.size() < size_t(DirectoryBlockSize)) return Fail("20.cpz: shorter than its 2000-byte directory block");
+    if (!ReadIssueFile(issueDir, "20.cpz", archive, error)) return CannotRead;
+    if (archive.size() < size_t(DirectoryBlockSize)) return fail(ReaderRefuses, "20.cpz: shorter than its 2000-byte directory block");
     const uint64_t blockAt = archive.size() - DirectoryBlockSize;
     IssueDirectoryRecord d;
     DirectoryRawWords raw;
     std::string problem;
     if (!ParseDirectory(&archive[blockAt], DirectoryBlockSize, d, &problem, &raw))
-        return Fail("20.cpz: the reader refuses this directory: " + problem);
+        return fail(ReaderRefuses, "20.cpz: the reader refuses this directory: " + problem);
     const uint64_t tables = blockAt + uint64_t(raw.TablesOffset);
     const int n = d.SectionCount;
     // A source tree holds at least one section, so such an archive has no tree to go to.
-    if (n < 1) return Fail("20.cpz: the archive has no sections; a source tree needs at least one");
+    if (n < 1) return fail(TreeCannotHold, "20.cpz: the archive has no sections; a source tree needs at least one");
+    for (char c : d.IssueCode)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return fail(TreeCannotHold, "20.cpz: the issue code is not two letters or digits");
+    // In loose-file mode the reader takes the texts from their own files.
+    LooseFiles loose;
+    for (int k = 0; k <= n && d.ArchiveMode == 0; ++k) {
+        Bytes file;
+        const std::string name = LooseName(d.IssueCode, k);
+        if (!ReadIssueFile(issueDir, name, file, error)) {
+            std::error_code ec;
+            return std::filesystem::exists(issueDir + "/" + name, ec) ? CannotRead : ReaderRefuses;
+        }
+        loose.emplace_back(name, file);
+    }
+    if (!ReaderAccepts(archive, loose, problem)) return fail(ReaderRefuses, "20.cpz: the reader refuses this archive: " + problem);
     // Where cpz would put them: chunks after the lead, then the gap and the pictures, all
     // before the tables.
     // With one picture slot there is no picture: word 0 is kept as the number it is.
@@ -82,14 +103,11 @@ int ExtractIssue(const std::string& issueDir, const std::string& srcDir)
     // the other modes the text files are only there to be read.
     const bool body = !misfit.empty();
     if (body && d.ArchiveMode != 0)
-        std::fprintf(stderr, "cpz: warning: 20.cpz: %s; the archive is kept as body.bin, and building does not take the "
-                             "texts from the text files\n", misfit.c_str());
-    for (char c : d.IssueCode)
-        if (!std::isalnum(static_cast<unsigned char>(c))) return Fail("20.cpz: the issue code is not two letters or digits");
-
-    std::error_code ec;
-    std::filesystem::create_directories(srcDir, ec);
-    auto write = [&](const std::string& name, const Bytes& data) { return WriteFileBytes(srcDir + "/" + name, data); };
+        warnings.push_back("20.cpz: " + misfit + "; the archive is kept as body.bin, and building does not take the "
+                           "texts from the text files");
+    // The tree in memory, written only once it builds the same archive again.
+    std::map<std::string, Bytes> files;
+    auto write = [&](const std::string& name, const Bytes& data) { files[name] = data; };
 
     IssueSource issue;
     issue.Dir = srcDir;
@@ -106,14 +124,13 @@ int ExtractIssue(const std::string& issueDir, const std::string& srcDir)
         issue.Layouts.push_back({f[0], int16_t(f[1]), int16_t(f[2]), int16_t(f[3]), int16_t(f[4]), int16_t(f[5]), f[6]});
     }
 
-    bool ok = true;
     if (body) {
-        ok = ok && write(issue.Body = "body.bin", Slice(archive, 0, tables));
+        write(issue.Body = "body.bin", Slice(archive, 0, tables));
         issue.ChunkWords.assign(&d.ChunkTable[1], &d.ChunkTable[n + 3]);
         issue.PictureWords.assign(&d.PictureTable[1], &d.PictureTable[1 + d.PictureSlots]);
     }
     const Bytes lead = body ? Bytes() : Slice(archive, 0, d.ChunkTable[1]);
-    if (!lead.empty()) ok = ok && write(issue.Lead = "lead.bin", lead);
+    if (!lead.empty()) write(issue.Lead = "lead.bin", lead);
     std::vector<Bytes> plains(size_t(n) + 2);
     for (int k = 1; k <= n + 1; ++k) {
         ChunkSource c;
@@ -133,7 +150,8 @@ int ExtractIssue(const std::string& issueDir, const std::string& srcDir)
         Bytes plain;
         if (packed) {
             if (!UnpackChunk(stored, plain, SectionBufferSize))
-                return Fail("20.cpz: chunk " + std::to_string(k) + " unpacks to more than 34815 bytes");
+                return fail(TreeCannotHold, "20.cpz: chunk " + std::to_string(k) +
+                                                " unpacks to more than 34815 bytes, more than a text file of the tree holds");
             if (!stored.empty() && stored.back() != 0) {
                 c.Padding = stored.back();
                 c.PaddingGiven = true;
@@ -144,37 +162,37 @@ int ExtractIssue(const std::string& issueDir, const std::string& srcDir)
         if (issue.ArchiveMode == 0) {
             // The reader takes the text from the loose file; the archive's chunk is kept as it is
             // unless building gives it back.
-            const std::string name = LooseName(issue.Code, c.Number);
-            Bytes file;
-            if (!ReadIssueFile(issueDir, name, file)) return Fail(issueDir + "/" + name + ": cannot be read");
+            const std::string& name = loose[size_t(c.Number)].first;
+            const Bytes& file = loose[size_t(c.Number)].second;
             Bytes text = file;
             if (c.Number >= 11 && c.Number <= 13) {
                 const uint64_t at = ChunkOffset(d, 11), length = d.ChunkTable[12];
-                if (at + length > file.size()) return Fail(name + ": too short for the place of chunk 11");
+                if (at + length > file.size())
+                    return fail(TreeCannotHold, name + ": too short for the place of chunk 11");
                 text = Slice(file, at, length);
                 if (c.Number == 11) plains[11] = text;
                 Bytes expected(at, 0);
                 expected.insert(expected.end(), plains[11].begin(), plains[11].end());
                 if (file != expected) {
                     c.RawLoose = stem + "loose";
-                    ok = ok && write(c.RawLoose, file);
+                    write(c.RawLoose, file);
                 }
             }
             const Bytes rebuilt = packed ? PackOptimal(text, c.Padding) : text;
             if (!body && rebuilt != stored) {
                 c.RawChunk = stem + "chunk";
-                ok = ok && write(c.RawChunk, stored);
+                write(c.RawChunk, stored);
             }
             plain = text;
         } else if (!body && packed && PackOptimal(plain, c.Padding) != stored) {
             c.Stream = stem + "lzss";
-            ok = ok && write(c.Stream, stored);
+            write(c.Stream, stored);
         }
         const uint8_t key = EffectiveKey(issue, c);
         Bytes text(plain.size());
         for (size_t i = 0; i < plain.size(); ++i) text[i] = uint8_t(plain[i] + key);
         const std::string encoded = EncodeSourceText(text);
-        ok = ok && write(c.File, Bytes(encoded.begin(), encoded.end()));
+        write(c.File, Bytes(encoded.begin(), encoded.end()));
         if (k <= n) issue.Sections.push_back(c);
         else issue.Messages = c;
     }
@@ -183,38 +201,51 @@ int ExtractIssue(const std::string& issueDir, const std::string& srcDir)
     if (!body && d.PictureSlots == 1) issue.PictureWord = d.PictureTable[1];
     if (!body && pictures) {
         const Bytes gap = Slice(archive, chunksEnd, firstPicture - chunksEnd);
-        if (!gap.empty()) ok = ok && write(issue.PictureGap = "picturegap.bin", gap);
+        if (!gap.empty()) write(issue.PictureGap = "picturegap.bin", gap);
         uint64_t at = firstPicture;
         for (int i = 2; i <= d.PictureSlots; ++i) {
             const Bytes stored = Slice(archive, at, d.PictureTable[i]);
             std::string name = Numbered("picture", i - 1, "png");
-            if (!PictureToPng(stored, srcDir + "/" + name)) {
+            Bytes png;
+            if (PictureToPng(stored, png)) {
+                write(name, png);
+            } else {
                 name = Numbered("picture", i - 1, "bin");
-                ok = ok && write(name, stored);
+                write(name, stored);
             }
             issue.Pictures.push_back(name);
             at += d.PictureTable[i];
         }
     }
     const Bytes tail = body ? Bytes() : Slice(archive, pictureEnd, tables - pictureEnd);
-    if (!tail.empty()) ok = ok && write(issue.Tail = "tail.bin", tail);
+    if (!tail.empty()) write(issue.Tail = "tail.bin", tail);
     const std::string manifest = WriteManifest(issue);
-    ok = ok && write("manifest.txt", Bytes(manifest.begin(), manifest.end()));
-    if (!ok) return Fail("cannot write into " + srcDir);
+    write("manifest.txt", Bytes(manifest.begin(), manifest.end()));
 
-    // Check the promise: building the tree gives the archive back.
+    // Check the promise before anything is written: building the tree gives the archive back.
     IssueSource again;
+    std::vector<std::string> buildWarnings;
+    Bytes rebuilt;
+    LooseFiles rebuiltLoose;
+    if (!ParseManifest(manifest, srcDir, again, error))
+        return fail(NotRebuilt, "the extracted manifest does not read: " + error);
+    again.Files = &files;
+    if (!BuildArchive(again, rebuilt, rebuiltLoose, error, buildWarnings))
+        return fail(NotRebuilt, "the extracted tree does not build: " + error);
+    if (rebuilt != archive) return fail(NotRebuilt, "the extracted tree does not build the same archive");
+    if (rebuiltLoose != loose) return fail(NotRebuilt, "the extracted tree does not build the same loose files");
+
+    if (!WriteOutputFiles(srcDir, LooseFiles(files.begin(), files.end()), error)) return WriteFailed;
+    return Written;
+}
+
+int ExtractIssue(const std::string& issueDir, const std::string& srcDir)
+{
     std::string error;
     std::vector<std::string> warnings;
-    Bytes rebuilt;
-    std::vector<std::pair<std::string, Bytes>> loose;
-    if (!ReadManifest(srcDir, again, error) || !BuildArchive(again, rebuilt, loose, error, warnings))
-        return Fail("the extracted tree does not build: " + error);
-    if (rebuilt != archive) return Fail("the extracted tree does not build the same archive");
-    for (const auto& [name, data] : loose) {
-        Bytes original;
-        if (!ReadIssueFile(issueDir, name, original) || original != data)
-            return Fail("the extracted tree does not build the same loose file " + name);
-    }
-    return 0;
+    const ExtractOutcome outcome = ExtractTree(issueDir, srcDir, error, warnings);
+    for (const std::string& w : warnings) std::fprintf(stderr, "cpz: warning: %s\n", w.c_str());
+    if (outcome == ExtractOutcome::Written) return 0;
+    std::fprintf(stderr, "cpz: %s%s\n", error.c_str(), outcome == ExtractOutcome::WriteFailed ? "" : "; nothing was written");
+    return 1;
 }

@@ -1,6 +1,4 @@
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "cpz.h"
@@ -17,23 +15,6 @@ bool ParseWord(const std::string& text, long low, long high, long& value)
 
 } // namespace
 
-bool ReadFileBytes(const std::string& path, Bytes& out)
-{
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;   // a directory would throw on reading
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
-bool WriteFileBytes(const std::string& path, const Bytes& data)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    return bool(out);
-}
-
 uint8_t EffectiveKey(const IssueSource& issue, const ChunkSource& chunk)
 {
     return issue.ArchiveMode == 1 ? uint8_t(chunk.KeyWord & 0xFF) : 0;
@@ -46,12 +27,18 @@ std::string LooseName(const std::string& code, int section)
 
 bool ReadManifest(const std::string& dir, IssueSource& issue, std::string& error)
 {
-    const std::string file = "manifest.txt";
-    std::ifstream in(dir + "/" + file);
-    if (!in) {
-        error = dir + "/" + file + ": cannot be read";
+    Bytes bytes;
+    if (!ReadInputFile(dir + "/manifest.txt", MaxManifestBytes, bytes, error)) {
+        error = dir + "/manifest.txt: " + error;
         return false;
     }
+    return ParseManifest(std::string(bytes.begin(), bytes.end()), dir, issue, error);
+}
+
+bool ParseManifest(const std::string& manifest, const std::string& dir, IssueSource& issue, std::string& error)
+{
+    const std::string file = "manifest.txt";
+    std::istringstream in(manifest);
     issue = IssueSource();
     issue.Dir = dir;
     std::string text;

@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csetjmp>
 #include <cstdio>
 
@@ -104,29 +105,86 @@ const png_color Palette[16] = {
     {170, 170, 170}, {85, 85, 85}, {85, 85, 255}, {85, 255, 85}, {85, 255, 255}, {255, 85, 85},
     {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
 
-bool ReadPng(const std::string& path, IndexedImage& img, std::string& error)
+// The PNG's bytes, read by libpng from memory.
+struct PngInput {
+    const Bytes& Data;
+    size_t At = 0;
+};
+
+void ReadPngBytes(png_structp png, png_bytep out, png_size_t length)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = "cannot be read";
+    PngInput& in = *static_cast<PngInput*>(png_get_io_ptr(png));
+    if (length > in.Data.size() - in.At) png_error(png, "the file ends early");
+    std::copy_n(in.Data.begin() + long(in.At), length, out);
+    in.At += length;
+}
+
+void WritePngBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    Bytes& out = *static_cast<Bytes*>(png_get_io_ptr(png));
+    out.insert(out.end(), data, data + length);
+}
+
+void FlushPngBytes(png_structp) {}
+
+// libpng's limits, set to what an issue's picture can be: 65536 pixels each way (its size
+// words), no ancillary chunk larger than a picture's store, and only a few of them kept, so
+// that a header or chunk length that claims gigabytes is refused before it is allocated.
+constexpr uint32_t PngSideLimit = 65536;
+constexpr png_alloc_size_t PngChunkLimit = 65535;
+constexpr uint32_t PngChunkCacheLimit = 16;
+
+// The chunk lengths as the file gives them, checked before libpng reads it: for a chunk that
+// claims more than the file holds, or an ancillary chunk larger than the limit, libpng would
+// first allocate the length claimed (its chunk limit only warns there).
+bool CheckPngChunks(const Bytes& data, std::string& error)
+{
+    static const uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (data.size() < 8 || !std::equal(Signature, Signature + 8, data.begin())) {
+        error = "not a PNG file";
         return false;
     }
+    for (size_t at = 8; at + 8 <= data.size();) {
+        const uint32_t length = uint32_t(data[at] << 24 | data[at + 1] << 16 | data[at + 2] << 8 | data[at + 3]);
+        std::string type(data.begin() + long(at) + 4, data.begin() + long(at) + 8);
+        if (!std::all_of(type.begin(), type.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+            type = "?";
+        if (length > data.size() - at - 8) {
+            error = "chunk " + type + " claims " + std::to_string(length) + " bytes, more than the file holds";
+            return false;
+        }
+        if (type != "IDAT" && length > PngChunkLimit) {
+            error = "chunk " + type + " is " + std::to_string(length) + " bytes, more than the " +
+                    std::to_string(PngChunkLimit) + " a picture of an issue may carry";
+            return false;
+        }
+        if (type == "IEND") break;
+        at += 12 + size_t(length);
+    }
+    return true;
+}
+
+bool ReadPng(const Bytes& data, IndexedImage& img, std::string& error)
+{
+    if (!CheckPngChunks(data, error)) return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        std::fclose(f);
         error = "no memory for the PNG reader";
         return false;
     }
     std::vector<png_bytep> rows;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
         error = "not a readable PNG file";
         return false;
     }
-    png_init_io(png, f);
+    png_set_user_limits(png, PngSideLimit, PngSideLimit);
+    png_set_chunk_malloc_max(png, PngChunkLimit);
+    png_set_chunk_cache_max(png, PngChunkCacheLimit);
+    PngInput input{data};
+    png_set_read_fn(png, &input, ReadPngBytes);
     png_read_info(png, info);
     const int type = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
     img.Width = png_get_image_width(png, info);
@@ -159,7 +217,6 @@ bool ReadPng(const std::string& path, IndexedImage& img, std::string& error)
             }
     }
     png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
     if (!sizeOk) {
         error = "a picture is 1 to 65536 pixels wide and high";
         return false;
@@ -176,25 +233,22 @@ bool ReadPng(const std::string& path, IndexedImage& img, std::string& error)
     return true;
 }
 
-bool WritePng(const std::string& path, const IndexedImage& img)
+bool WritePng(const IndexedImage& img, Bytes& out)
 {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    out.clear();
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
-        std::fclose(f);
         return false;
     }
     std::string caption;
     CaptionToLatin1(img.Caption, caption);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(f);
         return false;
     }
-    png_init_io(png, f);
+    png_set_write_fn(png, &out, WritePngBytes, FlushPngBytes);
     png_set_IHDR(png, info, img.Width, img.Height, img.OneBit ? 1 : 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     const png_color mono[2] = {{0, 0, 0}, {255, 255, 255}};
@@ -216,7 +270,7 @@ bool WritePng(const std::string& path, const IndexedImage& img)
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    return true;
 }
 
 // Unpacks a stored picture as the reader does: the input limit is one byte past it.
@@ -234,10 +288,10 @@ bool UnpackStored(const Bytes& packed, Bytes& out)
 
 } // namespace
 
-bool PngToPicture(const std::string& path, Bytes& packed, std::string& error)
+bool PngToPicture(const Bytes& png, Bytes& packed, std::string& error)
 {
     IndexedImage img;
-    if (!ReadPng(path, img, error)) return false;
+    if (!ReadPng(png, img, error)) return false;
     Bytes data = EncodePicture(img);
     if (data.size() > PictureBufferSize) {
         error = "unpacks to " + std::to_string(data.size()) + " bytes, more than the 65532 of the picture buffer";
@@ -251,7 +305,7 @@ bool PngToPicture(const std::string& path, Bytes& packed, std::string& error)
     return true;
 }
 
-bool PictureToPng(const Bytes& packed, const std::string& path)
+bool PictureToPng(const Bytes& packed, Bytes& png)
 {
     Bytes data;
     IndexedImage img;
@@ -259,7 +313,7 @@ bool PictureToPng(const Bytes& packed, const std::string& path)
     std::string caption;
     if (!CaptionToLatin1(img.Caption, caption) || img.Caption.size() > size_t(PictureCaptionMax)) return false;
     if (EncodePicture(img) != data || PackOptimal(data) != packed) return false;
-    return WritePng(path, img);
+    return WritePng(img, png);
 }
 
 bool DecodeStoredPicture(const Bytes& packed, StoredPicture& out)

@@ -9,19 +9,21 @@
 // that leads back, or after --loops=N more passes of the loop. --per-sample runs the timer
 // routine once per sample and reads the device through the ports, as the reader's timer
 // does; the default mixes the runs between ticks at once, to the same bytes.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "outputfile.h"
 #include "platform/dos.h"
 #include "platform/ports.h"
 #include "platform/version.h"
@@ -53,10 +55,14 @@ const char UsageText[] =
     "  --loops=N       a song that comes back to a row it has played (and would play for\n"
     "                  ever) ends there; play its loop N more times first (default 0)\n"
     "  --trace=FILE    write position, row, tick and each voice's period and volume per tick\n"
+    "                  (FILE or OUT.wav \"-\": standard output)\n"
     "  --per-sample    run the player's timer routine once per sample, reading the device\n"
     "                  through the ports (slower; gives the same WAV and trace)\n"
     "  --help          show this text and end\n"
     "  --version       show the version and end\n"
+    "\n"
+    "An output file is written whole or not at all, and never through a link or onto the\n"
+    "module itself.\n"
     "\n"
     "Exit status: 0 on success, 1 when the module or a file could not be used, 2 for a bad\n"
     "command line.\n";
@@ -181,44 +187,78 @@ struct SongEnd {
     }
 };
 
-void TraceTick(FILE* trace, uint64_t n, const SongEnd& end)
+void TraceTick(std::string& trace, uint64_t n, const SongEnd& end)
 {
-    std::fprintf(trace, "%llu %u %u %d", static_cast<unsigned long long>(n), Sequencer.PlayingPosition,
-                 Sequencer.PlayingRow, end.TickInRow());
-    for (const VoiceState& v : Voices) std::fprintf(trace, " %u %u", v.Period, v.Volume);
-    std::fputc('\n', trace);
+    char line[160];
+    int at = std::snprintf(line, sizeof line, "%llu %u %u %d", static_cast<unsigned long long>(n),
+                           Sequencer.PlayingPosition, Sequencer.PlayingRow, end.TickInRow());
+    for (const VoiceState& v : Voices) at += std::snprintf(line + at, sizeof line - size_t(at), " %u %u", v.Period, v.Volume);
+    trace.append(line, size_t(at)).push_back('\n');
 }
 
-void PutWord32(FILE* f, uint32_t v)
+void PutWord32(std::string& out, uint32_t v)
 {
-    uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    std::fwrite(b, 1, 4, f);
+    for (int i = 0; i < 4; ++i) out.push_back(char(v >> (8 * i)));
 }
 
-void PutWord16(FILE* f, uint16_t v)
+void PutWord16(std::string& out, uint16_t v)
 {
-    uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
-    std::fwrite(b, 1, 2, f);
+    out.push_back(char(v));
+    out.push_back(char(v >> 8));
 }
 
-bool WriteWav(const std::string& path, uint32_t rate, int channels, const uint8_t* data, size_t size)
+// The WAV file's header; the samples follow it.
+std::string WavHeader(uint32_t rate, int channels, size_t size)
 {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    std::fwrite("RIFF", 1, 4, f);
-    PutWord32(f, 36 + uint32_t(size));
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    PutWord32(f, 16);
-    PutWord16(f, 1);
-    PutWord16(f, uint16_t(channels));
-    PutWord32(f, rate);
-    PutWord32(f, rate * channels);
-    PutWord16(f, uint16_t(channels));
-    PutWord16(f, 8);
-    std::fwrite("data", 1, 4, f);
-    PutWord32(f, uint32_t(size));
-    std::fwrite(data, 1, size, f);
-    return std::fclose(f) == 0;
+    std::string h = "RIFF";
+    PutWord32(h, 36 + uint32_t(size));
+    h += "WAVEfmt ";
+    PutWord32(h, 16);
+    PutWord16(h, 1);
+    PutWord16(h, uint16_t(channels));
+    PutWord32(h, rate);
+    PutWord32(h, rate * channels);
+    PutWord16(h, uint16_t(channels));
+    PutWord16(h, 8);
+    h += "data";
+    PutWord32(h, uint32_t(size));
+    return h;
+}
+
+constexpr char StandardOutput[] = "-";
+constexpr uint64_t MaxModuleBytes = 8u << 20;   // 31 samples of 128 kB and 128 patterns, with room
+
+// Whether two names are one file (also through a hard link).
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat x, y;
+    return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// Why an output name cannot be used, before any work: it is the module, or not a regular file.
+std::string OutputRefusal(const std::string& output, const std::string& input)
+{
+    if (output == StandardOutput) return "";
+    if (SameFile(output, input)) return output + ": is the module itself; it is not overwritten";
+    const std::string problem = OutputNameProblem(output);
+    return problem.empty() ? "" : output + ": " + problem;
+}
+
+// Writes an output file through a new file renamed over it, or to standard output.
+bool WriteOutput(const std::string& path, const std::string& head, const uint8_t* data, size_t size)
+{
+    std::string error;
+    if (path == StandardOutput) {
+        const bool ok = std::fwrite(head.data(), 1, head.size(), stdout) == head.size() &&
+                        std::fwrite(data, 1, size, stdout) == size && std::fflush(stdout) == 0;
+        if (!ok) std::fprintf(stderr, "modrender: standard output: cannot be written: %s\n", std::strerror(errno));
+        return ok;
+    }
+    std::string bytes = head;
+    if (size > 0) bytes.append(reinterpret_cast<const char*>(data), size);
+    if (WriteOutputFile(path, bytes, error)) return true;
+    std::fprintf(stderr, "modrender: %s: %s\n", path.c_str(), error.c_str());
+    return false;
 }
 
 }  // namespace
@@ -265,13 +305,26 @@ int main(int argc, char** argv)
     o.Input = files[0];
     o.Output = files[1];
 
-    std::ifstream in(o.Input, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "modrender: cannot open %s\n", o.Input.c_str());
+    if (o.Output == StandardOutput && o.Trace == StandardOutput)
+        return Usage("the WAV and the trace cannot both go to standard output");
+    std::vector<uint8_t> bytes;
+    std::string problem;
+    if (!ReadInputFile(o.Input, MaxModuleBytes, bytes, problem)) {
+        std::fprintf(stderr, "modrender: %s: %s\n", o.Input.c_str(), problem.c_str());
         return 1;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string problem = CheckModule(bytes);
+    for (const std::string& out : {o.Output, o.Trace}) {
+        const std::string refusal = out.empty() ? "" : OutputRefusal(out, o.Input);
+        if (!refusal.empty()) {
+            std::fprintf(stderr, "modrender: %s\n", refusal.c_str());
+            return 1;
+        }
+    }
+    if (!o.Trace.empty() && o.Trace != StandardOutput && (o.Trace == o.Output || SameFile(o.Trace, o.Output))) {
+        std::fprintf(stderr, "modrender: %s: the WAV and the trace would be the same file\n", o.Trace.c_str());
+        return 1;
+    }
+    problem = CheckModule(bytes);
     if (!problem.empty()) {
         std::fprintf(stderr, "modrender: %s: %s\n", o.Input.c_str(), problem.c_str());
         return 1;
@@ -291,11 +344,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    FILE* trace = nullptr;
-    if (!o.Trace.empty() && !(trace = std::fopen(o.Trace.c_str(), "w"))) {
-        std::fprintf(stderr, "modrender: cannot write %s\n", o.Trace.c_str());
-        return 1;
-    }
+    std::string traceText;
+    std::string* trace = o.Trace.empty() ? nullptr : &traceText;
     double rate = double(TimerClock) / ModulePlayer.Divisor;
     uint64_t limit = static_cast<uint64_t>(o.Seconds * rate);
     SongEnd end;
@@ -319,7 +369,7 @@ int main(int argc, char** argv)
             if (channels == 2) data.push_back(right);
             if (!tick) continue;
             if (!end.GoOn(before, rows)) break;
-            if (trace) TraceTick(trace, n, end);
+            if (trace) TraceTick(*trace, n, end);
         }
         wav = data.data();
         size = data.size();
@@ -336,7 +386,7 @@ int main(int argc, char** argv)
             n += RenderPeriods(bytes.get() + width * n, static_cast<uint32_t>(std::min<uint64_t>(limit - n, 1u << 20)), ticked);
             if (!ticked) continue;
             if (!end.GoOn(before, rows)) break;
-            if (trace) TraceTick(trace, n - 1, end);
+            if (trace) TraceTick(*trace, n - 1, end);
         }
         if (outputType == OutputSpeaker) {
             for (uint64_t i = 0; i < n; ++i) bytes[i] = SpeakerLevel(bytes[i]);
@@ -349,12 +399,15 @@ int main(int argc, char** argv)
         wav = fast.get();
     }
     StopPlayer();
-    if (trace) std::fclose(trace);
-    if (!WriteWav(o.Output, static_cast<uint32_t>(std::lround(rate)), channels, wav, size)) {
-        std::fprintf(stderr, "modrender: cannot write %s\n", o.Output.c_str());
+    if (trace && !WriteOutput(o.Trace, traceText, nullptr, 0)) return 1;
+    if (!WriteOutput(o.Output, WavHeader(static_cast<uint32_t>(std::lround(rate)), channels, size), wav, size)) return 1;
+    // With the WAV on standard output, the summary goes with the messages.
+    std::fprintf(o.Output == StandardOutput || o.Trace == StandardOutput ? stderr : stdout,
+                 "%s: %.2f s at %ld Hz (%u Hz actual), %s\n", o.Output.c_str(), size / channels / rate, o.Rate,
+                 static_cast<unsigned>(std::lround(rate)), DeviceTable[row].Name);
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "modrender: standard output: cannot be written: %s\n", std::strerror(errno));
         return 1;
     }
-    std::printf("%s: %.2f s at %ld Hz (%u Hz actual), %s\n", o.Output.c_str(), size / channels / rate,
-                o.Rate, static_cast<unsigned>(std::lround(rate)), DeviceTable[row].Name);
     return 0;
 }
