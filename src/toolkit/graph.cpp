@@ -31,6 +31,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
+#include <cstddef>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -265,51 +267,88 @@ void FillRect(const Box& clip, int x1, int y1, int x2, int y2)
 // One Bresenham line in screen coordinates; the pattern advances one bit per pixel,
 // bit 15 first. skipFirst/skipLast leave out the end pixels (shared corners in
 // exclusive-or mode) while the pattern still advances over them.
+//
+// Pixel k of the line (k = 0 .. L, L the longer of |dx| and |dy|) lies k steps along the
+// major axis and, along the minor one, at the exact offset k * m / L rounded half up
+// (m the shorter extent): the pixels of the classic error-term loop. So the steps that fall
+// inside the clip box (a run of k, as both coordinates move monotonically) are found once,
+// and the line is drawn from there in runs that share a row or a column.
 void RawLine(const Box& clip, int x1, int y1, int x2, int y2, uint8_t colour, uint16_t bits,
              bool xorMode, bool skipFirst = false, bool skipLast = false)
 {
-    const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    const int adx = std::abs(x2 - x1), ady = std::abs(y2 - y1);
     const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-    int err = dx + dy;
-    // A solid line inside the clip box (every stroke of a character on the page): the
-    // same pixels without the per-pixel pattern and clip tests.
-    if (bits == 0xFFFF && !skipFirst && !skipLast && Inside(clip, x1, y1) && Inside(clip, x2, y2)) {
-        const int width = Graph.Info->Width;
-        uint8_t* p = PixelAt(x1, y1);
-        for (;;) {
-            *p = xorMode ? static_cast<uint8_t>(*p ^ colour) : colour;
-            if (x1 == x2 && y1 == y2)
-                break;
-            const int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x1 += sx;
-                p += sx;
+    const bool xMajor = adx >= ady;
+    const int64_t L = xMajor ? adx : ady, m = xMajor ? ady : adx;
+    // The minor offset of step k.
+    auto minorAt = [&](int64_t k) { return L == 0 ? int64_t(0) : (2 * k * m + L) / (2 * L); };
+    int64_t first = 0, last = L;
+    if (!Inside(clip, x1, y1) || !Inside(clip, x2, y2)) {
+        // The steps whose coordinate start + sign * offset lies in [lo, hi]: offsets in
+        // [from, to]. Along the major axis the offset is k itself; along the minor one the
+        // first k at an offset v is the least k with 2 k m + L >= 2 L v.
+        auto keep = [&](int64_t start, int sign, int lo, int hi, bool major) {
+            const int64_t from = sign > 0 ? lo - start : start - hi;
+            const int64_t to = sign > 0 ? hi - start : start - lo;
+            if (major) {
+                first = std::max(first, from);
+                last = std::min(last, to);
+            } else if (m == 0) {
+                if (from > 0 || to < 0) last = -1;
+            } else {
+                auto firstAt = [&](int64_t v) { return v <= 0 ? int64_t(0) : (2 * L * v - L + 2 * m - 1) / (2 * m); };
+                first = std::max(first, firstAt(from));
+                last = std::min(last, firstAt(to + 1) - 1);
             }
-            if (e2 <= dx) {
-                err += dx;
-                y1 += sy;
-                p += sy * width;
+        };
+        keep(x1, sx, clip.X1, clip.X2, xMajor);
+        keep(y1, sy, clip.Y1, clip.Y2, !xMajor);
+    }
+    if (skipFirst && first == 0) first = 1;
+    if (skipLast && last == L) last = L - 1;
+    if (first > last) return;
+
+    // Along the major axis one pixel a step; the minor one moves when the error term
+    // (2 k m + L) mod 2 L passes 2 L.
+    const int64_t twoL = 2 * L, twoM = 2 * m;
+    int64_t minor = 0, rest = L;
+    if (first > 0) {
+        minor = minorAt(first);
+        rest = (2 * first * m + L) % twoL;
+    }
+    const int x = int(x1 + sx * (xMajor ? first : minor)), y = int(y1 + sy * (xMajor ? minor : first));
+    const int width = Graph.Info->Width;
+    const ptrdiff_t majorStep = xMajor ? sx : ptrdiff_t(sy) * width;
+    const ptrdiff_t minorStep = xMajor ? ptrdiff_t(sy) * width : sx;
+    const int64_t count = last - first + 1;
+    uint8_t* p = PixelAt(x, y);
+    if (bits == 0xFFFF && !xorMode) {
+        if (m == 0 && xMajor) {
+            std::memset(sx > 0 ? p : p - (count - 1), colour, size_t(count));   // a row
+            return;
+        }
+        for (int64_t k = 1;; ++k) {
+            *p = colour;
+            if (k == count) break;
+            rest += twoM;
+            if (rest >= twoL) {
+                rest -= twoL;
+                p += minorStep;
             }
+            p += majorStep;
         }
         return;
     }
-    for (int i = 0;; ++i) {
-        const bool last = x1 == x2 && y1 == y2;
-        const bool skip = (i == 0 && skipFirst) || (last && skipLast);
-        if (!skip && (bits & (0x8000u >> (i & 15))))
-            Plot(clip, x1, y1, colour, xorMode);
-        if (last)
-            break;
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x1 += sx;
+    for (int64_t k = first;; ++k) {
+        if (bits == 0xFFFF || (bits & (0x8000u >> (k & 15))))
+            *p = xorMode ? static_cast<uint8_t>(*p ^ colour) : colour;
+        if (k == last) break;
+        rest += twoM;
+        if (rest >= twoL) {
+            rest -= twoL;
+            p += minorStep;
         }
-        if (e2 <= dx) {
-            err += dx;
-            y1 += sy;
-        }
+        p += majorStep;
     }
 }
 
@@ -340,6 +379,33 @@ int AbsX(int x)
 int AbsY(int y)
 {
     return y + Graph.View.Y1;
+}
+
+// --- Polygons ----------------------------------------------------------------------
+
+// The crossings of scan line y with the edge from (x0, y0) to (x1, y1) are the exact
+// x0 + (y - y0) (x1 - x0) / (y1 - y0) rounded half up, the same from either end. Each edge
+// keeps that as a whole part and a remainder over 2 (y1 - y0) from one scan line to the next.
+struct PolyEdge {
+    int Lo, Hi;               // the scan lines it crosses: Lo <= y < Hi
+    int64_t X0, Y0, Dx, Dy;   // from its upper end, Dy > 0
+    int64_t X, Rest;          // the crossing on a line and its remainder
+    int64_t StepX, StepRest;  // what one line down adds: 2 Dx = StepX * 2 Dy + StepRest
+};
+
+int64_t FloorDiv(int64_t a, int64_t b)   // b > 0
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+void StartEdge(PolyEdge& e, int y)
+{
+    const int64_t d = 2 * e.Dy;
+    const int64_t n = 2 * e.X0 * e.Dy + 2 * (y - e.Y0) * e.Dx + e.Dy;
+    e.X = FloorDiv(n, d);
+    e.Rest = n - e.X * d;
+    e.StepX = FloorDiv(2 * e.Dx, d);
+    e.StepRest = 2 * e.Dx - e.StepX * d;
 }
 
 // --- Ellipses ----------------------------------------------------------------------
@@ -1087,28 +1153,62 @@ void FillPoly(int16_t count, const PointType* points)
     if (count < 2)
         return;
     const Box clip = ClipBox();
-    int top = points[0].Y, bottom = points[0].Y;
-    for (int i = 1; i < count; ++i) {
-        top = std::min<int>(top, points[i].Y);
-        bottom = std::max<int>(bottom, points[i].Y);
+    // Only the scan lines inside the clip box are filled; the edge from the last point to
+    // the first counts too, and horizontal edges cross no scan line. Each edge puts its
+    // crossings into the rows it passes; each row then fills between pairs of them.
+    static std::vector<PolyEdge> edges;
+    static std::vector<int> crossings, crossed;
+    edges.clear();
+    int top = INT32_MAX, bottom = INT32_MIN;
+    for (int i = 0; i < count; ++i) {
+        const PointType& a = points[i];
+        const PointType& b = points[(i + 1) % count];
+        if (a.Y == b.Y)
+            continue;
+        const PointType& upper = a.Y < b.Y ? a : b;
+        const PointType& lower = a.Y < b.Y ? b : a;
+        edges.push_back({upper.Y, lower.Y, upper.X, upper.Y, lower.X - upper.X, lower.Y - upper.Y, 0, 0, 0, 0});
+        top = std::min<int>(top, upper.Y);
+        bottom = std::max<int>(bottom, lower.Y);
     }
-    std::vector<double> crossings;
-    for (int y = top; y <= bottom; ++y) {
-        crossings.clear();
-        for (int i = 0; i < count; ++i) {
-            const PointType& a = points[i];
-            const PointType& b = points[(i + 1) % count];
-            if (a.Y == b.Y)
+    const int first = std::max(top, clip.Y1 - Graph.View.Y1), last = std::min(bottom - 1, clip.Y2 - Graph.View.Y1);
+    if (first <= last) {
+        const size_t rows = size_t(last - first + 1), stride = edges.size();
+        crossings.resize(rows * stride);
+        crossed.assign(rows, 0);
+        for (PolyEdge& e : edges) {
+            const int from = std::max(e.Lo, first), to = std::min(e.Hi - 1, last);
+            if (from > to)
                 continue;
-            const int lo = std::min(a.Y, b.Y), hi = std::max(a.Y, b.Y);
-            if (y < lo || y >= hi)
-                continue;
-            crossings.push_back(a.X + double(y - a.Y) * (b.X - a.X) / (b.Y - a.Y));
+            StartEdge(e, from);
+            int64_t x = e.X, rest = e.Rest;
+            const int64_t twoDy = 2 * e.Dy;
+            int* at = &crossings[size_t(from - first) * stride];
+            int* n = &crossed[size_t(from - first)];
+            for (int y = from;; ++y) {
+                // Kept in order as they come: a polygon crosses a line only a few times.
+                int k = (*n)++;
+                for (; k > 0 && at[k - 1] > x; --k)
+                    at[k] = at[k - 1];
+                at[k] = int(x);
+                if (y == to)
+                    break;
+                at += stride;
+                ++n;
+                // One line down: the remainder passes 2 Dy at most once.
+                x += e.StepX;
+                rest += e.StepRest;
+                const int64_t carry = rest >= twoDy;
+                x += carry;
+                rest -= carry * twoDy;
+            }
         }
-        std::sort(crossings.begin(), crossings.end());
-        for (size_t k = 0; k + 1 < crossings.size(); k += 2)
-            FillSpan(clip, AbsY(y), AbsX(int(std::floor(crossings[k] + 0.5))),
-                     AbsX(int(std::floor(crossings[k + 1] + 0.5))));
+        for (size_t row = 0; row < rows; ++row) {
+            int* x = &crossings[row * stride];
+            const int n = crossed[row];
+            for (int k = 0; k + 1 < n; k += 2)
+                FillSpan(clip, AbsY(first + int(row)), AbsX(x[k]), AbsX(x[k + 1]));
+        }
     }
     // The outline, closed, in the current colour and line style; always copied.
     const int16_t mode = Graph.WriteModeNow;
