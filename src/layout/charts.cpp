@@ -148,11 +148,6 @@ constexpr GlyphIndexType GlyphIndex = BuildGlyphIndex();
 static_assert(GlyphIndex.Start[PolygonGlyphCount - 1] + 1 + 2 * 25 == int(sizeof PolygonGlyphData),
               "the polygon alphabet ends with the 25 points of the N tilde");
 
-bool Monochrome()
-{
-    return ScreenMetrics.MaxColour == 1;
-}
-
 int16_t Round(double v)
 {
     return int16_t(std::lround(v));
@@ -276,12 +271,12 @@ void CompareBoard(int16_t t, int16_t r, int16_t k, int16_t w, int16_t l, int16_t
     const std::string title = GetMessage(t);
     const int16_t tx1 = int16_t(d - o + 28), ty1 = int16_t(PageTop + ScaleY(36));
     const int16_t tx2 = int16_t(right - o - 90), ty2 = int16_t(PageTop + ScaleY(66));
-    if (!Monochrome()) {
+    if (!IsTwoColour()) {
         SetColor(0);
         SetFillStyle(SolidFill, 9);
         PolygonText(title, tx1, ty1, tx2, ty2, 2, dx, dy);
     }
-    SetColor(Monochrome() ? 0 : 15);
+    SetColor(IsTwoColour() ? 0 : 15);
     PolygonText(title, tx1, ty1, tx2, ty2, 2, 0, 0);
 
     SetFillStyle(SolidFill, c.PanelFill);
@@ -289,7 +284,7 @@ void CompareBoard(int16_t t, int16_t r, int16_t k, int16_t w, int16_t l, int16_t
     const int16_t cx = int16_t(s.MaxX - d - w / 2);
     const int16_t hw = int16_t(RichTextWidth(GetMessage(r)) / 2);
     const uint8_t flag = BoardFlag(r);
-    if (!Monochrome() && flag != 0) {
+    if (!IsTwoColour() && flag != 0) {
         const int16_t fy = int16_t(bottom + (flag == 'i' ? 1 : 2));
         FlagPictogram(flag, int16_t(cx - hw - 55), fy, 20);
         FlagPictogram(flag, int16_t(cx + hw + 35), fy, 20);
@@ -298,12 +293,12 @@ void CompareBoard(int16_t t, int16_t r, int16_t k, int16_t w, int16_t l, int16_t
     SetFillStyle(SolidFill, c.PanelFill);
     ElementX = int16_t(d + px + 215);
     ElementY = int16_t(PageTop + ScaleY(py));
-    if (k == 11 && s.Driver == HercMonoDriver)
+    if (k == 11 && IsBelowDesignHeight())
         ElementY++;
-    if (k == 11 && s.MaxY > 400)
+    if (k == 11 && IsTallScreen())
         ElementY -= 4;
     ElementPicture({0, 0, 1, 0, 0, 0, 0, 0, int16_t(m + 110), 0, 0, 0, 0, k, 0});
-    if (k == 11 && s.MaxY > 400) {
+    if (k == 11 && IsTallScreen()) {
         SetColor(c.FrameLight);
         Line(298, 90, 298, 130);
         SetColor(c.FrameDark);
@@ -333,19 +328,19 @@ void LabelledDiagram()
     SetColor(0);
     const int16_t savedFont = CurrentFont;
     // From 400 lines on the diagram keeps its design size and moves down instead.
-    const double ratio = s.MaxY >= 400 ? 1.0 : s.MaxY / 349.0;
-    const int16_t yoff = s.MaxY >= 400 ? 65 : 0;
+    const double ratio = IsTallScreen() ? 1.0 : s.MaxY / 349.0;
+    const int16_t yoff = IsTallScreen() ? 65 : 0;
     // The labels' columns keep to the page area: at design size where the picture keeps it,
     // and moved up where the last label would reach the key bar.
-    const int16_t areaBottom = int16_t(s.MaxY - s.BarHeight + (s.MaxY < 200 ? 1 : 0));
-    const auto designY = [&](int16_t v) { return s.MaxY >= 400 ? v : ScaleY(v); };
+    const int16_t areaBottom = PageAreaBottom();
+    const auto designY = [&](int16_t v) { return IsTallScreen() ? v : ScaleY(v); };
     const auto columnTop = [&](int16_t labels, int16_t pitch) {
         SelectFont(0, 0, 0);
         const FontMetricsType f = FontMetrics(0);
         const int16_t lowest = int16_t(areaBottom - 1 - (labels - 1) * pitch - f.Offset - f.Height);
         return std::max<int16_t>(int16_t(s.BarHeight + 1 - f.Offset), std::min<int16_t>(int16_t(PageTop + yoff), lowest));
     };
-    if (s.MaxY < 200)
+    if (IsShortScreen())
         Bar(0, int16_t(s.MaxY - s.BarHeight - 2), s.MaxX, areaBottom);
     ElementPicture({1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 14, 0});
 
@@ -361,7 +356,7 @@ void LabelledDiagram()
 
     SelectFont(0, 0, 0);
     const int16_t leftTop = columnTop(LeftLabels, designY(15)), rightTop = columnTop(RightLabels, designY(16));
-    const int16_t lineColour = Monochrome() ? 0 : 12;
+    const int16_t lineColour = IsTwoColour() ? 0 : 12;
     const int16_t shift = int16_t((s.MaxX - 639) / 2);
     for (int16_t i = 0; i < LeftLabels; ++i) {
         const std::string text = GetMessage(int16_t(fixed + 20 + i));
@@ -389,7 +384,7 @@ void LabelledDiagram()
     if (LinkCount > 0) LinkCount--;
     LinkTotal = LinkCount;
     LinkSelected = 1;
-    SetColor(Monochrome() ? 1 : ColourScheme.Paper);
+    SetColor(IsTwoColour() ? 1 : ColourScheme.Paper);
     ChooseLinkMarkColour();
     SetWriteMode(XorPut);
     ToggleLinkHighlight();
@@ -411,7 +406,7 @@ void Kaleidoscope(int16_t x0, int16_t y0, int16_t n, int16_t R, double phi, doub
         KeyStroke key;
         if (BiosPeekKey(key))
             continue;
-        if (Monochrome())
+        if (IsTwoColour())
             SetFillStyle(int16_t((Random(3) + 8) * Random(2) * Random(2) + 1), fill);
         else
             SetFillStyle(SolidFill, fill);
@@ -457,15 +452,15 @@ void IndexPanel(int16_t a, int16_t x, int16_t y, int16_t width, int16_t mark)
     FlushKeys();
     uint16_t xa = 1, ya = 1;
     GetAspectRatio(&xa, &ya);
-    if (s.Driver == VgaDriver)
+    if (HasDacPalette())
         SetRGBPalette(5, 0, 35, 35);
-    else if (s.Driver == EgaDriver)
+    else if (HasPaletteRegisters())
         SetPalette(5, 48);
     const int16_t petals = int16_t(Random(11) + 6);
     // The figure is far larger than the screen: it is kept to the page area, off the bars.
     ViewPortType view;
     GetViewSettings(&view);
-    const int16_t areaTop = s.BarHeight, areaBottom = int16_t(s.MaxY - s.BarHeight + (s.MaxY < 200 ? 1 : 0));
+    const int16_t areaTop = s.BarHeight, areaBottom = PageAreaBottom();
     SetViewPort(0, areaTop, s.MaxX, areaBottom, true);
     Kaleidoscope(int16_t(ColumnX - 20), int16_t(PageTop - areaTop), petals, 500, RandomReal() * std::numbers::pi,
                  double(ya) / xa);
@@ -475,7 +470,7 @@ void IndexPanel(int16_t a, int16_t x, int16_t y, int16_t width, int16_t mark)
     SetFillStyle(SolidFill, 0);
     Bar(int16_t(x - 26), int16_t(y - 5), int16_t(x + width + 26), int16_t(s.MaxY - y + 5));
     SetFillStyle(SolidFill, 3);
-    if (Monochrome())
+    if (IsTwoColour())
         Frame(int16_t(x - 20), y, int16_t(x + width + 20), int16_t(s.MaxY - y), 0, 0, 0);
     else
         Frame(int16_t(x - 20), y, int16_t(x + width + 20), int16_t(s.MaxY - y), 11, 5, 1);
@@ -484,7 +479,7 @@ void IndexPanel(int16_t a, int16_t x, int16_t y, int16_t width, int16_t mark)
     SetFillStyle(SolidFill, c.PanelFill);
     const int16_t savedFont = CurrentFont;
     int16_t pitch = s.LineHeight, top = int16_t(2 * s.LineHeight);
-    if (s.MaxY <= 200)
+    if (IsShortScreen())
         top += 4;
     else
         pitch -= 2;
@@ -492,11 +487,11 @@ void IndexPanel(int16_t a, int16_t x, int16_t y, int16_t width, int16_t mark)
     SetColor(0);
     for (int16_t i = 1; i <= 18; ++i) {
         // Small gaps group the entries on screens with room for them.
-        if ((i == 6 || i == 8 || i == 11 || i == 13 || i == 18) && s.MaxY > 200)
+        if ((i == 6 || i == 8 || i == 11 || i == 13 || i == 18) && !IsShortScreen())
             top += 6;
-        if (!Monochrome())
+        if (!IsTwoColour())
             SetColor(i == 1 || i == 2 || i == 5 || i == 17 ? 15 : 11);
-        if (i == 17 && s.MaxY > 200)
+        if (i == 17 && !IsShortScreen())
             top += 4;
         DrawCentredText(GetMessage(int16_t(a + i)), 0, int16_t(pitch * i + top - 4), xc);
     }
@@ -504,7 +499,7 @@ void IndexPanel(int16_t a, int16_t x, int16_t y, int16_t width, int16_t mark)
     // The pointer at the entry of this page; mark 1 is the only one the pages use.
     if (mark == 1) {
         const int16_t q = 237;
-        if (Monochrome())
+        if (IsTwoColour())
             DrawShape(int16_t(x - 38), int16_t(y + Round(q * s.YScale)), ShapeArrowRight, 12.0, 12.0, SolidFill, 0,
                       1, 0);
         else

@@ -29,11 +29,6 @@ void ElementPicture(const PictureStep& v)
 
 namespace {
 
-bool Vga()
-{
-    return ScreenMetrics.Driver == VgaDriver;
-}
-
 std::string Prefixed(uint8_t code, const std::string& text)
 {
     std::string run{char(27), char(code)};
@@ -50,7 +45,7 @@ void PageElement(uint8_t letter, int16_t n)
         if (n >= 1 && n <= 50) StartLinkSelection(KindSelection[n], n);
         break;
     case '1':
-        if (ScreenMetrics.MaxColour == 1) PictureSet(1, 11, 2);
+        if (IsTwoColour()) PictureSet(1, 11, 2);
         else PictureSet(1, 10, 110);
         break;
     case '2': PictureSet(2, 6, 110); break;
@@ -72,12 +67,12 @@ void PictureSet(int16_t type, int16_t p, int16_t mode)
 {
     const ScreenMetricsType& s = ScreenMetrics;
     if (HiddenByZoom(1, 1)) return;
-    int16_t c = s.MaxColour != 1 ? 1 : 0;
+    int16_t c = IsTwoColour() ? 0 : 1;
     switch (type) {
     case 1: ElementPicture({1, 0, 1, 0, 0, 195, 0, 0, mode, 0, 0, 0, 0, p, 0}); break;
     case 2: {
         ElementX = int16_t(s.CentreX - 214);
-        ElementY = s.MaxY <= 200 ? int16_t(s.BarHeight + 4) : int16_t(s.CentreY - 157);
+        ElementY = IsShortScreen() ? int16_t(s.BarHeight + 4) : int16_t(s.CentreY - 157);
         int16_t x = ElementX, y = ElementY;
         ElementPicture({0, 0, 1, 0, 0, 0, 0, 0, mode, 0, 0, 0, 0, p, 0});
         ElementX = x;
@@ -95,12 +90,12 @@ void PictureSet(int16_t type, int16_t p, int16_t mode)
 void FramedPicture(int16_t n)
 {
     const ScreenMetricsType& s = ScreenMetrics;
-    if (Vga()) {
+    if (HasDacPalette()) {
         if (n == 1) SetRGBPalette(56, 12, 12, 60);
         else SetRGBPalette(56, 32, 32, 32);
     }
     int16_t x1 = int16_t(s.CentreX - 230), x2 = int16_t(s.CentreX + 230);
-    if (s.MaxColour < 2) {
+    if (IsTwoColour()) {
         SetFillStyle(SolidFill, 0);
         Bar(x1, int16_t(s.BarHeight + ScaleY(20)), x2, int16_t(s.MaxY - s.BarHeight - ScaleY(20)));
     } else {
@@ -117,7 +112,7 @@ void ContentsPanel(int16_t a)
 {
     const ScreenMetricsType& s = ScreenMetrics;
     ColourSchemeType& cs = ColourScheme;
-    SetFillStyle(SolidFill, s.MaxColour == 1 ? 0 : 1);
+    SetFillStyle(SolidFill, IsTwoColour() ? 0 : 1);
     cs.HighlightFill = 0;
     Frame(4, int16_t(s.BarHeight + 3), int16_t(s.MaxX - 4), int16_t(s.MaxY - s.BarHeight - 3), cs.FrameLight,
           cs.FrameDark, 6);
@@ -127,19 +122,19 @@ void ContentsPanel(int16_t a)
               cs.FrameDark, cs.FrameLight, 4);
     }
     SetColor(s.MaxColour);
-    int16_t pitch = s.MaxY <= 200 ? 8 : 12;
+    int16_t pitch = IsShortScreen() ? 8 : 12;
     for (int16_t i = 1; i <= 22; i++)
-        if (s.MaxY > 200 || (s.MaxY < 200 && i < 18))
+        if (!IsShortScreen() || i < 18)
             DrawRichText(int16_t(s.CentreX + 70), int16_t(i * pitch + 22), Prefixed(22, GetMessage(int16_t(a + i))),
                          0, 0, 0);
     DrawRichText(int16_t(s.CentreX - 8 * int16_t(GetMessage(a).size()) - 114), ScaleY(36), GetMessage(a), 8, 0, 0);
-    pitch = s.MaxY <= 200 ? 13 : 23;
+    pitch = IsShortScreen() ? 13 : 23;
     for (int16_t i = 1; i <= 4; i++) {
         std::string t = GetMessage(int16_t(a + 27 + i));
         DrawRichText(int16_t(s.CentreX - 4 * int16_t(t.size()) - 130), int16_t(ScaleY(196) + i * pitch),
                      Prefixed(23, t), 11, 0, 0);
     }
-    SetColor(s.MaxColour < 2 ? 1 : 10);
+    SetColor(IsTwoColour() ? 1 : 10);
     for (int16_t i = 1; i <= 5; i++) {
         std::string t = GetMessage(int16_t(a + 22 + i));
         DrawRichText(int16_t(s.CentreX - 4 * int16_t(t.size()) - 130), int16_t(ScaleY(52) + i * pitch),
@@ -157,7 +152,7 @@ void TitleBox(int16_t a)
     SetColor(0);
     DrawFittedText(title, 3, 1, int16_t(s.CentreX - 170), int16_t(s.CentreX + 170), int16_t(s.CentreY - ScaleY(100)),
                    int16_t(s.CentreY - ScaleY(46)));
-    if (s.MaxColour > 1) {
+    if (!IsTwoColour()) {
         SetColor(11);
         DrawFittedText(title, 3, 1, int16_t(s.CentreX - 172), int16_t(s.CentreX + 168),
                        int16_t(s.CentreY - ScaleY(102)), int16_t(s.CentreY - ScaleY(48)));
@@ -178,7 +173,7 @@ void TitleBox(int16_t a)
 void FullPicture(int16_t n)
 {
     const ScreenMetricsType& s = ScreenMetrics;
-    if (Vga()) SetRGBPalette(63, 58, 58, 58);
+    if (HasDacPalette()) SetRGBPalette(63, 58, 58, 58);
     SetFillStyle(SolidFill, s.MaxColour);
     Bar(0, s.BarHeight, s.MaxX, int16_t(s.MaxY - s.BarHeight));
     // Ink 0 on paper 0 would leave a black block where the picture goes: the one-bit
@@ -212,7 +207,7 @@ void GreyPicture(int16_t n)
     ElementX = int16_t(s.CentreX + places[n][0]);
     ElementY = int16_t(s.BarHeight + ScaleY(places[n][1]));
     int16_t p = places[n][2];
-    if (Vga()) {
+    if (HasDacPalette()) {
         GreyPalette();
         ElementPicture({0, 0, 1, 0, 0, 63, 0, 0, 110, 0, 0, 0, 0, p, 0});
     } else {
@@ -240,7 +235,7 @@ void CoverTitle(int16_t x, int16_t y)
 {
     const ScreenMetricsType& s = ScreenMetrics;
     if (HiddenByZoom(1, 1)) return;
-    bool colour = s.MaxColour > 1;
+    bool colour = !IsTwoColour();
     std::string title = GetMessage(27);
     for (int16_t i = 7; i <= 20; i++) {
         SetColor(colour ? (i % 2 ? 9 : 1) : ColourScheme.Ink);
@@ -267,13 +262,13 @@ void TitlePicture()
     Bar(0, 0, s.MaxX, s.MaxY);
     ElementPicture({0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0});
     ElementX = int16_t((s.MaxX - 639) / 2);
-    ElementY = s.MaxY >= 400 ? 86 : 0;
+    ElementY = IsTallScreen() ? 86 : 0;
     int16_t x = ElementX, y = ElementY;
-    if (s.MaxColour < 2) ElementPicture({1, 1, 1, 1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 5, 0});
+    if (IsTwoColour()) ElementPicture({1, 1, 1, 1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 5, 0});
     else ElementPicture({0, 1, 1, 1, 0, 0, 0, 0, 110, 0, 0, 0, 0, 1, 0});
     ElementX = x;
     ElementY = int16_t(ElementY + y + 1);
-    if (s.MaxColour > 1) {
+    if (!IsTwoColour()) {
         ElementPicture({0, 1, 1, 1, 0, 0, 0, 0, 110, 0, 0, 0, 0, 2, 0});
         FrameBuffer.assign(FrameBufferSize, 0);
         ElementPicture({0, 0, 0, 0, 0, 0, 1, 0, 1111, 2, 0, 0, 0, 4, 0});

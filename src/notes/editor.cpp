@@ -37,7 +37,7 @@ int16_t Round(double v)
 
 int16_t TextFont()
 {
-    return ScreenMetrics.MaxY > 199 ? 11 : 0;
+    return IsShortScreen() ? 0 : 11;
 }
 
 // The note is the user's own text: no byte of it is an inline code (an underscore would be
@@ -219,7 +219,7 @@ void DrawNoteWindow(int16_t x, int16_t y)
            s.FrameLight, s.FrameDark, 11, 0, 0, 0);
     Button(DiskLineText(DosDiskFree(NotesDir)), int16_t(x - 484), int16_t(ElementY - 1), int16_t(x + 44), s.FrameLight,
            s.FrameDark, 11, 0, 0, 0);
-    if (m.MaxY > 200)
+    if (!IsShortScreen())
         Rectangle(int16_t(x - 485), y, int16_t(x + 45), int16_t(ElementY - 1));
     SetColor(NoteColour);
     for (int k = 1; k <= NoteLines; ++k)
@@ -392,7 +392,7 @@ void DrawNoteMarker(int16_t x, int16_t y)
 {
     const bool shown = HideForDrawing();
     SetFillStyle(SolidFill, 15);
-    SetColor(ScreenMetrics.MaxColour == 1 ? 0 : 6);
+    SetColor(IsTwoColour() ? 0 : 6);
     Box(x, y, int16_t(x + 30), int16_t(y + 22));
     SetColor(0);
     Line(int16_t(x + 11), int16_t(y + 6), int16_t(x + 15), int16_t(y + 2));

@@ -304,7 +304,7 @@ void WritePageText(int output, int16_t p)
     const PageSource src = PageForPrinting(p);
     sign();
     const int16_t colour = GetColor();
-    SetColor(m.MaxColour == 1 ? 0 : 15);
+    SetColor(IsTwoColour() ? 0 : 15);
     DrawCentredText(p < 1 ? "I" : PageNumberText(p), 0, int16_t(m.CentreY - FontMetrics(CurrentFont).Height / 2),
                     m.CentreX);
     SetColor(colour);

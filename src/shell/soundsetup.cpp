@@ -21,11 +21,6 @@ bool DeviceAvailable[16];
 
 namespace {
 
-bool TwoColours()
-{
-    return ScreenMetrics.MaxColour == 1;
-}
-
 void DrawRateField(const std::string& text)
 {
     const ScreenMetricsType& s = ScreenMetrics;
@@ -42,15 +37,15 @@ void DrawMenu()
     SetFillStyle(SolidFill, c.PanelFill);
     Frame(0, 0, s.MaxX, s.MaxY, c.FrameLight, c.FrameDark, 2);
 
-    int16_t labelFont = s.MaxY > 200 ? 11 : 0;
+    int16_t labelFont = IsShortScreen() ? 0 : 11;
     int16_t x = int16_t(s.CentreX - 240);
     for (int i = 0; i < DeviceCount; ++i) {
         DeviceAvailable[i] = DeviceTable[i].Port != 0;
-        SetColor(TwoColours() ? 0 : DeviceAvailable[i] ? s.MaxColour : 7);
+        SetColor(IsTwoColour() ? 0 : DeviceAvailable[i] ? s.MaxColour : 7);
         int16_t y = int16_t(ScaleY(int16_t(14 * i)) + ScaleY(12));
         std::string label = GetMessage(int16_t(210 + i)) + " " + char('a' + i);
         DrawRichText(x, y, label, labelFont, 0, 0);
-        if (TwoColours() && !DeviceAvailable[i]) {
+        if (IsTwoColour() && !DeviceAvailable[i]) {
             HideCursor();
             SetColor(1);
             for (int j = 0; j < 7; ++j) {
@@ -62,7 +57,7 @@ void DrawMenu()
     }
 
     SelectFont(0, 0, 0);
-    SetColor(TwoColours() ? 0 : 11);
+    SetColor(IsTwoColour() ? 0 : 11);
     DrawRateField(std::to_string(MixRate));
 
     int16_t y = int16_t(s.CentreY - ScaleY(130) - 4);
@@ -72,7 +67,7 @@ void DrawMenu()
         y = int16_t(ElementY - 4);
     }
     y = int16_t(s.CentreY + ScaleY(110) - 4);
-    int16_t last = s.MaxY > 200 ? 229 : 227;
+    int16_t last = IsShortScreen() ? 227 : 229;
     for (int16_t m = 226; m <= last; ++m) {
         Button(GetMessage(m), int16_t(s.CentreX - 308), y, int16_t(s.CentreX + 308), c.PanelFill, c.PanelFill,
                GetColor(), 0, 0, 0);
@@ -91,13 +86,13 @@ uint8_t ReadRateAndDevice()
             open = true;
             rate += char(key);
             if (rate.size() > 5) rate.erase(0, rate.size() - 5);
-            if (!TwoColours()) SetFillStyle(SolidFill, 0);
+            if (!IsTwoColour()) SetFillStyle(SolidFill, 0);
             DrawRateField(rate);
             MixRate = static_cast<uint16_t>(std::min(std::stoul(rate), 65535ul));
         } else if (open) {
             if (key < 'A' || key > 'P') key = '0';
             open = false;
-            if (!TwoColours()) SetFillStyle(SolidFill, 3);
+            if (!IsTwoColour()) SetFillStyle(SolidFill, 3);
             DrawRateField(rate);
         }
         ClearKeyBuffer();

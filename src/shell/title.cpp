@@ -47,8 +47,8 @@ uint8_t TitleScreen()
     SetRGBPalette(63, 55, 63, 63);
     TitlePicture();
     PlayMusic(130);
-    if (s.MaxColour > 1) {
-        TitleAnimation(436, s.MaxY >= 400 ? 336 : 250, DeviceNumber == 255 ? 30 : 12);
+    if (!IsTwoColour()) {
+        TitleAnimation(436, IsTallScreen() ? 336 : 250, DeviceNumber == 255 ? 30 : 12);
         FreeTitleAnimation();
     }
     PollMouse();

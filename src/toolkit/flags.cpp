@@ -73,9 +73,9 @@ void FlagPictogram(uint8_t selector, int16_t x, int16_t y, int16_t width)
         Tricolour(x, y, width, 4, 14, 4);
         break;
     case 'A':
-        if (ScreenMetrics.Driver == VgaDriver)
+        if (HasDacPalette())
             SetRGBPalette(5, 32, 32, 0);
-        else if (ScreenMetrics.MaxColour > 1)
+        else if (!IsTwoColour())
             SetPalette(5, 20);
         Tricolour(x, y, width, 5, 4, 14);
         break;

@@ -31,11 +31,6 @@ void SetBufferWord(uint32_t at, uint16_t w)
     PictureBuffer[at + 1] = uint8_t(w >> 8);
 }
 
-bool Monochrome()
-{
-    return ScreenMetrics.MaxColour <= 1;
-}
-
 // The header's image with `planes` planes a row lies inside the buffer: anything else
 // (a damaged or foreign picture) is not drawn rather than read past the buffer's end.
 bool ImageFits(int planes)
@@ -145,7 +140,7 @@ void SelectPlane(int plane)
     if (PictureBuffer.size() < 4 || plane < 0 || plane > 3) return;
     uint32_t n = (uint32_t(BufferWord(0)) + 8) / 8;
     uint32_t h0 = BufferWord(2);
-    bool tall = ScreenMetrics.MaxY > 200;
+    bool tall = !IsShortScreen();
     uint32_t newH0 = tall ? h0 : h0 / 2;
     if (4 * newH0 > 32763) return;
     uint32_t rows = tall ? h0 + 1 : (h0 + 2) / 2;
@@ -169,7 +164,7 @@ void DrawBitmapPicture(int16_t x, int16_t y, bool clear, bool invert, int16_t in
     // colour image); its origin stays at the screen's, so positions below are absolute.
     int right = std::min(x + W, int(s.MaxX));
     int bottom = std::min(y + H, int(s.MaxY));
-    if (s.MaxY < 200 && order > 100) bottom = std::min(bottom, 199);
+    if (IsShortScreen() && order > 100) bottom = std::min(bottom, 199);
     if (right < 0 || bottom < 0) return;
     SetViewPort(0, 0, int16_t(right), int16_t(bottom), true);
     int16_t fill = invert ? ink : paper;
@@ -186,7 +181,7 @@ void DrawBitmapPicture(int16_t x, int16_t y, bool clear, bool invert, int16_t in
     };
     switch (order) {
     case 1: {
-        int planes = s.MaxColour > 1 ? 4 : 1;
+        int planes = IsTwoColour() ? 1 : 4;
         std::vector<uint8_t> row(4 + size_t(n) * size_t(planes));
         row[0] = uint8_t(W - 1);
         row[1] = uint8_t((W - 1) >> 8);
@@ -286,9 +281,9 @@ void LoadPicture(const std::string& name, int16_t& width, int16_t& height, bool 
         return;
     }
     bool visible = QuarterShown(quarter);
-    bool mono = Monochrome();
+    bool mono = IsTwoColour();
     if (variant == 1 && mono) return;
-    if (variant == 2 && s.MaxColour == 15) return;
+    if (variant == 2 && !IsTwoColour()) return;
     if (mono) {
         switch (variant) {
         case 3: ink = 1; paper = 0; break;
@@ -308,7 +303,7 @@ void LoadPicture(const std::string& name, int16_t& width, int16_t& height, bool 
         held = ReadPicture(name, number, mode == SizeOnly);
         if (held) {
             if (hasCaption) PictureCaption(planes);
-            if (halve && s.MaxY < 200) HalveRows(planes);
+            if (halve && IsShortScreen()) HalveRows(planes);
         }
     } else {
         held = !PictureBuffer.empty();
@@ -327,13 +322,13 @@ void LoadPicture(const std::string& name, int16_t& width, int16_t& height, bool 
     }
     int16_t drawnHeight = h0;
     if (mode > 100) {
-        if (s.MaxColour > 1) mode = ColourPicture;
-        if (s.MaxY < 200) drawnHeight = int16_t(h0 / 2);
+        if (!IsTwoColour()) mode = ColourPicture;
+        if (IsShortScreen()) drawnHeight = int16_t(h0 / 2);
     }
     if (border != 0) PictureBorder(int16_t(x + 1), int16_t(y + 1), int16_t(x + w0), int16_t(y + drawnHeight), border);
     bool draws = keep == KeepNone || keep == KeepDrawn || keep == DrawKeptFree || keep == DrawKept;
     if (visible && draws && mode != SizeOnly) {
-        if (s.MaxColour > 1 && mode == ColourPicture) {
+        if (!IsTwoColour() && mode == ColourPicture) {
             if (ImageFits(4)) PutImage(x, y, PictureBuffer.data(), putMode);
         } else if (mono && (adapterFormat || (mode >= 110 && mode <= 113))) {
             if (mode >= 110 && mode <= 113) SelectPlane(mode - 110);
@@ -389,7 +384,7 @@ void PlacePicture(std::string name, int16_t mode, uint32_t colours, uint8_t alig
     if (captioned) text = caption;
     if (placeholder) {
         Box(x, y, int16_t(x + 120), int16_t(y + 120));
-        SetColor(Monochrome() ? 0 : 11);
+        SetColor(IsTwoColour() ? 0 : 11);
         DrawCentredText("IMAGEN EN", 0, int16_t(s.CentreY - 20), int16_t(x + 60));
         DrawCentredText(name == " " ? "COLORES" : "DISCO 2", 0, s.CentreY, int16_t(x + 60));
     } else {

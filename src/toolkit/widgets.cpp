@@ -19,11 +19,6 @@ const int16_t FontChoices[8] = {2, 12, 7, 11, 10, 0, 3, 6};
 
 namespace {
 
-bool Monochrome()
-{
-    return ScreenMetrics.MaxColour == 1;
-}
-
 // A key's character; an extended key gives 0 and its scan code is taken as well.
 uint8_t ReadKeyChar()
 {
@@ -67,12 +62,12 @@ int16_t CaptionDrop(int16_t font)
 
 int16_t BarFont()
 {
-    return ScreenMetrics.MaxY <= 200 ? 13 : 5;
+    return IsShortScreen() ? 13 : 5;
 }
 
 int16_t BarCaptionColour()
 {
-    return Monochrome() ? 0 : 11;
+    return IsTwoColour() ? 0 : 11;
 }
 
 }  // namespace
@@ -81,8 +76,8 @@ void Frame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t light, int16_
 {
     const bool shown = HideForDrawing();
     const int16_t oldColour = GetColor();
-    const bool mono = Monochrome();
-    const bool doubleBevel = (type & 2) && ScreenMetrics.MaxColour >= 2;
+    const bool mono = IsTwoColour();
+    const bool doubleBevel = (type & 2) && !IsTwoColour();
     Bar(x1 + 2, y1 + 2, x2 - 2, y2 - 2);
 
     SetColor(mono ? 0 : light);
@@ -96,7 +91,7 @@ void Frame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t light, int16_
         Line(x1 + 2, y1 + 2, x2 - 2, y1 + 2);
         Line(x1 + 3, y1 + 3, x2 - 3, y1 + 3);
     }
-    if ((type & 1) && ScreenMetrics.MaxY > 200)
+    if ((type & 1) && !IsShortScreen())
         Rectangle(x1 + 10, y1 + 10, x2 - 10, y2 - 10);
 
     SetColor(mono ? 0 : dark);
@@ -110,11 +105,11 @@ void Frame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t light, int16_
         Line(x1 + 2, y2 - 2, x2 - 2, y2 - 2);
         Line(x1 + 3, y2 - 3, x2 - 3, y2 - 3);
     }
-    if ((type & 1) && ScreenMetrics.MaxColour > 1)
+    if ((type & 1) && !IsTwoColour())
         Rectangle(x1 + 9, y1 + 9, x2 - 11, y2 - 11);
 
     SetColor(0);
-    if ((type & 4) && ScreenMetrics.MaxColour > 1)
+    if ((type & 4) && !IsTwoColour())
         Rectangle(x1 - 1, y1 - 1, x2 + 1, y2 + 1);
     if (mono) {
         SetColor(1);
@@ -185,7 +180,7 @@ void Button(std::string_view text, int16_t x, int16_t y, int16_t right, int16_t 
         Frame(left, top, rightEdge, bottom, light, dark, 0);
     }
 
-    SetColor(Monochrome() ? ((1 - fill.Color) % 2 + 2) % 2 : captionColour);
+    SetColor(IsTwoColour() ? ((1 - fill.Color) % 2 + 2) % 2 : captionColour);
     const int16_t captionY = font == 13 ? (above ? top + 2 : top + 4) : top + CaptionDrop(font);
     DrawCentredText(caption, 0, captionY, (rightEdge - left) / 2 + left + 1);
     if (font == 13 && above) {
@@ -201,7 +196,7 @@ void Button(std::string_view text, int16_t x, int16_t y, int16_t right, int16_t 
 
 void MenuColours()
 {
-    if (Monochrome()) {
+    if (IsTwoColour()) {
         SetColor(0);
         SetFillStyle(SolidFill, 1);
     } else {
@@ -268,11 +263,11 @@ void KeyBar(int16_t bar)
         return;
     const int16_t n = msg == 91 ? 12 : 7;
     const bool shown = HideForDrawing();
-    int16_t yOff = Monochrome() ? 0 : 1;
+    int16_t yOff = IsTwoColour() ? 0 : 1;
     SetFillStyle(SolidFill, c.PanelFill);
     const int16_t captionColour = BarCaptionColour();
     int16_t font = 5;
-    if (m.MaxY < 200) {
+    if (IsShortScreen()) {
         font = 13;
         yOff += 5;
     }
@@ -301,9 +296,9 @@ void HeaderBar(std::string_view title)
     const bool shown = HideForDrawing();
     const int16_t font = BarFont();
     MenuColours();
-    if (m.Driver == VgaDriver)
+    if (HasDacPalette())
         ApplyPaperTint();
-    if (m.MaxColour > 1)
+    if (!IsTwoColour())
         ApplyDialogTint();
     const int16_t cap = BarCaptionColour();
     const int16_t rx = m.MaxX - 80;
@@ -344,7 +339,7 @@ void SetBookmark(int16_t page)
     }
     const int16_t oldColour = GetColor();
     SelectFont(SmallFont, HorizDir, 0);
-    SetColor(Monochrome() ? 0 : 11);
+    SetColor(IsTwoColour() ? 0 : 11);
     const std::string text = GetMessage(page == NoBookmark ? 17 : 16).substr(0, 40);
     const int16_t w = RichTextWidth(text);
     const int16_t x1 = m.CentreX - w / 2 - 10, y1 = m.CentreY - m.LineHeight - 3;
@@ -367,7 +362,7 @@ void SetBookmark(int16_t page)
            font, 0, 0);
     SetColor(c.Paper);
     Line(ElementX - 2, 0, ElementX - 2, ElementY);
-    SetColor(Monochrome() ? 0 : c.FrameLight);
+    SetColor(IsTwoColour() ? 0 : c.FrameLight);
     Line(ElementX - 1, 1, ElementX - 1, ElementY - 3);
     Line(ElementX, 2, ElementX, ElementY - 4);
     SetColor(oldColour);
@@ -382,7 +377,7 @@ static int16_t LinkMarkColour = 8;
 // white and its light captions dark. Colour 8 does not exist on a two-colour screen.
 static int16_t MarkColourOver(int16_t background)
 {
-    if (Monochrome())
+    if (IsTwoColour())
         return 1;
     const uint32_t rgb = Video.Colours[background & 15];
     const int luma = int(((rgb >> 16) & 255) * 299 + ((rgb >> 8) & 255) * 587 + (rgb & 255) * 114) / 1000;
@@ -431,7 +426,7 @@ void ListMenu(int16_t first, int16_t last)
     const ScreenMetricsType& m = ScreenMetrics;
     const ColourSchemeType& c = ColourScheme;
     const bool shown = HideForDrawing();
-    const int16_t rh = m.MaxY <= 200 ? 8 : 10;
+    const int16_t rh = IsShortScreen() ? 8 : 10;
     HotSpotKind = 4;
     LinkCount = 1;
     MenuColours();
@@ -464,8 +459,8 @@ void FontDialog()
     const bool shown = HideForDrawing();
     const int16_t colour = GetColor();
     const int16_t font = CurrentFont;
-    const int16_t rh = m.MaxY < 201 ? 15 : 20;
-    const int16_t light = Monochrome() ? 0 : 15;
+    const int16_t rh = IsShortScreen() ? 15 : 20;
+    const int16_t light = IsTwoColour() ? 0 : 15;
     SetFillStyle(SolidFill, c.PanelFill);
     Frame(m.CentreX - 310, m.CentreY - 80, m.CentreX + 310, m.CentreY + 6 * rh, c.FrameLight, c.FrameDark, 1);
     SetColor(light);
