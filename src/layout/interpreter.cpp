@@ -45,13 +45,13 @@ int16_t ColumnLeft(int16_t width, int16_t n, int16_t k)
 
 void StandardPalette()
 {
-    if (ScreenMetrics.Driver == EgaDriver) {
+    if (HasPaletteRegisters()) {
         static const int16_t pairs[8][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 20}, {7, 7}};
         for (const auto& p : pairs)
             SetPalette(p[0], p[1]);
         for (int16_t i = 0; i < 8; i++)
             SetPalette(8 + i, 56 + i);
-    } else if (ScreenMetrics.Driver == VgaDriver) {
+    } else if (HasDacPalette()) {
         static const int16_t regs[16][4] = {
             {0, 0, 0, 0}, {1, 0, 0, 45}, {2, 0, 42, 0}, {3, 0, 41, 41}, {4, 50, 0, 0}, {5, 42, 0, 42},
             {20, 45, 21, 0}, {7, 45, 45, 45}, {8, 21, 21, 21}, {57, 21, 21, 63}, {58, 21, 63, 21},
@@ -119,8 +119,8 @@ int16_t FieldValue(const std::string& text)
         switch (at(2)) {
         case 'F': v = c.Paper; break;
         case 'L': v = c.Ink; break;
-        case 'f': v = s.MaxColour == 1 ? c.Paper : c.HighlightFill; break;
-        case 'l': v = s.MaxColour == 1 ? c.Ink : c.HighlightFill; break;
+        case 'f': v = IsTwoColour() ? c.Paper : c.HighlightFill; break;
+        case 'l': v = IsTwoColour() ? c.Ink : c.HighlightFill; break;
         case 'X': v = s.MaxColour; break;
         case 'R': v = Random(uint16_t(s.MaxColour)); break;
         }
@@ -213,15 +213,15 @@ bool ConditionHolds(int16_t c)
 {
     const ScreenMetricsType& s = ScreenMetrics;
     switch (c) {
-    case 0: return s.MaxColour == 1;
-    case 1: return s.MaxColour > 1;
-    case 2: return s.MaxY < 200;
-    case 3: return s.MaxY > 200;
+    case 0: return IsTwoColour();
+    case 1: return !IsTwoColour();
+    case 2: return IsShortScreen();
+    case 3: return !IsShortScreen();
     case 4: return s.MaxX < 640;
     case 5: return s.MaxX > 640;
     case 6: return ZoomView;
-    case 7: return s.Driver == VgaDriver;
-    case 8: return s.Driver != VgaDriver;
+    case 7: return HasDacPalette();
+    case 8: return !HasDacPalette();
     default: return false;
     }
 }
@@ -345,7 +345,7 @@ static void PerformCode(uint8_t c)
     case 152: Heading(c); break;
     case 151: LabelCode(); break;
     case 176:
-        if (ScreenMetrics.Driver == VgaDriver) {
+        if (HasDacPalette()) {
             int16_t r = ReadField(','), red = ReadField(','), green = ReadField(','), blue = ReadField('.');
             SetRGBPalette(r, red, green, blue);
         } else {
@@ -353,7 +353,7 @@ static void PerformCode(uint8_t c)
         }
         break;
     case 177:
-        if (ScreenMetrics.Driver == EgaDriver) {
+        if (HasPaletteRegisters()) {
             int16_t i = ReadField(','), v = ReadField('.');
             SetPalette(i, v);
         } else {
@@ -426,7 +426,7 @@ void InterpretPage(int16_t page, uint16_t columnWidth, int16_t columns)
     if (first == 198) {
         Page.LinesPerColumn = int16_t(uint8_t(PageByte(range.Start + 1) - 28));
         Page.Pos = uint16_t(range.Start + 2);
-        if (s.MaxY > 200) {
+        if (!IsShortScreen()) {
             Page.LineHeight = int16_t((s.MaxY - 2 * s.BarHeight) / (Page.LinesPerColumn + 2));
             PageTop = int16_t(s.BarHeight + Page.LineHeight);
         } else {
@@ -465,7 +465,7 @@ void DrawPage(const PageLayoutRecord& layout)
     int16_t savedFont = CurrentFont;
     if (uint16_t(layout.Font) < 100) {
         uint8_t low = uint8_t(layout.Font & 0xFF);
-        if (s.MaxY > 200 || low < 7 || low > 12)
+        if (!IsShortScreen() || low < 7 || low > 12)
             SelectFont(layout.Font, 0, 0);
         else
             SelectFont(0, 0, 0);

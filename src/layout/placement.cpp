@@ -109,7 +109,7 @@ void BoxCode()
         ElementY = int16_t(PageTop + (l - 1) * Page.LineHeight);
     } else if (o >= '1' && o <= '8') {
         int16_t n = int16_t(o - '0');
-        if (ScreenMetrics.MaxY < 200)
+        if (IsShortScreen())
             n &= 3;
         if (!zoomed)
             NestedFrame(n, ColumnX, ElementY, int16_t(ColumnX + ColumnPixels), bottom);

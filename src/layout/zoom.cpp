@@ -201,14 +201,14 @@ void DrawSidePanel()
         DrawCentredText(GetMessage(int16_t(136 + i)), int16_t(10 + i), 0, 25);
 
     const int16_t y0 = int16_t(m.MaxY - m.BarHeight - ScaleY(40));
-    if (m.MaxColour > 1)
+    if (!IsTwoColour())
         DrawShape(18, int16_t(y0 - ScaleY(14)), ShapeArrowDown, 4.0, 2.0, SolidFill, 12, 9, 0);
     else
         DrawShape(18, int16_t(y0 - ScaleY(14)), ShapeArrowDown, 4.0, 2.0, SolidFill, c.Ink, c.Ink, 1);
 
     // The page miniature; on VGA colour 14 shows white from here on.
     SetFillStyle(SolidFill, 14);
-    if (m.Driver == VgaDriver)
+    if (HasDacPalette())
         SetRGBPalette(62, 63, 63, 63);
     Box(5, y0, 45, int16_t(y0 + ScaleY(33)));
 

@@ -29,7 +29,7 @@ static void ChangeHighlight(int16_t selected)
     HideCursor();
     SetWriteMode(XorPut);
     int16_t saved = GetColor();
-    if (ScreenMetrics.MaxColour == 1 && HotSpotKind > 1)
+    if (IsTwoColour() && HotSpotKind > 1)
         SetColor(1);
     ToggleLinkHighlight();
     LinkSelected = selected;
@@ -93,7 +93,7 @@ void FollowLink(int16_t item)
     // target further on (page 1000) is an ordinary page link.
     if (t >= 0 && uint16_t(t) > last && uint16_t(t) - last <= 8) {
         int k = uint16_t(t) - last;
-        if (ScreenMetrics.MaxY < 201)
+        if (IsShortScreen())
             k += 8;
         SelectFont(FontLinkTable[k], 0, 0);
         return;
@@ -166,7 +166,7 @@ void ShowNotePopup(int16_t a, int16_t b)
     if (b < a)
         return;
     HideCursor();
-    int16_t step = s.MaxY <= 200 ? 8 : 10;
+    int16_t step = IsShortScreen() ? 8 : 10;
     size_t longest = 0;
     for (int16_t j = a; j <= b; j++)
         longest = std::max(longest, GetMessage(int16_t(FixedMessageCount + j)).size());
@@ -175,7 +175,7 @@ void ShowNotePopup(int16_t a, int16_t b)
     int16_t unit = 5;
     TextSettingsType savedText;
     GetTextSettings(&savedText);
-    if (s.MaxY < 200 && b - a > 23) {
+    if (IsShortScreen() && b - a > 23) {
         SetUserCharSize(1, 1, 19, 20);
         SetTextStyle(SmallFont, HorizDir, 0);
         step = 7;

@@ -223,7 +223,7 @@ static void GoToPageBox(uint8_t first)
     int16_t w = int16_t(RichTextWidth(title) / 2);
     Frame(int16_t(s.CentreX - w - 10), int16_t(s.CentreY - s.LineHeight - 10), int16_t(s.CentreX + w + 10),
           int16_t(s.CentreY + s.LineHeight + 10), c.FrameLight, c.FrameDark, 0);
-    SetColor(s.MaxColour == 1 ? 0 : 11);
+    SetColor(IsTwoColour() ? 0 : 11);
     DrawCentredText(title, 0, int16_t(s.CentreY - s.LineHeight - 4), s.CentreX);
     DrawCentredText(GetMessage(42), 0, s.CentreY, s.CentreX);
     MoveTo(int16_t(s.CentreX - 12), s.CentreY);
@@ -430,7 +430,7 @@ static bool Execute(int cmd, bool fromMouse, WaitRound& round)
     case CmdF5:
         if (CurrentPage <= 0)
             return false;
-        NotesCommand(int16_t(ScreenMetrics.CentreX + 220), ScreenMetrics.MaxY > 200 ? 24 : 0);
+        NotesCommand(int16_t(ScreenMetrics.CentreX + 220), IsShortScreen() ? 0 : 24);
         return true;
     case CmdHome:
     case CmdFirst:

@@ -45,18 +45,6 @@ const FontTableEntry FontTable[14] = {
     {6, 6, {0, 0, 0, 0}},
 };
 
-bool HighRes()
-{
-    return ScreenMetrics.MaxY > 200;
-}
-bool LowLines()
-{
-    return ScreenMetrics.MaxY < 200;
-}
-bool Monochrome()
-{
-    return ScreenMetrics.MaxColour == 1;
-}
 bool StrokedFont(int16_t font)
 {
     return font == 1 || font == 2 || font == 4;
@@ -89,7 +77,7 @@ void PlotStyled(int16_t x, int16_t y, int c, int r, int16_t style, int16_t colou
     } else if (style == 1) {
         PutPixel(x + c - r / 2 + 4, y + r, colour);
     } else if (style >= 16 && style <= 23) {
-        if (Monochrome()) {
+        if (IsTwoColour()) {
             PutPixel(x + c, y + r, colour);
             return;
         }
@@ -179,7 +167,7 @@ void SetFittedTriplex(RunState& s)
     s.Advance = 17;
     s.Offset = 0;
     s.Height = 30;
-    const int16_t multY = HighRes() ? 100 : 50;
+    const int16_t multY = IsShortScreen() ? 50 : 100;
     int16_t multX = 100;
     SetUserCharSize(multX, 100, multY, 100);
     SelectFont(1, HorizDir, 0);
@@ -199,7 +187,7 @@ bool ZoomedPage()
 
 void SelectRunFont(RunState& s, int16_t font)
 {
-    s.Font = (font == 1 && LowLines()) ? 0 : font;
+    s.Font = (font == 1 && IsShortScreen()) ? 0 : font;
     SelectFont(font, HorizDir, font == 1 ? 1 : 0);
 }
 
@@ -210,18 +198,18 @@ void FontCode(RunState& s, uint8_t p)
     if ((p >= '0' && p <= '8') || (p >= 'a' && p <= 'f') || p == 'E') {
         int16_t f = p == 'E' ? 11 : HexValue(p);
         s.RememberedFont = s.Font;
-        if (LowLines() && (f == 7 || f == 11 || f == 12))
+        if (IsShortScreen() && (f == 7 || f == 11 || f == 12))
             f = 0;
         SelectRunFont(s, f);
     } else if (p == '9') {
         s.RememberedFont = s.Font;
-        SelectRunFont(s, HighRes() ? 7 : 0);
+        SelectRunFont(s, IsShortScreen() ? 0 : 7);
     } else if (p == 'n' || p == 'F') {
         SelectRunFont(s, BodyFont);
     } else if (p == 'x') {
         SelectRunFont(s, s.RememberedFont);
     } else if (p == 'g' || p == 'w') {
-        if (Monochrome())
+        if (IsTwoColour())
             SetColor(p == 'g' ? 0 : 1);
     } else if (p >= 16 && p <= 30) {
         s.Style = p;
@@ -243,7 +231,7 @@ void DrawSquareBullet()
 {
     const int cx = GetX() + 2;
     const int base = GetY() + ScreenMetrics.LineHeight - 7;
-    if (HighRes()) {
+    if (!IsShortScreen()) {
         for (int i = 1; i <= 7; ++i)
             Row(cx - 3, cx + 3, base + i);
     } else {
@@ -256,7 +244,7 @@ void DrawTree()
 {
     const int cx = GetX() + 2;
     const int y1 = GetY() + ScreenMetrics.LineHeight - 8;
-    if (HighRes()) {
+    if (!IsShortScreen()) {
         static const int Half[9] = {3, 0, 0, 4, 0, 0, 5, 0, 0};
         for (int i = 0; i <= 8; ++i)
             Row(cx - Half[i], cx + Half[i], y1 + i);
@@ -272,7 +260,7 @@ void DrawDoubleTriangle(int16_t offset)
 {
     const int cx = GetX() + 2;
     const int y1 = GetY() + offset;
-    if (HighRes()) {
+    if (!IsShortScreen()) {
         static const int Rows[6] = {0, 1, 2, 5, 6, 7}, Half[6] = {0, 1, 2, 2, 1, 0};
         for (int i = 0; i < 6; ++i)
             Row(cx - Half[i], cx + Half[i], y1 + Rows[i]);
@@ -369,16 +357,16 @@ void LargeInitial(RunState& s, size_t k)
         --up;
 
     const int16_t before = GetColor();
-    if ((kind == 5 || kind == 6) && (colour != ink || Monochrome())) {
-        if (Monochrome())
+    if ((kind == 5 || kind == 6) && (colour != ink || IsTwoColour())) {
+        if (IsTwoColour())
             SetColor(ink);
         for (int i : {-2, 2})
             for (int j : {-1, 0, 1})
                 DrawFittedText(letter, 2, 1, x1 + i, x1 + w + i, y0 + j - up, y0 + down + j);
-        SetColor(Monochrome() ? ColourScheme.Paper : colour);
+        SetColor(IsTwoColour() ? ColourScheme.Paper : colour);
     }
     DrawFittedText(letter, outline, 1, x1, x1 + w, y0 - up, y0 + down);
-    if ((kind == 2 || kind == 4) && m.MaxColour > 1 && colour != GetColor()) {
+    if ((kind == 2 || kind == 4) && !IsTwoColour() && colour != GetColor()) {
         SetColor(colour);
         DrawFittedText(letter, outline, 1, x1 - dx, x1 + w - dx, y0 - up - dy, y0 + down - dy);
     }
@@ -404,7 +392,7 @@ void BoxedHeadline(RunState& s)
 
     SetColor(0);
     SetFillStyle(SolidFill, 0);
-    if (m.MaxColour > 1) {
+    if (!IsTwoColour()) {
         SetFillStyle(SolidFill, c.PanelFill);
         Frame(x0 - 4, y0 - 4, right + 4, y0 + 56, c.FrameLight, c.FrameDark, 3);
         SetColor(0);
@@ -441,7 +429,7 @@ void BoxedRun(RunState& s, size_t k)
     const int16_t x1 = GetX(), x2 = GetX() + w;
     const int16_t y1 = GetY() + s.Offset - s.Height / 4;
     const int16_t y2 = GetY() + s.Offset + s.Height + s.Height / 4;
-    const bool colour = ScreenMetrics.MaxColour > 1;
+    const bool colour = !IsTwoColour();
     if (colour && code != 226 && !ZoomedPage() && fillColour >= 0 && fillColour <= 15) {
         SetFillStyle(SolidFill, fillColour);
         Bar(x1, y1, x2, y2);
@@ -463,12 +451,12 @@ void DrawCharacter(RunState& s, uint8_t ch)
     const std::string_view glyph(text, 1);
     if (s.Bold) {
         if (s.Font == 2 || s.Font == 4) {
-            if (HighRes())
+            if (!IsShortScreen())
                 OutTextXY(px, py + s.Offset - 1, glyph);
             else
                 OutTextXY(px - 1, py + s.Offset, glyph);
         } else if (s.Font == 1) {
-            if (HighRes())
+            if (!IsShortScreen())
                 OutTextXY(px, py + s.Offset - 1, glyph);
             OutTextXY(px - 2, py + s.Offset, glyph);
         } else {
@@ -551,7 +539,7 @@ FontMetricsType FontMetrics(int16_t font)
     const FontTableEntry& e = FontTable[font];
     TextSettingsType t;
     GetTextSettings(&t);
-    const int column = (HighRes() ? 0 : 2) + (t.Vert == CenterText ? 0 : 1);
+    const int column = (IsShortScreen() ? 2 : 0) + (t.Vert == CenterText ? 0 : 1);
     return {e.Advance ? e.Advance : TextWidth("a"), e.Offset[column], e.Height ? e.Height : TextHeight("T")};
 }
 
@@ -581,7 +569,7 @@ void DrawRichText(int16_t x, int16_t y, std::string_view text, int16_t font, int
     if (run.size() >= 2 && uint8_t(run[0]) == 28 && !ZoomView) {
         int16_t f = HexValue(uint8_t(run[1]));
         if (f >= 0 && f <= 12) {
-            if (LowLines() && (f == 7 || f == 11 || f == 12))
+            if (IsShortScreen() && (f == 7 || f == 11 || f == 12))
                 f = 0;
             SelectFont(f, HorizDir, f == 1 ? 1 : 0);
         }
@@ -598,7 +586,7 @@ void DrawRichText(int16_t x, int16_t y, std::string_view text, int16_t font, int
             break;
         case 3:
             if (k + 1 < run.size()) {
-                if (m.MaxColour == 1) {
+                if (IsTwoColour()) {
                     run[k + 1] = static_cast<char>(219);
                 } else {
                     const uint8_t selector = run[++k];
@@ -625,7 +613,7 @@ void DrawRichText(int16_t x, int16_t y, std::string_view text, int16_t font, int
             b = 0;
             break;
         case 15:
-            if (m.MaxColour == 1)
+            if (IsTwoColour())
                 s.Bold = true;
             b = 0;
             break;
@@ -645,7 +633,7 @@ void DrawRichText(int16_t x, int16_t y, std::string_view text, int16_t font, int
             b = 0;
             break;
         case 18: case 19: case 20: case 21: case 22: case 23: case 24: case 25:
-            if (m.MaxColour > 1)
+            if (!IsTwoColour())
                 SetColor(ColourCodeTable[s.SecondSet ? 1 : 0][b - 18]);
             b = 0;
             break;
@@ -695,12 +683,12 @@ void DrawRichText(int16_t x, int16_t y, std::string_view text, int16_t font, int
             break;
         case 202:
         case 203:
-            if (HighRes())
+            if (!IsShortScreen())
                 MoveRel(0, b == 202 ? -3 : 3);
             b = 0;
             break;
         case 204:
-            if (m.MaxColour == 1) {
+            if (IsTwoColour()) {
                 s.Underline = true;
             } else {
                 s.SavedColour = GetColor();
@@ -725,7 +713,7 @@ void DrawRichText(int16_t x, int16_t y, std::string_view text, int16_t font, int
         case 207:
             s.Underline = false;
             s.Marked = false;
-            if (m.MaxColour > 1)
+            if (!IsTwoColour())
                 SetColor(s.SavedColour);
             b = 0;
             break;
@@ -746,7 +734,7 @@ void DrawRichText(int16_t x, int16_t y, std::string_view text, int16_t font, int
             break;
         case 242:
         case 243:
-            if (LowLines())
+            if (IsShortScreen())
                 MoveRel(0, b == 242 ? -2 : 2);
             b = 0;
             break;
@@ -861,7 +849,7 @@ void DrawGlyph(int16_t x, int16_t y, uint8_t ch, int16_t font, int16_t style)
         return;
     }
     if (font == 8) {
-        const bool high = HighRes();
+        const bool high = !IsShortScreen();
         if (ch > (high ? 236 : 255))
             return;
         const uint8_t* rows = high ? Glyphs8x14 + g * 14 : Glyphs8x8 + g * 8;

@@ -92,6 +92,10 @@ TEST_F(ReadFieldTest, LineFormLandsOnTheLineAfterScaling)
 TEST_F(ReadFieldTest, MonochromeColourForms)
 {
     SetScreenMode(VgaMed);
+    // A two-colour screen of the same size.
+    AdapterProfile twoColour = *ScreenMetrics.Profile;
+    twoColour.MaxColour = 1;
+    ScreenMetrics.Profile = &twoColour;
     ScreenMetrics.MaxColour = 1;
     EXPECT_EQ(Read("cof.", '.'), ColourScheme.Paper);
     EXPECT_EQ(Read("col.", '.'), ColourScheme.Ink);
