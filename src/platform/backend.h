@@ -14,6 +14,11 @@ bool DisplayOpen();
 // Takes the host's pending input and hands it to the virtual PC through the Host... calls
 // below. Called often (every few milliseconds) while the reader works or waits.
 void PumpDisplayEvents();
+// The size of a window as it opens, in host pixels.
+constexpr int WindowOpenWidth = 960, WindowOpenHeight = 720;
+// Asks for a window of this size in host pixels (a script's resize; the user may still
+// resize it). Where the host sizes the display itself this does nothing.
+void ResizeDisplay(int width, int height);
 // Shows a picture of width x height pixels (0x00RRGGBB, row by row) in the display's 4:3
 // area with the border colour around it. changed is false when the pixels are the same as
 // last time (the backend may then just show its last picture again).

@@ -14,6 +14,7 @@ bool OpenDisplay(std::string& error)
 void CloseDisplay() {}
 bool DisplayOpen() { return false; }
 void PumpDisplayEvents() {}
+void ResizeDisplay(int, int) {}
 void ShowPicture(const uint32_t*, int, int, uint32_t, bool) {}
 
 void WaitHost(int microseconds)

@@ -212,7 +212,7 @@ bool OpenDisplay(std::string& error)
                 + "); run it with --headless and a --script to use it without one";
         return false;
     }
-    Window = SDL_CreateWindow("Reader", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+    Window = SDL_CreateWindow("Reader", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WindowOpenWidth, WindowOpenHeight,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (Window) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (Window && !Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
@@ -245,6 +245,12 @@ void CloseDisplay()
 }
 
 bool DisplayOpen() { return Window != nullptr; }
+
+void ResizeDisplay(int width, int height)
+{
+    SDL_SetWindowSize(Window, width, height);
+    WindowDirty = true;
+}
 
 void PumpDisplayEvents()
 {

@@ -60,6 +60,9 @@ void CloseDisplay()
 }
 bool DisplayOpen() { return Open; }
 
+// The page lays the canvas out itself.
+void ResizeDisplay(int, int) {}
+
 void PumpDisplayEvents()
 {
     static_assert(sizeof(WebEvent) == 8 * 4 + 64, "web/page.js writes this layout");

@@ -178,8 +178,11 @@ bool TakeHostOptions(int argc, char** argv, std::vector<std::string>& dosArgs, s
     return true;
 }
 
+static WindowSizeType AskedWindowSize = {WindowOpenWidth, WindowOpenHeight};
+
 bool StartHost(std::string& error)
 {
+    AskedWindowSize = {WindowOpenWidth, WindowOpenHeight};
     RecordStartDirectory();
     if (!Host.IssueDir.empty()) {
         struct stat st;
@@ -226,6 +229,14 @@ void StopHost()
 }
 
 bool HostHasWindow() { return DisplayOpen(); }
+
+WindowSizeType WindowSize() { return AskedWindowSize; }
+
+void ResizeWindow(int width, int height)
+{
+    AskedWindowSize = {width, height};
+    if (DisplayOpen()) ResizeDisplay(width, height);
+}
 
 bool HostHasShownPicture() { return PictureSeen; }
 

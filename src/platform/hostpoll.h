@@ -15,6 +15,14 @@ void HostPoll();
 // key peeks and the time charges of work call it, so that keys are noticed and drawing is
 // seen while the reader works; headless it does nothing (the script feeds idle polls only).
 void PumpHostEvents();
+// The window's size in host pixels: as it opens (WindowOpenWidth x WindowOpenHeight of
+// platform/backend.h), or what a script's resize asked last. Headless there is no window:
+// the size asked is only recorded (the state shows it).
+struct WindowSizeType {
+    int Width, Height;
+};
+WindowSizeType WindowSize();
+void ResizeWindow(int width, int height);
 // True while a window is open: time is then real (charges sleep); otherwise virtual.
 bool HostHasWindow();
 // True once the window has shown a picture with anything drawn on it (not all black).

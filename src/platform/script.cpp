@@ -1,7 +1,9 @@
 // Parsing and running the scripts of headless runs.
 #include "platform/script.h"
 
+#include "platform/backend.h"
 #include "platform/dos.h"
+#include "platform/hostpoll.h"
 #include "platform/mouse.h"
 #include "platform/options.h"
 #include "platform/screenshot.h"
@@ -21,6 +23,7 @@ std::string EmptyReaderState()
 std::vector<ScriptCommand> Commands;
 size_t NextCommand = 0;
 size_t NextTextKey = 0;
+int WheelStepsGiven = 0;
 bool Running = false;
 bool WaitStarted = false;
 double WaitUntil = 0;
@@ -46,6 +49,17 @@ bool ParseInt(const std::string& word, int& value)
     if (*end || errno || v < 0 || v > 32767) return false;
     value = int(v);
     return true;
+}
+
+// A whole number from -32767 to 32767.
+bool ParseSignedInt(const std::string& word, int& value)
+{
+    if (!word.empty() && word[0] == '-') {
+        if (!ParseInt(word.substr(1), value)) return false;
+        value = -value;
+        return true;
+    }
+    return ParseInt(word, value);
 }
 
 bool ParseSeconds(const std::string& word, double& value)
@@ -131,6 +145,14 @@ bool ParseScript(const std::string& text, const std::string& fileName,
                 else if (args[2] == "right") c.Buttons = 2;
                 else return fail("click button must be left or right");
             }
+        } else if (word == "wheel") {
+            c.Kind = ScriptCommandKind::Wheel;
+            if (args.size() != 1 || !ParseSignedInt(args[0], c.Steps) || c.Steps == 0)
+                return fail("wheel takes STEPS (down, negative for up; not 0)");
+        } else if (word == "resize") {
+            c.Kind = ScriptCommandKind::Resize;
+            if (args.size() != 2 || !ParseInt(args[0], c.X) || !ParseInt(args[1], c.Y) || c.X == 0 || c.Y == 0)
+                return fail("resize takes WIDTH HEIGHT (pixels, from 1)");
         } else if (word == "wait") {
             c.Kind = ScriptCommandKind::Wait;
             if (args.size() != 1 || !ParseSeconds(args[0], c.Seconds)) return fail("wait takes SECONDS");
@@ -151,6 +173,7 @@ void StartScript(std::vector<ScriptCommand> commands, const std::string& baseDir
     Commands = std::move(commands);
     BaseDir = baseDir;
     NextCommand = NextTextKey = 0;
+    WheelStepsGiven = 0;
     WaitStarted = false;
     UntakenClickPolls = 0;
     Running = true;
@@ -202,6 +225,18 @@ void RunScriptStep()
             HostMouseMove(c.X, c.Y);
             ++NextCommand;
             return;
+        case ScriptCommandKind::Wheel:
+            // One step at a time, as a hand turns it: each step is taken before the next.
+            HostWheel(c.Steps > 0 ? -1 : 1);
+            if (++WheelStepsGiven == std::abs(c.Steps)) {
+                WheelStepsGiven = 0;
+                ++NextCommand;
+            }
+            return;
+        case ScriptCommandKind::Resize:
+            ResizeWindow(c.X, c.Y);
+            ++NextCommand;
+            break;
         case ScriptCommandKind::Wait:
             if (!WaitStarted) {
                 WaitStarted = true;

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-enum class ScriptCommandKind { Key, Text, Typeahead, Click, Move, Wait, Shot, State };
+enum class ScriptCommandKind { Key, Text, Typeahead, Click, Move, Wheel, Resize, Wait, Shot, State };
 
 struct ScriptCommand {
     ScriptCommandKind Kind;
     int Line = 0;                  // line of the script it came from
     std::vector<KeyStroke> Keys;   // Key (one), Text (one per character), Typeahead
-    int X = 0, Y = 0;              // Click, Move
+    int X = 0, Y = 0;              // Click, Move; Resize: the width and height
+    int Steps = 0;                 // Wheel: steps down, negative for up
     uint16_t Buttons = 1;          // Click: 1 left, 2 right
     double Seconds = 0;            // Wait
     std::string Path;              // Shot, State (relative to the start directory)

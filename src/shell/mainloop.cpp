@@ -608,5 +608,7 @@ std::string ReaderStateJson()
     number("CursorShape", CursorShape);
     flag("NoteSign", CurrentPage > 0 && HasNote(CurrentPage));
     flag("QuitRequested", QuitRequested);
+    number("WindowWidth", WindowSize().Width);
+    number("WindowHeight", WindowSize().Height);
     return json + "}";
 }

@@ -129,6 +129,19 @@ TEST(ReadingE2E, EnlargedViewQuarters)
              });
 }
 
+TEST(ReadingE2E, WheelTurnsPages)
+{
+    ReaderRun r = RunScript("wheel");
+    EXPECT_EQ(r.ExitCode, 0) << Read(r.Dir / "out.txt");
+    Check(r, {
+                 {"w01.json", "CurrentPage", "4"},   // three steps down from page 1
+                 {"w02.json", "CurrentPage", "2"},   // two up
+                 {"w02.json", "WindowWidth", "960"},
+                 {"w03.json", "WindowWidth", "800"}, {"w03.json", "WindowHeight", "600"},   // recorded headless
+                 {"w04.json", "CurrentPage", "1"},   // no page before the first
+             });
+}
+
 TEST(ReadingE2E, KeyBarsByMouseKeepOrResetTheQuarter)
 {
     ReaderRun r = RunScript("keybars");

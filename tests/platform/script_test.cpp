@@ -1,5 +1,6 @@
 #include "platform_fixture.h"
 
+#include "platform/backend.h"
 #include "platform/video.h"
 
 #include <png.h>
@@ -35,6 +36,13 @@ TEST_F(ScriptTest, BadLinesAreNamed)
         {"text\n", "test.script:1: text needs a string"},
         {"text 日本\n", "test.script:1: text has a character code page 437 lacks"},
         {"typeahead\n", "test.script:1: typeahead takes key names"},
+        {"wheel\n", "test.script:1: wheel takes STEPS (down, negative for up; not 0)"},
+        {"wheel 0\n", "test.script:1: wheel takes STEPS (down, negative for up; not 0)"},
+        {"wheel -\n", "test.script:1: wheel takes STEPS (down, negative for up; not 0)"},
+        {"wheel 2 3\n", "test.script:1: wheel takes STEPS (down, negative for up; not 0)"},
+        {"resize 640\n", "test.script:1: resize takes WIDTH HEIGHT (pixels, from 1)"},
+        {"resize 0 480\n", "test.script:1: resize takes WIDTH HEIGHT (pixels, from 1)"},
+        {"resize 640 -480\n", "test.script:1: resize takes WIDTH HEIGHT (pixels, from 1)"},
     };
     for (const Row& r : rows) {
         std::vector<ScriptCommand> commands;
@@ -105,6 +113,25 @@ TEST_F(ScriptTest, TextGoesOneCharacterAtATimeAndTypeaheadAllAtOnce)
     EXPECT_EQ(typed, "h\x82llo");
     IdlePoll();
     EXPECT_EQ(KeysInBuffer(), 3);
+}
+
+// Each wheel step reaches the keyboard as PgDn (down) or PgUp (up) once the one before has
+// been taken; a resize is recorded at once.
+TEST_F(ScriptTest, WheelGivesOnePageKeyAStepAndResizeIsRecorded)
+{
+    ResizeWindow(WindowOpenWidth, WindowOpenHeight);
+    Start("wheel 2\nresize 800 600\nwheel -1\nkey x\n");
+    std::vector<int> scans;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(KeyWaiting());
+        EXPECT_EQ(KeysInBuffer(), 1);
+        EXPECT_EQ(ReadKey(), 0);
+        scans.push_back(ReadKey());
+    }
+    EXPECT_EQ(scans, (std::vector<int>{ScanPgDn, ScanPgDn, ScanPgUp}));
+    EXPECT_EQ(WindowSize().Width, 800);
+    EXPECT_EQ(WindowSize().Height, 600);
+    EXPECT_EQ(ReadKey(), 'x');
 }
 
 TEST_F(ScriptTest, WaitLetsVirtualTimePassAtIdlePolls)
