@@ -5,6 +5,7 @@
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
 #include "store/directory.h"
+#include "store/fold.h"
 #include "store/messages.h"
 #include "store/sections.h"
 #include "toolkit/graph.h"
@@ -17,14 +18,7 @@ namespace {
 
 constexpr uint8_t EndOfText = 0xC9;
 constexpr uint8_t SoftHyphen = 0x1F;
-constexpr uint8_t FixedBlank = 0xDB;
 constexpr int16_t PromptMessage = 64;
-
-uint8_t Fold(uint8_t c)
-{
-    if (c == FixedBlank) return ' ';
-    return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c;
-}
 
 // A plain peek: the search notices a key between sections without taking it.
 bool KeyIsWaiting()
@@ -38,7 +32,7 @@ bool MatchesAt(const std::string& text, uint16_t pos)
     for (size_t k = 0; k < text.size(); ++k, ++pos) {
         if (pos >= SectionLength) return false;
         if (k > 0 && SectionByte(pos) == SoftHyphen && ++pos >= SectionLength) return false;
-        if (Fold(SectionByte(pos)) != Fold(uint8_t(text[k]))) return false;
+        if (FoldForSearch(SectionByte(pos)) != FoldForSearch(uint8_t(text[k]))) return false;
     }
     return true;
 }
@@ -84,13 +78,13 @@ void FailureTone()
 uint16_t FindInSection(const std::string& text, uint16_t from)
 {
     if (text.empty()) return 0;
-    const uint8_t first = Fold(uint8_t(text[0]));
+    const uint8_t first = FoldForSearch(uint8_t(text[0]));
     uint16_t pos = from;
     for (;;) {
         if (++pos >= SectionLength) return 0;
         const uint8_t b = SectionByte(pos);
         if (b == EndOfText) return 0;
-        if (Fold(b) == first && MatchesAt(text, pos)) return pos;
+        if (FoldForSearch(b) == first && MatchesAt(text, pos)) return pos;
     }
 }
 

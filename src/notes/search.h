@@ -14,9 +14,9 @@ constexpr int SearchTextMax = 80;
 void TextSearch(bool again);
 
 // The first hit of the string after position `from` of the loaded section, up to the end
-// of its text (a decoded C9h or the end of the buffer); the string is compared in ASCII
-// upper case, a fixed-width blank counts as a space and soft hyphens in the text are
-// skipped. 0 when there is none.
+// of its text (a decoded C9h or the end of the buffer); both are compared in the form
+// FoldForSearch gives (store/fold.h: case and accents ignored, a fixed-width blank counts
+// as a space), and soft hyphens in the text are skipped. 0 when there is none.
 uint16_t FindInSection(const std::string& text, uint16_t from);
 // The page of the loaded section that holds a position; false beyond its last page.
 bool PageOfPosition(uint16_t pos, int16_t* page);

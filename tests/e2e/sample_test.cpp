@@ -46,4 +46,18 @@ TEST(SampleE2E, EnlargedViewMovesInsidePageOne)
              });
 }
 
+// Page 2 has "ÉXITO" in a heading, page 3 "éxito" in its text, page 2 "año".
+TEST(SampleE2E, SearchIgnoresCaseAndAccents)
+{
+    ReaderRun r = RunOnSample("sample_search");
+    EXPECT_EQ(r.ExitCode, 0) << e2e::Slurp(r.Dir / "out.txt");
+    Check(r, {
+                 {"e01.json", "CurrentPage", "2"}, {"e01.json", "SearchHitLength", "5"},   // "éxito" finds "ÉXITO"
+                 {"e02.json", "CurrentPage", "3"}, {"e02.json", "SearchHitLength", "5"},   // and then "éxito"
+                 {"e03.json", "CurrentPage", "2"},                                         // "exito" finds "ÉXITO"
+                 {"e04.json", "CurrentPage", "3"}, {"e04.json", "SearchHitLength", "5"},   // and "éxito"
+                 {"e05.json", "CurrentPage", "2"}, {"e05.json", "SearchHitLength", "3"},   // "AÑO" finds "año"
+             });
+}
+
 }  // namespace

@@ -17,14 +17,14 @@
 
 namespace {
 
-// Section 1: pages -2, -1, 0; section 2: pages 1..3 and a string table; section 3: 4, 5.
+// Section 1: pages -2, -1, 0; section 2: pages 1..3 and a string table; section 3: 4 .. 6.
 const char* const Section1 = "ayuda portada\r\n\xDD\r\nla portada gato\r\n\xDD\r\nindice\r\n\xDD\r\n\x0B";
 const char* const Section2 =
     "El gato negro\r\n\xDD\r\n"
     "Pe\x1Frro y ga\x1Fto\r\n\xDD\r\n"
     "Ni\xA4o\xDB" "azul\r\n\xDD\r\n"
     "\xC9 tabla\r\ngato oculto\r\n\x0B";
-const char* const Section3 = "\x04GATO final\r\n\xDD\r\nfin\r\n\xDD\r\n\x0B";
+const char* const Section3 = "\x04GATO final\r\n\xDD\r\nfin\r\n\xDD\r\n\x90XITO DEL A\xA5O\r\n\xDD\r\n\x0B";
 
 class Search : public ::testing::Test {
 protected:
@@ -38,7 +38,7 @@ protected:
         f.Catalogue = NumberedCatalogue(3);
         f.Sections = {{Text(Section1), -2, 0, true}, {Text(Section2), 1, 23, true}, {Text(Section3), 4, 200, false}};
         f.Records = 5;
-        f.LastPage = 5;
+        f.LastPage = 6;
         const Bytes archive = MakeArchive(f);
         WriteHostFile(Dir + "/20.cpz", std::string(archive.begin(), archive.end()));
         ResetSections();
@@ -97,7 +97,11 @@ TEST_F(Search, CaseAccentAndBlankRules)
     const Case cases[] = {
         {"GaTo NeGrO", true, 1},
         {"ni\xA4o", true, 3},          // ñ finds ñ
-        {"NI\xA5O", false, 0},         // Ñ does not find ñ: only ASCII letters are folded
+        {"NI\xA5O", true, 3},          // Ñ finds ñ
+        {"nino", false, 0},            // ñ is a letter of its own, not an accented n
+        {"\x82xito", true, 6},         // é finds É
+        {"exito", true, 6},            // typed without its accent
+        {"a\xA4o", true, 6},           // ñ finds Ñ
         {" azul", true, 3},            // a typed space matches the fixed-width blank
         {"perro", true, 2},            // typed without the soft hyphen
         {"oculto", false, 0},          // only in the string table
