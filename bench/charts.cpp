@@ -47,13 +47,12 @@ static void BM_EnlargedQuarter(benchmark::State& state)
     StartScreen(AdapterKind::Vga, VgaMed);
     UseMessages({"Revista", "x"});
     UsePages({PageText(""), PageText(""), PageText(""), PageText(body), PageText("")});
-    CurrentPage = 1;
     SpeedIndex = 0;
     ZoomView = true;
     ZoomColumn = static_cast<int16_t>(state.range(0));
     ZoomFirstLine = 1;
     for (auto _ : state) {
-        DrawPage(IssueDirectory.PageLayout[3]);
+        DrawPage(1, IssueDirectory.PageLayout[3]);
         benchmark::DoNotOptimize(LinkCount);
     }
     StopScreen();

@@ -40,10 +40,9 @@ static void BM_DrawFullPage(benchmark::State& state)
     StartScreen(AdapterKind::Vga, VgaMed);
     UseMessages({"Revista", "x"});
     UsePages({PageText(""), PageText(""), PageText(""), PageText(FullPage()), PageText("")});
-    CurrentPage = 1;
     SpeedIndex = 0;   // a machine too slow for transitions: the page area is cleared at once
     for (auto _ : state) {
-        DrawPage(IssueDirectory.PageLayout[3]);
+        DrawPage(1, IssueDirectory.PageLayout[3]);
         benchmark::DoNotOptimize(LinkCount);
     }
     StopScreen();
@@ -65,11 +64,10 @@ static void BM_DrawPlacementPage(benchmark::State& state)
     StartScreen(AdapterKind::Vga, VgaMed);
     UseMessages({"Revista", "x"});
     UsePages({PageText(""), PageText(""), PageText(""), PageText(body), PageText("")});
-    CurrentPage = 1;
     SpeedIndex = 0;
     ColourScheme.HighlightFill = 14;   // the inverted box shows
     for (auto _ : state) {
-        DrawPage(IssueDirectory.PageLayout[3]);
+        DrawPage(1, IssueDirectory.PageLayout[3]);
         benchmark::DoNotOptimize(LinkCount);
     }
     StopScreen();

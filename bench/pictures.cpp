@@ -91,10 +91,9 @@ void BM_PicturePage(benchmark::State& state)
     for (int k = 1; k <= 11; ++k)
         pictures.push_back(k == 10 ? MakePicture(400, 250, 4, Scene) : MakePicture(100, 100, 1, [](int x, int y) { return (x * y) % 7 == 0; }));
     UsePictures(pictures);
-    CurrentPage = 1;
     SpeedIndex = 0;   // no transition: the page area is cleared at once
     for (auto _ : state) {
-        DrawPage(IssueDirectory.PageLayout[3]);
+        DrawPage(1, IssueDirectory.PageLayout[3]);
         benchmark::DoNotOptimize(ElementX);
     }
     DropPictures();

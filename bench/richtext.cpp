@@ -68,10 +68,9 @@ void BM_HeaderBarAndKeyBar(benchmark::State& state)
     chunk += '\x1a';
     IndexCatalogue(reinterpret_cast<const uint8_t*>(chunk.data()), static_cast<int>(chunk.size()));
     IssueDirectory.LastPage = 40;
-    CurrentPage = 12;
     for (auto _ : state) {
         KeyBarShown = 0;
-        HeaderBar("Las novedades del mes");
+        HeaderBar(12, "Las novedades del mes");
         benchmark::DoNotOptimize(Video.Pixels[5]);
     }
 }

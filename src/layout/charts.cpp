@@ -14,6 +14,7 @@
 #include "store/directory.h"
 #include "store/messages.h"
 #include "toolkit/flags.h"
+#include "toolkit/drawntext.h"
 #include "toolkit/graph.h"
 #include "toolkit/input.h"
 #include "toolkit/richtext.h"
@@ -446,7 +447,9 @@ void IndexPanel(int16_t a, int16_t x, int16_t y, int16_t width, int16_t mark)
         return;
     // The panel waits for the reader: any key draws it and is used up. The page says so.
     SetColor(c.Ink);
+    HoldTextCapture(true);   // the panel is drawn over the prompt: it is not the page's text
     DrawCentredText(GetMessage(PressAKeyMessage), 0, s.CentreY, s.CentreX);
+    HoldTextCapture(false);
     while (!KeyWaiting()) {
     }
     FlushKeys();

@@ -8,17 +8,18 @@
 #include "layout/placement.h"
 #include "layout/zoom.h"
 #include "platform/dos.h"
-#include "platform/keyboard.h"
 #include "store/directory.h"
 #include "store/messages.h"
 #include "store/sections.h"
 #include "toolkit/graph.h"
+#include "toolkit/drawntext.h"
 #include "toolkit/input.h"
 #include "toolkit/richtext.h"
 #include "toolkit/screen.h"
 #include "toolkit/widgets.h"
 
 PageCursor Page;
+bool (*PageAbandonHook)(int16_t page) = nullptr;
 
 uint8_t PageByte(uint16_t pos)
 {
@@ -166,49 +167,6 @@ void MarkSearchHit(uint16_t p)
     }
 }
 
-bool KeyAbandonsPage(uint8_t ch, uint8_t scan, int16_t page)
-{
-    if (ch >= 'a' && ch <= 'z')
-        ch = uint8_t(ch - 32);
-    const int16_t last = int16_t(IssueDirectory.LastPage);
-    auto inList = [](uint8_t v, const char* list) {
-        for (; *list; list++)
-            if (uint8_t(*list) == v)
-                return true;
-        return false;
-    };
-    static const char frontChars[] = "\x1B 123456789ABDFPTUV";
-    static const char pageChars[] = "\r\x1B 123456789ABDFIPSTUV";
-    static const char middleChars[] = "\r\x1B 123456789ABDFIPSTUV\b";
-    bool digitsEtc;
-    const uint8_t* scans;
-    static const uint8_t frontScans[] = {71, 79, 81, 0};
-    static const uint8_t firstScans[] = {79, 80, 81, 0};
-    static const uint8_t middleScans[] = {71, 72, 73, 79, 80, 81, 0};
-    static const uint8_t lastScans[] = {71, 72, 73, 0};
-    if (page == -1 || page == 0) {
-        digitsEtc = ch != 0 && inList(ch, frontChars);
-        scans = frontScans;
-    } else if (page == 1) {
-        digitsEtc = ch != 0 && inList(ch, pageChars);
-        scans = firstScans;
-    } else if (page >= 2 && page < last) {
-        digitsEtc = ch != 0 && inList(ch, middleChars);
-        scans = middleScans;
-    } else if (page == last) {
-        digitsEtc = ch != 0 && inList(ch, pageChars);
-        scans = lastScans;
-    } else {
-        return false;
-    }
-    if (digitsEtc)
-        return true;
-    for (; *scans; scans++)
-        if (*scans == scan)
-            return true;
-    return false;
-}
-
 bool ConditionHolds(int16_t c)
 {
     const ScreenMetricsType& s = ScreenMetrics;
@@ -241,10 +199,12 @@ static void EndOfLine()
     } else {
         MoveTo(ColumnX, GetY());
     }
+    SetCaptureColumn(Page.Column);
     // A page in one wide column is re-flowed for the enlarged view, two halves a line.
     if (ZoomView && Page.ColumnsArgument == 1 && !Page.Special) {
         SplitLine();
         DrawSplitLine();
+        SetCaptureColumn(0);
         return;
     }
     int16_t justify = Page.JustifyParam;
@@ -254,6 +214,7 @@ static void EndOfLine()
         DrawEnlargedLine(justify);
     else
         DrawRichText(GetX(), GetY(), Page.LineBuffer, CurrentFont, justify, 0);
+    SetCaptureColumn(0);
     Page.LineBuffer.clear();
     InvertPendingBox();
 }
@@ -279,10 +240,12 @@ static void Heading(uint8_t code)
     size_t open = Page.LineBuffer.rfind(char(204));
     if (open != std::string::npos && Page.LineBuffer.find(char(207), open) == std::string::npos)
         Append(207);
+    SetCaptureColumn(Page.Column);
     if (ZoomView && PageZoomable)
         DrawEnlargedHeading(code);
     else
         DrawCentredText(Page.LineBuffer, 0, GetY(), x0);
+    SetCaptureColumn(0);
     Page.LineBuffer.clear();
 }
 
@@ -394,6 +357,7 @@ void InterpretPage(int16_t page, uint16_t columnWidth, int16_t columns)
     const ScreenMetricsType& s = ScreenMetrics;
     PageRange range = LoadPage(page);
     Page = PageCursor();
+    Page.Number = page;
     Page.Pos = range.Start;
     Page.End = range.End;
     Page.ColumnsArgument = columns;
@@ -444,8 +408,7 @@ void InterpretPage(int16_t page, uint16_t columnWidth, int16_t columns)
         Page.End = 1;
 
     while (Page.Pos < Page.End - 1) {
-        KeyStroke key;
-        if (BiosPeekKey(key) && KeyAbandonsPage(key.Char, key.Scan, CurrentPage)) {
+        if (PageAbandonHook != nullptr && PageAbandonHook(page)) {
             AbandonPage();
             return;
         }
@@ -456,11 +419,19 @@ void InterpretPage(int16_t page, uint16_t columnWidth, int16_t columns)
     InvertPendingBox();
 }
 
-void DrawPage(const PageLayoutRecord& layout)
+// The text columns of the page, as its last lines stood in them.
+static void RecordColumns(DrawnPage& drawn)
+{
+    for (int16_t k = 1; k <= Page.Columns; ++k)
+        drawn.Columns.push_back({k, ColumnLeft(ColumnPixels, Page.Columns, k), PageTop, ColumnPixels,
+                                 int16_t(Page.LinesPerColumn * Page.LineHeight)});
+}
+
+DrawnPage DrawPage(int16_t page, const PageLayoutRecord& layout)
 {
     const ScreenMetricsType& s = ScreenMetrics;
     HideCursor();
-    PreparePage(layout.Background == 100 ? ColourScheme.Paper : layout.Background);
+    PreparePage(page, layout.Background == 100 ? ColourScheme.Paper : layout.Background);
     StandardPalette();
     int16_t savedFont = CurrentFont;
     if (uint16_t(layout.Font) < 100) {
@@ -471,17 +442,34 @@ void DrawPage(const PageLayoutRecord& layout)
             SelectFont(0, 0, 0);
     }
     ColourScheme.TintIndex = layout.Tint;
-    HeaderBar(GetMessage(layout.TitleMessage));
-    if (CurrentPage == HistoryPage && HistoryDepth > 1)
+    HeaderBar(page, GetMessage(layout.TitleMessage));
+    if (page == HistoryPage && HistoryDepth > 1)
         Button(std::string(1, char(216)), s.MaxX, int16_t(s.MaxY - s.BarHeight - 1), 0, 11, 6, 11, 0, 2, 2);
-    if (CurrentPage == 1)
+    // The words are the page's own: the bars and their buttons are left out.
+    DrawnPage drawn;
+    drawn.Page = page;
+    TextCapture text;
+    StartTextCapture(text);
+    if (page == 1)
         CoverTitle(int16_t(s.CentreX - 170), int16_t(s.BarHeight + std::lround(10 * s.YScale)));
     // The highlight fill that pages and elements set lasts for their own page only: every
     // page starts from the unset value, so a page looks the same whatever was read before.
-    ColourScheme.HighlightFill = CurrentPage == -1 ? 0 : UnsetHighlightFill;
-    InterpretPage(CurrentPage, layout.ColumnChars, layout.Columns);
+    ColourScheme.HighlightFill = page == -1 ? 0 : UnsetHighlightFill;
+    InterpretPage(page, layout.ColumnChars, layout.Columns);
+    StopTextCapture();
     SelectFont(savedFont, 0, 0);
     ShowCursor();
+    drawn.Words = std::move(text.Words);
+    drawn.Links = std::move(text.Links);
+    drawn.Interrupted = PageInterrupted;
+    drawn.Zoomable = PageZoomable;
+    drawn.HotSpotKind = HotSpotKind;
+    if (HotSpotKind != 0)
+        for (int16_t row = 1; row <= LinkTotal && row <= LinkRows; ++row)
+            drawn.Items.push_back({LinkTable.Left[row], LinkTable.Top[row], LinkTable.Right[row],
+                                   LinkTable.Bottom[row], LinkTable.Target[row]});
+    RecordColumns(drawn);
+    return drawn;
 }
 
 void ResetLayout()

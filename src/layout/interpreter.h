@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/state.h"
+#include "layout/drawnpage.h"
 
 struct PageLayoutRecord;
 
@@ -16,6 +17,7 @@ constexpr int FieldMax = 8;
 
 // The state of one run of InterpretPage; the placement codes read and move it.
 struct PageCursor {
+    int16_t Number = 0;            // the page being drawn
     uint16_t Pos = 0, End = 1;
     int16_t Column = 1, Columns = 1;
     int16_t LinesPerColumn = 20;
@@ -36,8 +38,13 @@ extern PageCursor Page;
 // Decoded page byte (the stored byte plus the section key).
 uint8_t PageByte(uint16_t pos);
 
-void DrawPage(const PageLayoutRecord& layout);
+// Draws a page with its bars by its layout record and returns what it drew.
+DrawnPage DrawPage(int16_t page, const PageLayoutRecord& layout);
 void InterpretPage(int16_t page, uint16_t columnWidth, int16_t columns);
+// Asked between two codes of a page: whether the reader leaves the page being drawn (a key
+// is waiting that turns it), so that it is abandoned. The shell installs it; without it
+// (the tools) every page is drawn whole.
+extern bool (*PageAbandonHook)(int16_t page);
 int16_t ColumnLeft(int16_t width, int16_t n, int16_t k);
 void StandardPalette();
 // Whether condition c of code 29 holds on this screen (6: the enlarged view is on).
@@ -47,8 +54,6 @@ int16_t ReadField(uint8_t terminator);
 // The value of a field's text (at most 8 characters), by the rules of ReadField.
 int16_t FieldValue(const std::string& text);
 void MarkSearchHit(uint16_t p);
-// A waiting key that leaves the page being drawn (looked at, not taken).
-bool KeyAbandonsPage(uint8_t ch, uint8_t scan, int16_t page);
 
 // Tests: the layout state back to its initial values.
 void ResetLayout();

@@ -65,9 +65,9 @@ static int16_t InversionColour()
     const int16_t maxColour = ScreenMetrics.MaxColour;
     int16_t colour = c.HighlightFill;
     if (colour > 15) {
-        const uint32_t place = uint32_t(uint16_t(CurrentPage)) * 7919u + uint32_t(uint16_t(ElementY)) * 31u +
+        const uint32_t place = uint32_t(uint16_t(Page.Number)) * 7919u + uint32_t(uint16_t(ElementY)) * 31u +
                                uint32_t(uint16_t(ColumnX));
-        colour = InvertedBoxColour(uint16_t((place * 2654435761u >> 16) % 100), CurrentPage == 0);
+        colour = InvertedBoxColour(uint16_t((place * 2654435761u >> 16) % 100), Page.Number == 0);
     }
     constexpr int LeastLumaContrast = 80;
     if (maxColour > 1 &&

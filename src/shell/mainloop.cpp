@@ -67,10 +67,66 @@ void ResetZoom()
     ZoomFirstLine = 1;
 }
 
+static DrawnPage Shown;
+
+const DrawnPage& ShownPage()
+{
+    return Shown;
+}
+
 void ShowPage(int16_t page)
 {
     HotSpotKind = page == 0 ? 2 : 0;
-    DrawPage(IssueDirectory.PageLayout[LayoutForPage(page)]);
+    Shown = DrawPage(page, IssueDirectory.PageLayout[LayoutForPage(page)]);
+}
+
+bool KeyAbandonsPage(uint8_t ch, uint8_t scan, int16_t page)
+{
+    if (ch >= 'a' && ch <= 'z')
+        ch = uint8_t(ch - 32);
+    const int16_t last = int16_t(IssueDirectory.LastPage);
+    auto inList = [](uint8_t v, const char* list) {
+        for (; *list; list++)
+            if (uint8_t(*list) == v)
+                return true;
+        return false;
+    };
+    static const char frontChars[] = "\x1B 123456789ABDFPTUV";
+    static const char pageChars[] = "\r\x1B 123456789ABDFIPSTUV";
+    static const char middleChars[] = "\r\x1B 123456789ABDFIPSTUV\b";
+    bool digitsEtc;
+    const uint8_t* scans;
+    static const uint8_t frontScans[] = {71, 79, 81, 0};
+    static const uint8_t firstScans[] = {79, 80, 81, 0};
+    static const uint8_t middleScans[] = {71, 72, 73, 79, 80, 81, 0};
+    static const uint8_t lastScans[] = {71, 72, 73, 0};
+    if (page == -1 || page == 0) {
+        digitsEtc = ch != 0 && inList(ch, frontChars);
+        scans = frontScans;
+    } else if (page == 1) {
+        digitsEtc = ch != 0 && inList(ch, pageChars);
+        scans = firstScans;
+    } else if (page >= 2 && page < last) {
+        digitsEtc = ch != 0 && inList(ch, middleChars);
+        scans = middleScans;
+    } else if (page == last) {
+        digitsEtc = ch != 0 && inList(ch, pageChars);
+        scans = lastScans;
+    } else {
+        return false;
+    }
+    if (digitsEtc)
+        return true;
+    for (; *scans; scans++)
+        if (*scans == scan)
+            return true;
+    return false;
+}
+
+bool WaitingKeyAbandonsPage(int16_t page)
+{
+    KeyStroke key;
+    return BiosPeekKey(key) && KeyAbandonsPage(key.Char, key.Scan, page);
 }
 
 static void WaitForRelease()

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "layout/interpreter.h"
 #include "notes/storage.h"
 #include "platform/dos.h"
 #include "platform/host.h"
@@ -238,6 +239,7 @@ void InstallHooks()
     AskToRetrySection = AskToRetrySectionFile;
     DescribeReaderState = ReaderStateJson;
     IsReaderFile = IsOwnFile;
+    PageAbandonHook = WaitingKeyAbandonsPage;
 }
 
 int Main(const std::vector<std::string>& args)

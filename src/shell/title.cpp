@@ -107,7 +107,7 @@ void HelpPage()
     FlushKeys();
     int16_t savedPage = CurrentPage;
     CurrentPage = -2;
-    DrawPage(IssueDirectory.PageLayout[0]);
+    DrawPage(-2, IssueDirectory.PageLayout[0]);
     do
         PollMouse();
     while (!KeyWaiting() && MouseButtons == 0);

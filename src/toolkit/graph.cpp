@@ -1449,6 +1449,19 @@ int16_t TextWidth(std::string_view text)
     return static_cast<int16_t>(ScaleRound(units, mx, dx));
 }
 
+int16_t TextAdvance(std::string_view text)
+{
+    const StrokedFont* font = CurrentStrokedFont();
+    if (font == nullptr)
+        return TextWidth(text);
+    int16_t mx, dx, my, dy;
+    StrokeScale(&mx, &dx, &my, &dy);
+    int pen = 0;
+    for (char c : text)
+        pen += StrokedCharAdvance(*font, static_cast<uint8_t>(c), mx, dx);
+    return static_cast<int16_t>(pen);
+}
+
 int16_t TextHeight(std::string_view)
 {
     const StrokedFont* font = CurrentStrokedFont();

@@ -119,6 +119,9 @@ void GetTextSettings(TextSettingsType* settings);
 void OutText(std::string_view text);
 void OutTextXY(int16_t x, int16_t y, std::string_view text);
 int16_t TextWidth(std::string_view text);
+// How far drawing the text moves the pen (each stroked character's step is cut to whole
+// pixels, so this can fall short of TextWidth).
+int16_t TextAdvance(std::string_view text);
 int16_t TextHeight(std::string_view text);
 
 // The stroked fonts in the BGI stroked-font file layout (generated font data).

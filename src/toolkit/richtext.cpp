@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/state.h"
+#include "toolkit/drawntext.h"
 #include "toolkit/flags.h"
 #include "toolkit/glyphdata.h"
 #include "toolkit/graph.h"
@@ -308,6 +309,8 @@ void CloseLink(RunState& s)
     if (!s.LinkOpen)
         return;
     LinkTable.Right[LinkCount] = GetX();
+    CaptureLink({LinkTable.Left[LinkCount], LinkTable.Top[LinkCount], LinkTable.Right[LinkCount],
+                 LinkTable.Bottom[LinkCount], LinkTable.Target[LinkCount]});
     if (LinkCount < LinkRows)
         ++LinkCount;
     s.LinkOpen = false;
@@ -370,6 +373,7 @@ void LargeInitial(RunState& s, size_t k)
         SetColor(colour);
         DrawFittedText(letter, outline, 1, x1 - dx, x1 + w - dx, y0 - up - dy, y0 + down - dy);
     }
+    CaptureJoinNext();   // the rest of the word follows beside the letter
     SetColor(before);
     if (s.Font == 1)
         SetFittedTriplex(s);
@@ -443,6 +447,18 @@ void BoxedRun(RunState& s, size_t k)
     SetFillStyle(SolidFill, ColourScheme.PanelFill);
 }
 
+// A stroked glyph's cell: its capital box above the baseline and a quarter of it below for
+// the descenders, from the pen before it to the pen after it.
+void CaptureStrokedGlyph(uint8_t ch, int16_t px, int16_t nx, int16_t penY)
+{
+    const char text[1] = {static_cast<char>(ch)};
+    const int16_t h = TextHeight(std::string_view(text, 1));
+    TextSettingsType t;
+    GetTextSettings(&t);
+    const int16_t top = t.Vert == CenterText ? int16_t(penY - h / 2) : t.Vert == BottomText ? int16_t(penY - h) : penY;
+    CaptureGlyph(ch, px, top, int16_t(nx - px), int16_t(h + h / 4 + 1));
+}
+
 // Draws one character at the pen and moves the pen past it.
 void DrawCharacter(RunState& s, uint8_t ch)
 {
@@ -467,6 +483,8 @@ void DrawCharacter(RunState& s, uint8_t ch)
         MoveTo(px, py + s.Offset);
         OutText(glyph);
         const int16_t nx = GetX(), ny = GetY();
+        if (CapturingText())
+            CaptureStrokedGlyph(ch, px, nx, ny);
         if (s.Underline) {
             // The small font underlines just under its letters, within its own line (at size
             // 4 one row under them, at body size on the last row of its descenders), and
@@ -483,6 +501,7 @@ void DrawCharacter(RunState& s, uint8_t ch)
     DrawGlyph(px, py + s.Offset, ch, s.Font, s.Style);
     const int16_t nx = px + s.Advance;
     MoveTo(nx, py);
+    CaptureGlyph(ch, px, int16_t(py + s.Offset), s.Advance, s.Height);
     if (s.Underline) {
         // The small bitmap fonts underline the row under their glyphs, wherever the text
         // justification puts them.
@@ -749,6 +768,7 @@ void DrawRichText(int16_t x, int16_t y, std::string_view text, int16_t font, int
             break;
         }
         if (b == ' ') {
+            CaptureWordEnd();
             MarkBehind(s, int16_t(s.Advance + s.Extra));
             MoveRel(s.Advance + s.Extra, 0);
         } else if (b > 32 && s.Hidden > 0) {
@@ -763,6 +783,7 @@ void DrawRichText(int16_t x, int16_t y, std::string_view text, int16_t font, int
             DrawCharacter(s, b);
         }
     }
+    CaptureWordEnd();
     if (s.Font == 1)
         SetUserCharSize(m.FontMultX, m.FontDivX, m.FontMultY, m.FontDivY);
     ShowAfterDrawing(cursorShown);
@@ -866,6 +887,39 @@ void DrawGlyph(int16_t x, int16_t y, uint8_t ch, int16_t font, int16_t style)
     }
 }
 
+// The least size factor from 50 to 1300 at which a measure reaches its target, or 1300.
+// Text grows with its size factor, so the factor is found by halving the range.
+template <typename Reaches>
+static int16_t LeastSizeReaching(Reaches reaches)
+{
+    int16_t low = 50, high = 1300;
+    while (low < high) {
+        const int16_t middle = int16_t((low + high) / 2);
+        if (reaches(middle))
+            high = middle;
+        else
+            low = int16_t(middle + 1);
+    }
+    return low;
+}
+
+// The words of a fitted text, measured in the size it was drawn in.
+static void CaptureFittedText(std::string_view text, int16_t x, int16_t y, int16_t height)
+{
+    StartFittedText(text);
+    int16_t left = x;
+    for (size_t k = 0; k < text.size(); ++k) {
+        const uint8_t ch = uint8_t(text[k]);
+        const int16_t step = TextAdvance(text.substr(k, 1));
+        if (ch == ' ' || ch == 219 || ch == 255)
+            CaptureWordEnd();
+        else
+            CaptureGlyph(ch, left, y, step, height);
+        left = int16_t(left + step);
+    }
+    EndFittedText();
+}
+
 void DrawFittedText(std::string_view text, int16_t outline, int16_t font, int16_t x1, int16_t x2,
                     int16_t y1, int16_t y2)
 {
@@ -873,14 +927,15 @@ void DrawFittedText(std::string_view text, int16_t outline, int16_t font, int16_
     const bool pointerShown = HideForDrawing();
     const int16_t remembered = CurrentFont;
     SelectFont(font, HorizDir, 0);
-    int16_t multX = 50;
-    SetUserCharSize(multX, 100, 100, 100);
-    while (TextWidth(text) < x2 - x1 && multX < 1300)
-        SetUserCharSize(++multX, 100, 100, 100);
-    int16_t multY = 50;
+    const int16_t multX = LeastSizeReaching([&](int16_t m) {
+        SetUserCharSize(m, 100, 100, 100);
+        return TextWidth(text) >= x2 - x1;
+    });
+    const int16_t multY = LeastSizeReaching([&](int16_t m) {
+        SetUserCharSize(multX, 100, m, 100);
+        return TextHeight("T") >= y2 - y1;
+    });
     SetUserCharSize(multX, 100, multY, 100);
-    while (TextHeight("T") < y2 - y1 && multY < 1300)
-        SetUserCharSize(multX, 100, ++multY, 100);
     int iFrom = 0, iTo = 0, jFrom = 0, jTo = 0;
     switch (outline) {
     case 1: iFrom = -1; break;
@@ -892,6 +947,8 @@ void DrawFittedText(std::string_view text, int16_t outline, int16_t font, int16_
     for (int i = iFrom; i <= iTo; ++i)
         for (int j = jFrom; j <= jTo; ++j)
             OutTextXY(x1 + i, y1 + j, text);
+    if (CapturingText())
+        CaptureFittedText(text, x1, y1, int16_t(y2 - y1 + 1));
     SetUserCharSize(m.FontMultX, m.FontDivX, m.FontMultY, m.FontDivY);
     SelectFont(remembered, HorizDir, 0);
     ShowAfterDrawing(pointerShown);

@@ -165,7 +165,7 @@ void SetBorderColour(int16_t colour)
     SetBorderColourRegister(colour);
 }
 
-void PreparePage(int16_t fill)
+void PreparePage(int16_t page, int16_t fill)
 {
     if (HasModeChoice(ScreenMetrics.Driver) && GetGraphMode() != ScreenMetrics.UsedMode) {
         SetScreenMode(ScreenMetrics.UsedMode);
@@ -178,7 +178,7 @@ void PreparePage(int16_t fill)
         if (MousePresent)
             ShowCursor();
     }
-    ClearPage(fill);
+    ClearPage(page, fill);
     PageScreenReady = true;
     SetTextJustify(LeftText, TopText);
 }
@@ -189,7 +189,7 @@ static void PaceBand(double factor)
     PacingLoop(static_cast<uint32_t>(std::lround(SpeedIndex * factor)));
 }
 
-void ClearPage(int16_t fill)
+void ClearPage(int16_t page, int16_t fill)
 {
     const ScreenMetricsType& m = ScreenMetrics;
     // The pointer may be up already (the mode set of PreparePage shows it): it is taken
@@ -203,7 +203,7 @@ void ClearPage(int16_t fill)
     SetFillStyle(SolidFill, fill);
 
     int effect = Random(8);
-    if (PageInterrupted || CurrentPage < 1 || SpeedIndex < 1000 || ZoomView)
+    if (PageInterrupted || page < 1 || SpeedIndex < 1000 || ZoomView)
         effect = 0;
     PageInterrupted = false;
 

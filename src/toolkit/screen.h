@@ -124,8 +124,10 @@ void ApplyPagePalette();
 void ApplyDialogTint();
 void ApplyPaperTint();
 void SetBorderColour(int16_t colour);
-void PreparePage(int16_t fill);
-void ClearPage(int16_t fill);
+// The page area made ready for the given page: the mode set again if needed, then cleared.
+void PreparePage(int16_t page, int16_t fill);
+// A transition plays only for pages of the issue (1 on), after a page drawn whole.
+void ClearPage(int16_t page, int16_t fill);
 void IrisFill(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t fx, int16_t fy,
               int16_t divisor, int16_t fill);
 // mode 0 or 2 fills the polygon, any other mode draws its outline.

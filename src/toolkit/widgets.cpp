@@ -289,7 +289,7 @@ void KeyBar(int16_t bar)
     KeyBarShown = msg;
 }
 
-void HeaderBar(std::string_view title)
+void HeaderBar(int16_t page, std::string_view title)
 {
     const ScreenMetricsType& m = ScreenMetrics;
     const ColourSchemeType& c = ColourScheme;
@@ -307,16 +307,16 @@ void HeaderBar(std::string_view title)
     };
     button(GetMessage(1), rx, m.MaxX + 1);
     const uint16_t lastPage = IssueDirectory.LastPage;
-    if (CurrentPage == -2) {
+    if (page == -2) {
         button(GetMessage(26), 0, 80);
         button(GetMessage(20), ElementX - 1, rx);
-    } else if (CurrentPage == -1 || CurrentPage == 0) {
+    } else if (page == -1 || page == 0) {
         button(GetMessage(24), 0, 80);
         button(CentredInField(GetMessage(31), 60), ElementX - 1, rx);
         KeyBar(1);
-    } else if (CurrentPage >= 1 && static_cast<uint16_t>(CurrentPage) <= lastPage) {
-        button(GetMessage(25) + std::to_string(CurrentPage), 0, 80);
-        if (Bookmark == CurrentPage)
+    } else if (page >= 1 && static_cast<uint16_t>(page) <= lastPage) {
+        button(GetMessage(25) + std::to_string(page), 0, 80);
+        if (Bookmark == page)
             button("*", ElementX - 1, 0);
         button(CentredInField(std::string(title), 60), ElementX - 1, rx);
         KeyBar(1);

@@ -30,7 +30,8 @@ void DrawMessageBox(std::string_view text);
 // Up to three digits at the pen; first is 'P' (start empty) or the first digit typed.
 int16_t NumberInput(uint8_t first);
 void KeyBar(int16_t bar);
-void HeaderBar(std::string_view title);
+// The bar at the top for a page: its number, the bookmark sign, its title; the key bar.
+void HeaderBar(int16_t page, std::string_view title);
 void SetBookmark(int16_t page);
 // Picks the mark for the selected link from what lies under it: call before its first toggle.
 void ChooseLinkMarkColour();

@@ -344,8 +344,7 @@ TEST(PageWithCursorTest, LinesGoDownWhileTheCursorIsShown)
     ParkMouse();
     PageScreenReady = false;
     UsePages({PageText(""), PageText(""), PageText(""), PageText(LinkLine(1) + LinkLine(2)), PageText("")});
-    CurrentPage = 1;
-    DrawPage(IssueDirectory.PageLayout[3]);
+    DrawPage(1, IssueDirectory.PageLayout[3]);
     EXPECT_EQ(CursorState, CursorStates::Shown);
     ASSERT_EQ(LinkCount, 3);
     EXPECT_EQ(LinkTable.Top[2], LinkTable.Top[1] + Page.LineHeight);

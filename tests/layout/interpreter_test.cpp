@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "layout/placement.h"
+#include "shell/mainloop.h"
 #include "page_fixture.h"
 #include "picture_files.h"
 
@@ -242,6 +243,7 @@ TEST_F(InterpreterTest, PaletteCodes)
 
 TEST_F(InterpreterTest, WaitingKeyThatLeavesThePageStopsIt)
 {
+    PageAbandonHook = WaitingKeyAbandonsPage;   // as the reader installs it
     PushKey({0, ScanPgDn});
     Draw(LinkLine(1) + LinkLine(2));
     EXPECT_TRUE(PageInterrupted);
@@ -253,6 +255,12 @@ TEST_F(InterpreterTest, WaitingKeyThatLeavesThePageStopsIt)
     Draw(LinkLine(1));
     EXPECT_FALSE(PageInterrupted);
     EXPECT_EQ(LinkCount, 2);
+    PageAbandonHook = nullptr;
+    PushKey({0, ScanPgDn});   // without the hook (the tools) a page is drawn whole
+    Draw(LinkLine(1));
+    EXPECT_FALSE(PageInterrupted);
+    EXPECT_EQ(LinkCount, 2);
+    ClearKeyBuffer();
 }
 
 TEST(AbandonKeysTest, ByPage)

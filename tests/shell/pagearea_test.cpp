@@ -3,18 +3,11 @@
 // they were drawn.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
-#include "../toolkit/screen_testutil.h"
 #include "base/state.h"
-#include "store/sections.h"
-
-namespace fs = std::filesystem;
+#include "testissue_screen.h"
 
 namespace {
 
@@ -38,32 +31,9 @@ std::vector<std::pair<int, std::vector<uint8_t>>> BarRows()
 
 class PageAreaTest : public ::testing::TestWithParam<Adapter> {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("reader_pagearea_" + std::string(GetParam().Name) + "_" +
-                                           std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        for (const auto& entry : fs::directory_iterator(fs::path(BUILD_DIR) / "testissue"))
-            if (entry.path().extension() != ".cfg")
-                fs::copy(entry.path(), dir / entry.path().filename());
-        saved = fs::current_path();
-        fs::current_path(dir);
-        StartScreen(GetParam().Kind, GetParam().Mode);
-        std::ifstream in("20.cpz", std::ios::binary);
-        std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_GE(archive.size(), 2000u);
-        ReadDirectory(archive.data() + archive.size() - 2000, 2000);
-        ResetSections();
-        LoadMessageCatalogue();
-    }
-    void TearDown() override
-    {
-        StopScreen();
-        fs::current_path(saved);
-        fs::remove_all(dir);
-    }
-    fs::path dir, saved;
+    void SetUp() override { issue.Open(std::string("pagearea_") + GetParam().Name, GetParam().Kind, GetParam().Mode); }
+    void TearDown() override { issue.Close(); }
+    TestIssueScreen issue;
 };
 
 TEST_P(PageAreaTest, NoPageDrawsOverTheBars)
@@ -84,7 +54,7 @@ TEST_P(PageAreaTest, NoPageDrawsOverTheBars)
         ClearKeyBuffer();
         const auto drawn = BarRows();
         // The bars drawn again over the finished page.
-        HeaderBar(GetMessage(IssueDirectory.PageLayout[LayoutForPage(page)].TitleMessage));
+        HeaderBar(page, GetMessage(IssueDirectory.PageLayout[LayoutForPage(page)].TitleMessage));
         KeyBarShown = 0;
         KeyBar(1);
         const auto again = BarRows();

@@ -38,11 +38,10 @@ TEST_F(ScreenPage, ClearFillsThePageAreaBetweenTheBarsOnEveryMode)
     for (AdapterKind a : {AdapterKind::Vga, AdapterKind::Ega, AdapterKind::Cga, AdapterKind::Hercules}) {
         StartScreen(a);
         SpeedIndex = 2000;
-        CurrentPage = 3;
         const int colour = ScreenMetrics.MaxColour == 1 ? 1 : 5;
         for (int round = 0; round < 12; ++round) {
             ClearDevice();
-            ClearPage(static_cast<int16_t>(colour));
+            ClearPage(3, static_cast<int16_t>(colour));
             ExpectPageAreaFilled(colour);
         }
         FillSettingsType fill;
@@ -56,17 +55,17 @@ TEST_F(ScreenPage, ClearFillsThePageAreaBetweenTheBarsOnEveryMode)
 TEST_F(ScreenPage, TwoHundredLineAreaIsOneLineTaller)
 {
     StartScreen(AdapterKind::Cga);
-    ClearPage(1);
+    ClearPage(-1, 1);
     EXPECT_EQ(ScreenMetrics.BarHeight, 9);
     EXPECT_EQ(Pixel(0, 199 - 9 + 1), 1);
     EXPECT_EQ(Pixel(0, 199 - 9 + 2), 0);
 }
 
 // Virtual time spent by clearing a page: only the band transitions pace themselves.
-double ClearTime()
+double ClearTime(int16_t page)
 {
     const double before = VirtualSeconds();
-    ClearPage(7);
+    ClearPage(page, 7);
     return VirtualSeconds() - before;
 }
 
@@ -75,22 +74,20 @@ TEST_F(ScreenPage, SpecialPagesSlowMachinesAndInterruptedPagesGetNoTransition)
     StartScreen(AdapterKind::Vga);
     Randomize();
     SpeedIndex = 2000;
-    CurrentPage = 4;
     int paced = 0;
     for (int i = 0; i < 40; ++i)
-        paced += ClearTime() > 0;
+        paced += ClearTime(4) > 0;
     EXPECT_GT(paced, 0);
 
     struct Case { int16_t Page; uint16_t Speed; bool Interrupted, Zoom; };
     const Case quiet[] = {{0, 2000, false, false}, {-1, 2000, false, false}, {-2, 2000, false, false},
                           {4, 999, false, false}, {4, 2000, true, false}, {4, 2000, false, true}};
     for (const Case& c : quiet) {
-        CurrentPage = c.Page;
         SpeedIndex = c.Speed;
         ZoomView = c.Zoom;
         for (int i = 0; i < 40; ++i) {
             PageInterrupted = c.Interrupted;
-            EXPECT_EQ(ClearTime(), 0.0) << c.Page << " " << c.Speed;
+            EXPECT_EQ(ClearTime(c.Page), 0.0) << c.Page << " " << c.Speed;
             EXPECT_FALSE(PageInterrupted);
         }
     }
@@ -100,14 +97,13 @@ TEST_F(ScreenPage, BandTransitionsArePacedBySpeedIndex)
 {
     StartScreen(AdapterKind::Vga);
     Randomize();
-    CurrentPage = 4;
     // The slowest clear at two speeds: a band transition's pacing grows with SpeedIndex.
     double slowest[2] = {0, 0};
     const uint16_t speeds[2] = {1000, 4000};
     for (int s = 0; s < 2; ++s) {
         SpeedIndex = speeds[s];
         for (int i = 0; i < 60; ++i)
-            slowest[s] = std::max(slowest[s], ClearTime());
+            slowest[s] = std::max(slowest[s], ClearTime(4));
     }
     const double bands = (349 - 16 - 16) / 8 + 1;
     const double turnCost = ClockReadCost / 50;
@@ -144,7 +140,7 @@ TEST_F(ScreenPage, PagePaletteOnVgaLeavesTheTintRegisters)
     ApplyDialogTint();
     SetRGBPalette(1, 63, 63, 63);
     SetRGBPalette(63, 0, 0, 0);
-    ClearPage(7);
+    ClearPage(-1, 7);
     EXPECT_EQ(Video.Colours[1], Dac(0, 0, 42));
     EXPECT_EQ(Video.Colours[5], Dac(42, 0, 42));
     EXPECT_EQ(Video.Colours[15], Dac(63, 63, 63));
@@ -175,7 +171,7 @@ TEST_F(ScreenPage, EgaDialogTintAndBorder)
     ApplyPaperTint();
     EXPECT_EQ(Video.Colours[7], before7);      // tints are VGA only
     Video.BorderColour = 0;
-    ClearPage(0);
+    ClearPage(-1, 0);
     EXPECT_EQ(Video.BorderColour, 7);
 }
 
@@ -184,7 +180,7 @@ TEST_F(ScreenPage, PreparePageReturnsVgaToTheUsedMode)
     StartScreen(AdapterKind::Vga, 2);
     SetScreenMode(1);
     KeyBarShown = 91;
-    PreparePage(7);
+    PreparePage(-1, 7);
     EXPECT_EQ(GetGraphMode(), 2);
     EXPECT_EQ(ScreenMetrics.MaxY, 479);
     EXPECT_EQ(KeyBarShown, 0);
@@ -202,7 +198,7 @@ TEST_F(ScreenPage, PreparePageSetsTheModeAgainAfterTextMode)
     SetColor(3);
     Bar(0, 0, 20, 5);
     PageScreenReady = false;
-    PreparePage(2);
+    PreparePage(-1, 2);
     EXPECT_EQ(Pixel(5, 2), 0);   // the bar area was cleared by the mode set
     EXPECT_EQ(Pixel(5, 100), 2);
     EXPECT_TRUE(PageScreenReady);
@@ -218,7 +214,7 @@ TEST_F(ScreenPage, PointerShownByTheModeSetKeepsThePageUnderIt)
     HostMouseMove(300, 200);
     HideCursor();
     PageScreenReady = false;
-    PreparePage(7);
+    PreparePage(-1, 7);
     ASSERT_EQ(CursorState, CursorStates::Shown);
     HideCursor();
     EXPECT_EQ(CountColour(296, 191, 304, 200, 7), 9 * 10);   // the pointer's box

@@ -64,17 +64,16 @@ TEST_P(WidgetShots, BarsMenuAndFontDialog)
     std::filesystem::create_directories(dir);
     const ScreenMetricsType& m = ScreenMetrics;
 
-    CurrentPage = 12;
     Bookmark = 12;
-    PreparePage(ColourScheme.Paper);
-    HeaderBar("Las novedades del mes");
+    PreparePage(12, ColourScheme.Paper);
+    HeaderBar(12, "Las novedades del mes");
     ListMenu(40, 43);
     EXPECT_TRUE(DrewSomething(0, m.BarHeight - 1));
     EXPECT_TRUE(DrewSomething(m.MaxY - m.BarHeight + 1, m.MaxY));
     const std::string first = (dir / (std::string("header-keybar1-menu-") + c.Name + ".png")).string();
     EXPECT_TRUE(SaveScreenshot(first));
 
-    PreparePage(ColourScheme.Paper);
+    PreparePage(12, ColourScheme.Paper);
     KeyBarShown = 0;
     KeyBar(2);
     SelectFont(2, 0, 0);

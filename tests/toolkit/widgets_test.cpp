@@ -194,8 +194,7 @@ TEST_F(Widgets, HeaderBarForEachKindOfPage)
     for (const Case& c : {Case{-2, 0}, Case{-1, 91}, Case{0, 91}, Case{5, 91}, Case{11, 0}}) {
         ClearDevice();
         KeyBarShown = 0;
-        CurrentPage = c.Page;
-        HeaderBar("Titulo");
+        HeaderBar(c.Page, "Titulo");
         EXPECT_EQ(KeyBarShown, c.Bar) << c.Page;
         EXPECT_EQ(PageTop, (349 - 20 * 15) / 2);
         EXPECT_EQ(GetColor(), ColourScheme.Ink);
@@ -206,12 +205,11 @@ TEST_F(Widgets, HeaderBarForEachKindOfPage)
 
 TEST_F(Widgets, HeaderBarMarksTheBookmarkedPage)
 {
-    CurrentPage = 5;
-    HeaderBar("Titulo");
+    HeaderBar(5, "Titulo");
     const std::vector<uint8_t> plain(std::begin(Video.Pixels), std::end(Video.Pixels));
     Bookmark = 5;
     ClearDevice();
-    HeaderBar("Titulo");
+    HeaderBar(5, "Titulo");
     EXPECT_FALSE(std::equal(plain.begin(), plain.begin() + 640 * 16, std::begin(Video.Pixels)));
 }
 

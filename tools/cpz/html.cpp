@@ -672,9 +672,8 @@ std::string DrawnPageHtml(int16_t page, const PageHtml& h)
         for (uint32_t i = from; i <= to && i < r.End; ++i)
             if (PageByte(uint16_t(i)) != 13 && PageByte(uint16_t(i)) != 10) SectionBuffer[i] = uint8_t(' ' - LoadedKey);
     const PageLayoutRecord& layout = IssueDirectory.PageLayout[LayoutForPage(page)];
-    CurrentPage = page;
     PushKey({'x', 0});   // the index panel waits for a key before it draws
-    DrawPage(layout);
+    DrawPage(page, layout);
     ClearKeyBuffer();
     std::copy(kept.begin(), kept.end(), SectionBuffer + r.Start);
 

@@ -78,9 +78,8 @@ const char* const SampleLines[] = {
 void DrawFontPage(int16_t font)
 {
     const ScreenMetricsType& m = ScreenMetrics;
-    CurrentPage = 12;
-    PreparePage(ColourScheme.Paper);
-    HeaderBar("Tipo de letra " + std::to_string(font));
+    PreparePage(12, ColourScheme.Paper);
+    HeaderBar(12, "Tipo de letra " + std::to_string(font));
     SelectFont(font, 0, 0);
     ColumnX = 20;
     ColumnPixels = m.MaxX - 40;
@@ -113,10 +112,9 @@ void DrawToolkitDemo(int page)
     KeyBarShown = 0;
     const ScreenMetricsType& m = ScreenMetrics;
     if (page <= 0) {
-        CurrentPage = 12;
         Bookmark = 12;
-        PreparePage(ColourScheme.Paper);
-        HeaderBar("Las novedades del mes");
+        PreparePage(12, ColourScheme.Paper);
+        HeaderBar(12, "Las novedades del mes");
         DrawMessageBox("Inserte el disco de la revista y pulse S para reintentar");
         SelectFont(2, 0, 0);
         SetColor(ColourScheme.Ink);
@@ -130,9 +128,8 @@ void DrawToolkitDemo(int page)
         return;
     }
     if (page == 1) {
-        CurrentPage = 0;
-        PreparePage(ColourScheme.Paper);
-        HeaderBar("");
+        PreparePage(0, ColourScheme.Paper);
+        HeaderBar(0, "");
         KeyBarShown = 0;
         KeyBar(2);
         SelectFont(7, 0, 0);
