@@ -61,14 +61,13 @@ bool OpenIssue(const std::string& dir, const Adapter& adapter)
 // waits for the reader gets a key that leaves no page.
 double TimeDraw(int16_t page)
 {
-    CurrentPage = page;
     HotSpotKind = page == 0 ? 2 : 0;
     LoadPage(page);
     ClearKeyBuffer();
     PushKey({'x', 0x2D});
     const PageLayoutRecord& layout = IssueDirectory.PageLayout[LayoutForPage(page)];
     const double start = ThreadSeconds();
-    DrawPage(layout);
+    DrawPage(page, layout);
     const double seconds = ThreadSeconds() - start;
     ClearKeyBuffer();
     return seconds;
