@@ -1,0 +1,87 @@
+// The sample issue against the largest issue the format takes (bench/large_issue.py, built by
+// the target large_issue into build/large): opening it (the directory block and the message
+// catalogue, as start-up reads them), showing its first page from nothing loaded (its section
+// read and unpacked, then drawn), and a search for a string found nowhere, which loads and scans
+// every section once. Run it from the build directory after `cmake --build build --target
+// large_issue`; bench/scale.sh adds cpz build and the reader's memory.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "../tests/toolkit/screen_testutil.h"
+#include "notes/search.h"
+#include "platform/dos.h"
+#include "store/sections.h"
+
+namespace {
+
+bool OpenIssue(const std::string& dir)
+{
+    SetDosRoot(dir);
+    std::ifstream in(dir + "/20.cpz", std::ios::binary);
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (!in || size < DirectoryBlockSize) return false;
+    in.seekg(size - DirectoryBlockSize);
+    uint8_t block[DirectoryBlockSize];
+    in.read(reinterpret_cast<char*>(block), DirectoryBlockSize);
+    ReadDirectory(block, DirectoryBlockSize);
+    ResetSections();
+    LoadMessageCatalogue();
+    return true;
+}
+
+void Open(benchmark::State& state, const char* dir)
+{
+    StartScreen(AdapterKind::Vga);
+    for (auto _ : state)
+        if (!OpenIssue(dir)) return state.SkipWithError("no issue there: build the target large_issue");
+    state.counters["pages"] = IssueDirectory.LastPage + 3;
+    StopScreen();
+}
+
+void FirstPage(benchmark::State& state, const char* dir)
+{
+    StartScreen(AdapterKind::Vga);
+    if (!OpenIssue(dir)) return state.SkipWithError("no issue there: build the target large_issue");
+    SpeedIndex = 0;
+    for (auto _ : state) {
+        ResetSections();
+        CurrentPage = 1;
+        ShowPage(1);
+    }
+    StopScreen();
+}
+
+void SearchEveryPage(benchmark::State& state, const char* dir)
+{
+    StartScreen(AdapterKind::Vga);
+    if (!OpenIssue(dir)) return state.SkipWithError("no issue there: build the target large_issue");
+    SearchText = "no aparece en ninguna parte";
+    for (auto _ : state) {
+        CurrentPage = 1;
+        LoadPage(1);
+        SearchHitPos = 0;
+        TextSearch(true);
+        benchmark::DoNotOptimize(CurrentPage);
+    }
+    int64_t bytes = 0;
+    for (int k = 1; k <= IssueDirectory.SectionCount; ++k) {
+        LoadPage(IssueDirectory.SectionStart[k] < -2 ? -2 : IssueDirectory.SectionStart[k]);
+        bytes += SectionLength;
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    StopScreen();
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(Open, sample, "issue")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Open, large, "large")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(FirstPage, sample, "issue")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(FirstPage, large, "large")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SearchEveryPage, sample, "issue")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SearchEveryPage, large, "large")->Unit(benchmark::kMicrosecond);
