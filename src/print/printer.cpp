@@ -55,7 +55,6 @@ bool Dropped(uint8_t b)
            b == 156 || b == 202 || b == 203 || b == 205 || b == 225 || b == 238 || b == 239 || b == 242 || b == 243;
 }
 
-// The accented letters the printer gets as letter, backspace, accent.
 // Bytes both streams give as plain text: a rule as wide as the column, and two marks.
 bool PlainText(uint8_t b, int16_t width, std::string& text)
 {
@@ -67,6 +66,7 @@ bool PlainText(uint8_t b, int16_t width, std::string& text)
     }
 }
 
+// The accented letters the printer gets as letter, backspace, accent.
 const char* Overstrike(uint8_t b)
 {
     switch (b) {
@@ -80,6 +80,24 @@ const char* Overstrike(uint8_t b)
     default: return nullptr;
     }
 }
+
+// Text from outside the page stream (the header, message includes) in the printer's form:
+// accented letters as overstrikes, as in the text, so no byte meant for the screen's
+// character set reaches a printer that reads another.
+std::string PrinterText(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        const char* over = Overstrike(uint8_t(c));
+        out += over ? std::string(over) : std::string(1, c);
+    }
+    return out;
+}
+
+// Underline on and off: the printer's own commands (ESC "-" 1, ESC "-" 0), never the
+// bytes 206 and 207, which a code-page printer would print as box-drawing characters.
+const char UnderlineOn[] = "\x1b-1";
+const char UnderlineOff[] = "\x1b-0";
 
 // Page bytes beyond the section buffer read as 0, as the interpreter reads them.
 uint8_t At(uint32_t pos)
@@ -242,7 +260,7 @@ void PrintPage(int output, int16_t p)
 {
     const PageSource src = PageForPrinting(p);
     PrinterState s{Output{output}};
-    s.Out.Send("< " + GetMessage(HeaderMessage) + PageNumberText(p) + " >\r\n");
+    s.Out.Send(PrinterText("< " + GetMessage(HeaderMessage) + PageNumberText(p) + " >") + "\r\n");
     LargeInitial initial;
     for (uint32_t pos = src.Start; pos <= src.Last && !s.Out.Failed; ++pos) {
         if (initial.Parameter(pos)) continue;
@@ -252,7 +270,9 @@ void PrintPage(int output, int16_t p)
         } else if (b == 13) {
             PrinterLineEnd(s, pos, src.Width);
         } else if (b == 2) {
-            s.Append(IncludedMessage(pos, src.Last));
+            s.Append(PrinterText(IncludedMessage(pos, src.Last)));
+        } else if (b == 206 || b == 207) {
+            s.Append(b == 206 ? UnderlineOn : UnderlineOff);
         } else if (b == 4 || b == 9) {
             s.Append("   ");
         } else if (b == 16) {

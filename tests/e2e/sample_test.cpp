@@ -60,4 +60,18 @@ TEST(SampleE2E, SearchIgnoresCaseAndAccents)
              });
 }
 
+// The printer gets its own underline commands and the header's accent as an overstrike:
+// no byte of the screen's character set that a code-page printer would print as a glyph.
+TEST(SampleE2E, PrinterGetsNoScreenBytes)
+{
+    ReaderRun r = RunOnSample("sample_print", "--printer=printer.out");
+    EXPECT_EQ(r.ExitCode, 0) << e2e::Slurp(r.Dir / "out.txt");
+    EXPECT_EQ(e2e::JsonField(r.Dir / "p01.json", "CurrentPage"), "7");
+    const std::string printed = e2e::Slurp(r.Dir / "printer.out");
+    EXPECT_EQ(printed.rfind("< Pa\b'g. 7 >\r\n", 0), 0u) << printed.substr(0, 40);
+    EXPECT_NE(printed.find("24.900 pesetas\x1b-0"), std::string::npos);
+    for (char raw : {'\xCE', '\xCF', '\xA0'})
+        EXPECT_EQ(printed.find(raw), std::string::npos) << int(uint8_t(raw));
+}
+
 }  // namespace

@@ -103,12 +103,13 @@ TEST(PrintE2E, PrinterStreamAndTextFile)
     const std::string printed = Read(r.Dir / "printer.out");
     // two headers, the margin, a two-column page printed two lines to a printer line,
     // accents as overstrikes
-    EXPECT_EQ(printed.rfind("< P\xA0g. 2 >\r\n     La mu\b'sica en el ordenador    El altavoz del PC nacio\b' para\r\n", 0),
+    EXPECT_EQ(printed.rfind("< Pa\b'g. 2 >\r\n     La mu\b'sica en el ordenador    El altavoz del PC nacio\b' para\r\n", 0),
               0u);
-    EXPECT_NE(printed.find("\r\n< P\xA0g. 3 >\r\n"), std::string::npos);
-    EXPECT_EQ(Occurrences(printed, "< P\xA0g. "), 2u);
+    EXPECT_NE(printed.find("\r\n< Pa\b'g. 3 >\r\n"), std::string::npos);
+    EXPECT_EQ(Occurrences(printed, "< Pa\b'g. "), 2u);
     EXPECT_NE(printed.find("     pitar, pero con ingenio puede tocar mu\b'sica de varias voces.\r\n"), std::string::npos);
-    EXPECT_EQ(printed.find('\xA3'), std::string::npos);   // no accented byte reaches the printer
+    for (char accented : {'\xA0', '\xA3'})   // no accented byte reaches the printer, headers included
+        EXPECT_EQ(printed.find(accented), std::string::npos) << int(uint8_t(accented));
     EXPECT_EQ(printed.substr(printed.size() - 2), "\r\n");
 
     // the text file: page 4 only, its bytes as the page has them, no header or margin

@@ -21,7 +21,7 @@ std::string PrinterBytes(const std::string& dir, int16_t page)
 
 TEST_F(JoinRules, EachParagraphEndKeepsTheLinesApart)
 {
-    const std::string header = "< P\xA0g. 1 >\r\n";
+    const std::string header = "< Pa\b'g. 1 >\r\n";
     // Every page ends with a comment line, and the page after begins with one.
     const struct {
         const char* Name;

@@ -9,7 +9,8 @@ namespace {
 
 using Streams = PrintTest;
 
-const std::string Header = "< P\xA0g. 1 >\r\n";
+// The header's accented letter goes out as the text's do, as an overstrike.
+const std::string Header = "< Pa\b'g. 1 >\r\n";
 
 std::string Capture(void (*write)(int, int16_t), const std::string& dir, int16_t page)
 {
@@ -59,7 +60,9 @@ TEST_F(Streams, EachPageGivesItsExactBytes)
         {"operands passed over", "\x1d" "1.a\x8b" "12345678b\x97" "lbl\xB3" "Xc\x04" "d\x09" "e_\r\n", 510,
          "     abc   d   e----------\r\n     \r\n", "abcd   e----------\r\n"},
         {"single bytes", "\xC3\xF9\xDB\xCC\xCE\xC5\x8Exy\xC9hid\x0B" "Zq\x03" "Ar\xFE\r\n", 64,
-         "     T.  \xCE qr\xFE\r\n     \r\n", "T. \xC5   xyqr\xFE\r\n"},
+         "     T.  \x1b-1 qr\xFE\r\n     \r\n", "T. \xC5   xyqr\xFE\r\n"},
+        {"underline: the printer's own commands, never the bytes", "a\xCE" "b\xCF" "c\r\n", 64,
+         "     a\x1b-1b\x1b-0c\r\n     \r\n", "abc\r\n"},
         {"dropped bytes", "a\x05\x0C\x0E\x1F\x7F\x80\x8C\x94\x98\xCA\xE1\xEE\xF3" "b\r\n", 64, "     ab\r\n     \r\n",
          "ab\r\n"},
         {"large initial: its letter is text, its six parameters are not", "\xDA" "E123456l altavoz\r\n", 64,
@@ -85,7 +88,7 @@ TEST_F(Streams, PrinterLineIsCutAt255Bytes)
 TEST_F(Streams, HeaderOfASpecialPage)
 {
     UsePages({"h\r\n", "primera\r\n", "c\r\n", "x\r\n"});
-    EXPECT_EQ(Capture(PrintPage, Dir.string(), -1), "< P\xA0g. -1 >\r\n     primera\r\n     \r\n");
+    EXPECT_EQ(Capture(PrintPage, Dir.string(), -1), "< Pa\b'g. -1 >\r\n     primera\r\n     \r\n");
 }
 
 TEST_F(Streams, TextFileShowsTheProgressSign)
