@@ -74,4 +74,20 @@ TEST(SampleE2E, PrinterGetsNoScreenBytes)
         EXPECT_EQ(printed.find(raw), std::string::npos) << int(uint8_t(raw));
 }
 
+// A reader clicks an article's title, not only its page number.
+TEST(SampleE2E, TitlesOnTheContentsAndTheIndexAreLinks)
+{
+    ReaderRun r = RunOnSample("sample_links");
+    EXPECT_EQ(r.ExitCode, 0) << e2e::Slurp(r.Dir / "out.txt");
+    Check(r, {
+                 {"c01.json", "CurrentPage", "4"},    // "La música en el ordenador" on the contents
+                 {"c02.json", "CurrentPage", "30"},   // "Despedida", the contents' last entry
+                 {"c03.json", "CurrentPage", "16"},   // "Juegos: problema de ajedrez" on the index
+                 // Both index links kept page 29 in the history; page 1000 is left by Backspace.
+                 {"c04.json", "CurrentPage", "1000"}, {"c04.json", "HistoryDepth", "3"},
+                 {"c05.json", "CurrentPage", "29"},   {"c05.json", "HistoryDepth", "2"},
+                 {"c06.json", "CurrentPage", "29"},   {"c06.json", "HistoryDepth", "2"},
+             });
+}
+
 }  // namespace

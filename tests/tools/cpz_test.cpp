@@ -589,6 +589,42 @@ TEST_F(CpzTree, SourceErrorsNameFileAndLine)
     }
 }
 
+// A list entry whose title stands after a link that holds only its number is built, with a
+// warning that names the line; a title inside its link, or a link inside a sentence, is not.
+TEST_F(CpzTree, TitleOutsideItsLinkIsWarnedOf)
+{
+    Write("manifest.txt", "code 20\nmessages file m.txt\nsection 1 start -2 file s1.txt\n"
+                          "layout -2 0 1 0 100 100 70\nlayout -1 0 1 0 100 100 70\nlayout 0 0 1 0 100 100 70\n"
+                          "layout 1 2 1 0 100 100 32\n");
+    Write("m.txt", "uno\n\\<EOF>\n");
+    Write("s1.txt", "P1\n\\<PAGE>\nP0\n\\<PAGE>\n"
+                    "   \\<SO>1\\<DC1>    Editorial\n"
+                    "   \\<SO>2    Noticias\\<DC1>\n"
+                    "Vea la pág.\\xDB\\<SO>3\\<DC1> y la 4.\n"
+                    "\\<IND>\\<SO>4\\<DC1>\\xDBCartas\n"
+                    "   \\<SO>5\\<DC1>\n"
+                    "\\<ELEM>i2.\n\\<PAGE>\n\\<END>\n");
+    const CpzResult r = Cpz("build " + Dir + " " + Dir + "/out");
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Err.find("s1.txt:5: the title after link 1 lies outside the link"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("s1.txt:8: the title after link 4 lies outside the link"), std::string::npos) << r.Err;
+    size_t warnings = 0;
+    for (size_t at = r.Err.find("lies outside"); at != std::string::npos; at = r.Err.find("lies outside", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 2u) << r.Err;
+    EXPECT_TRUE(std::filesystem::exists(Dir + "/out/20.cpz"));
+}
+
+// The sample and the test issue build without a warning.
+TEST_F(CpzTree, TheIssuesOfTheRepositoryBuildWithoutWarnings)
+{
+    for (const char* tree : {"issue", "tests/issue"}) {
+        const CpzResult r = Cpz("build " + std::string(SOURCE_DIR) + "/" + tree + " " + Dir + "/" + std::to_string(std::hash<std::string>()(tree)));
+        EXPECT_EQ(r.Code, 0) << tree << r.Err;
+        EXPECT_EQ(r.Err, "") << tree;
+    }
+}
+
 TEST_F(CpzTree, FormatLimitsAreCheckedAtBuildTime)
 {
     std::string pages;

@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
@@ -93,6 +94,35 @@ bool ArchiveChunk(const IssueSource& issue, const ChunkSource& c, const Bytes& p
     return true;
 }
 
+// A list entry whose link holds only its page number, with the title after it on the line
+// ("   \<SO>4\<DC1>  La música"): the reader's hit test takes clicks near the link only,
+// so a click on the title does nothing. One warning a line, numbered as the source file.
+void WarnOfTitlesOutsideLinks(const ChunkSource& c, const Bytes& text, std::vector<std::string>& warnings)
+{
+    constexpr uint8_t LinkOpen = 14, LinkClose = 17, Indent = 4, FixedBlank = 0xDB;
+    int line = 1;
+    for (size_t at = 0; at < text.size(); ++line) {
+        size_t end = at;
+        while (end < text.size() && text[end] != 10) ++end;
+        size_t i = at;
+        while (i < end && (text[i] == ' ' || text[i] == Indent || text[i] == FixedBlank)) ++i;
+        if (i < end && text[i] == LinkOpen) {
+            size_t j = i + 1;
+            while (j < end && (std::isdigit(text[j]) || text[j] == '-')) ++j;
+            if (j > i + 1 && j < end && text[j] == LinkClose) {
+                size_t k = j + 1;
+                while (k < end && (text[k] == ' ' || text[k] == FixedBlank || text[k] == 13)) ++k;
+                // a word: a letter or digit (a sentence's "), ..." after a link is no title)
+                if (k < end && (std::isalnum(text[k]) || text[k] >= 128))
+                    warnings.push_back(c.File + ":" + std::to_string(line) + ": the title after link " +
+                                       std::string(text.begin() + long(i + 1), text.begin() + long(j)) +
+                                       " lies outside the link, so a click on it does nothing");
+            }
+        }
+        at = end + 1;
+    }
+}
+
 } // namespace
 
 bool BuildArchive(const IssueSource& issue, Bytes& archive, LooseFiles& loose, std::string& error,
@@ -131,6 +161,7 @@ bool BuildArchive(const IssueSource& issue, Bytes& archive, LooseFiles& loose, s
         Bytes text;
         if (k == n + 1) text = catalogue;
         else if (!ReadText(issue, c, text, error)) return false;
+        if (k <= n) WarnOfTitlesOutsideLinks(c, text, warnings);
         const uint8_t key = EffectiveKey(issue, c);
         Bytes plain(text.size());
         for (size_t i = 0; i < text.size(); ++i) plain[i] = uint8_t(text[i] - key);
