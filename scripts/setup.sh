@@ -11,7 +11,7 @@ set -euo pipefail
 # The packages, one a line: the tier that needs it, the package, a command whose presence
 # makes the package unnecessary (or -), and what it is for. ./run installs the "run" tier,
 # ./run --web adds "web", ./test adds "web" and "test".
-PACKAGE_TABLE='
+PACKAGE_TABLE=$(cat <<'TABLE'
 run   build-essential      -     the C++ compiler
 run   cmake                -     the build
 run   pkg-config           -     finding SDL2
@@ -32,7 +32,10 @@ test  chromium             -     the browser test of the web page
 test  tecnoballz-data      -     modules that the music tests render both ways
 test  lintian              -     checking the Debian package
 test  groff-base           -     checking the manual pages
-'
+test  xvfb                 -     the window test, on a display of its own
+test  xdotool              -     the window test's keys
+TABLE
+)
 
 tier="${1:-}"
 case "$tier" in

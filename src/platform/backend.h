@@ -51,6 +51,8 @@ void HostPointerAt(int x, int y, int displayWidth, int displayHeight);
 void HostWheel(int steps);
 // The user closed the window: the program ends as by Halt(0).
 [[noreturn]] void HostQuit();
-// The screenshot key (F12): writes screenshot-NNN.png in the start directory.
-// Gives the path of the screenshot written, or an empty string when it could not be.
-std::string HostScreenshotKey();
+// The screenshot key (F12): writes screenshot-NNN.png in the start directory (or the
+// issue's data folder when that cannot be written). asShown: at the 4:3 aspect a window
+// shows (unless --raw-shots), else the framebuffer's pixels as they are. Gives the path of
+// the screenshot written, or an empty string when it could not be.
+std::string HostScreenshotKey(bool asShown);

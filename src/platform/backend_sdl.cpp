@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <fcntl.h>
@@ -17,6 +18,11 @@
 #include "platform/mouse.h"
 #include "platform/options.h"
 #include "platform/video.h"
+#include "platform/windowsettings.h"
+
+// Whether a window manager runs on the window's display (backend_sdlwm.cpp, apart because
+// of the names X11's headers take).
+bool WindowManagerRuns(SDL_Window* window);
 
 namespace {
 
@@ -29,25 +35,96 @@ bool WindowDirty = true;           // resized, exposed, or full screen toggled
 bool TextureFilled = false;
 int ShownWidth = 0, ShownHeight = 0;
 bool SuppressTextInput = false;    // a key event already gave the key of this text
+bool FullScreenByHand = false;     // full screen as a borderless window over the display
+
+WindowSettingsRecord Settings;     // kept between runs (platform/windowsettings.h)
+std::string SettingsPath;
+Uint32 TitleNoteUntil = 0;         // when the note in the title goes (0: none shown)
+constexpr Uint32 TitleNoteMilliseconds = 2500;
+constexpr char Title[] = "Reader";
 
 SDL_AudioDeviceID AudioDevice = 0;
+std::atomic<int> AudioGain{100};   // percent of every sample; read by the audio thread
 SDL_AudioDeviceID LockedDevice = 0;   // the stream may be reopened between lock and unlock
 AudioFill AudioSource = nullptr;
 bool AudioStarted = false;
+
+// A short note after the window's name ("Reader (volume 70%)"), gone after a moment.
+void NoteInTitle(const std::string& note)
+{
+    SDL_SetWindowTitle(Window, (std::string(Title) + " (" + note + ")").c_str());
+    TitleNoteUntil = SDL_GetTicks() + TitleNoteMilliseconds;
+    if (TitleNoteUntil == 0) TitleNoteUntil = 1;
+}
+
+void ClearTitleNoteWhenDue()
+{
+    if (TitleNoteUntil != 0 && SDL_TICKS_PASSED(SDL_GetTicks(), TitleNoteUntil)) {
+        SDL_SetWindowTitle(Window, Title);
+        TitleNoteUntil = 0;
+    }
+}
 
 // Shift+F12: sharp, smooth, nearest in turn; the window title says which.
 void CycleScaling()
 {
     static const char* const Names[] = {"sharp", "smooth", "nearest"};
     Host.Scaling = WindowScaling((int(Host.Scaling) + 1) % 3);
-    SDL_SetWindowTitle(Window, (std::string("Reader (") + Names[int(Host.Scaling)] + " scaling)").c_str());
+    NoteInTitle(std::string(Names[int(Host.Scaling)]) + " scaling");
     WindowDirty = true;
 }
 
+void ApplyVolume()
+{
+    AudioGain = Settings.Muted ? 0 : Settings.Volume;
+}
+
+// The volume keys belong to the window: the keyboard's own keys, and Ctrl+Alt with Up,
+// Down and M, which the reader never uses. A change of volume ends a mute.
+bool TakeVolumeKey(SDL_Keycode sym, bool ctrlAlt)
+{
+    if (sym == SDLK_VOLUMEUP || sym == SDLK_VOLUMEDOWN || (ctrlAlt && (sym == SDLK_UP || sym == SDLK_DOWN))) {
+        Settings.Volume = StepVolume(Settings.Volume, sym == SDLK_VOLUMEUP || sym == SDLK_UP ? 1 : -1);
+        Settings.Muted = false;
+    } else if (sym == SDLK_MUTE || sym == SDLK_AUDIOMUTE || (ctrlAlt && sym == SDLK_m)) {
+        Settings.Muted = !Settings.Muted;
+    } else {
+        return false;
+    }
+    ApplyVolume();
+    NoteInTitle(Settings.Muted ? std::string("sound off") : "volume " + std::to_string(Settings.Volume) + "%");
+    return true;
+}
+
+bool IsFullScreen()
+{
+    return FullScreenByHand || (SDL_GetWindowFlags(Window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP));
+}
+
+void KeepWindowPlace();
+
+// Alt+Enter. Without a window manager the window covers its display itself, borderless,
+// and goes back to its kept place and size.
 void ToggleFullScreen()
 {
-    bool full = SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const bool full = IsFullScreen();
+    if (!full) KeepWindowPlace();
+    if (FullScreenByHand || (!full && !WindowManagerRuns(Window))) {
+        FullScreenByHand = !full;
+        SDL_Rect b = {0, 0, Settings.Width, Settings.Height};
+        if (full) {
+            b.x = Settings.HasPlace ? Settings.X : int(SDL_WINDOWPOS_CENTERED);
+            b.y = Settings.HasPlace ? Settings.Y : int(SDL_WINDOWPOS_CENTERED);
+        } else if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(Window)), &b) != 0) {
+            FullScreenByHand = false;
+            return;
+        }
+        SDL_SetWindowBordered(Window, full ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowSize(Window, b.w, b.h);
+        SDL_SetWindowPosition(Window, b.x, b.y);
+    } else {
+        SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     WindowDirty = true;
 }
 
@@ -105,6 +182,10 @@ void HandleKeyDown(const SDL_KeyboardEvent& e)
     const uint16_t mod = e.keysym.mod;
     const bool alt = mod & KMOD_LALT, ctrl = mod & KMOD_CTRL, shift = mod & KMOD_SHIFT;
     SuppressTextInput = false;
+    if (TakeVolumeKey(sym, ctrl && (mod & KMOD_ALT))) {
+        SuppressTextInput = true;
+        return;
+    }
     if (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) {
         ToggleFullScreen();
         return;
@@ -114,10 +195,16 @@ void HandleKeyDown(const SDL_KeyboardEvent& e)
         return;
     }
     if (sym == SDLK_F12) {
-        // The title says where the picture went (the directory the reader was started in).
-        const std::string path = HostScreenshotKey();
-        SDL_SetWindowTitle(Window, path.empty() ? "Reader (the screenshot could not be written)"
-                                                : ("Reader (screenshot: " + path + ")").c_str());
+        // The title says for a moment that it was saved; the terminal says where.
+        const std::string path = HostScreenshotKey(true);
+        if (path.empty()) {
+            NoteInTitle("the screenshot could not be written");
+            std::fprintf(stderr, "reader: the screenshot could not be written\n");
+        } else {
+            NoteInTitle("screenshot saved");
+            std::printf("reader: screenshot saved as %s\n", path.c_str());
+            std::fflush(stdout);
+        }
         return;
     }
     const char* prefix = alt && !ctrl ? "Alt+" : ctrl && !alt ? "Ctrl+" : shift ? "Shift+" : "";
@@ -132,6 +219,34 @@ void HandleKeyDown(const SDL_KeyboardEvent& e)
         return;
     }
     if (!HostKeyByName(prefix + name)) HostKeyByName(name);
+}
+
+// The place and size out of full screen are what the next run opens with.
+void KeepWindowPlace()
+{
+    if (!Window || IsFullScreen()) return;
+    int x, y, w, h;
+    SDL_GetWindowPosition(Window, &x, &y);
+    SDL_GetWindowSize(Window, &w, &h);
+    if (w < MinWindowWidth || h < MinWindowHeight || w > MaxWindowSide || h > MaxWindowSide) return;
+    Settings.HasPlace = true;
+    Settings.X = x;
+    Settings.Y = y;
+    Settings.Width = w;
+    Settings.Height = h;
+}
+
+// Whether a kept window would be seen: its title bar's corner on a display, and not larger
+// than the display holding it.
+bool FitsADisplay(const WindowSettingsRecord& s)
+{
+    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+        SDL_Rect b;
+        if (SDL_GetDisplayBounds(d, &b) != 0) continue;
+        const bool cornerOn = s.X + 16 >= b.x && s.X + 16 < b.x + b.w && s.Y + 16 >= b.y && s.Y + 16 < b.y + b.h;
+        if (cornerOn && s.Width <= b.w && s.Height <= b.h) return true;
+    }
+    return false;
 }
 
 void MapPointer(int windowX, int windowY)
@@ -172,6 +287,8 @@ void HandleEvent(const SDL_Event& e)
         break;
     case SDL_WINDOWEVENT:
         WindowDirty = true;
+        if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            KeepWindowPlace();
         break;
     default:
         break;
@@ -187,13 +304,43 @@ void QuitSubSystem(Uint32 which)
 
 void AudioCallback(void*, Uint8* stream, int bytes)
 {
-    AudioSource(reinterpret_cast<int16_t*>(stream), bytes / 4);
+    int16_t* samples = reinterpret_cast<int16_t*>(stream);
+    AudioSource(samples, bytes / 4);
+    const int gain = AudioGain;
+    if (gain == 100) return;
+    for (int i = 0; i < bytes / 2; ++i) samples[i] = int16_t(samples[i] * gain / 100);
 }
+
+// The libraries under SDL print their complaints straight to standard error: the video
+// drivers probed without a display (Wayland's XDG_RUNTIME_DIR, X11, Mesa) and the audio
+// drivers on a machine without a sound card (ALSA above all). They are silenced while SDL
+// opens the window and looks for a sound device; the reader itself says, in one line, what
+// it goes on without.
+struct QuietStandardError {
+    int Saved = -1;
+    QuietStandardError()
+    {
+        std::fflush(stderr);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null < 0) return;
+        Saved = dup(2);
+        dup2(null, 2);
+        close(null);
+    }
+    ~QuietStandardError()
+    {
+        if (Saved < 0) return;
+        std::fflush(stderr);
+        dup2(Saved, 2);
+        close(Saved);
+    }
+};
 
 }  // namespace
 
 bool OpenDisplay(std::string& error)
 {
+    QuietStandardError quiet;
     const char* noDisplay = nullptr;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         noDisplay = SDL_GetError();
@@ -204,15 +351,31 @@ bool OpenDisplay(std::string& error)
         const char* asked = std::getenv("SDL_VIDEODRIVER");
         if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
             SDL_Quit();
-            noDisplay = "only SDL's offscreen video driver is available";
+            noDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")
+                            ? "SDL can reach no window system"
+                            : "neither DISPLAY nor WAYLAND_DISPLAY is set";
         }
     }
     if (noDisplay) {
         error = std::string("no display for the reader's window (") + noDisplay
-                + "); run it with --headless and a --script to use it without one";
+                + "); reader --headless --script=FILE runs it without one";
         return false;
     }
-    Window = SDL_CreateWindow("Reader", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WindowOpenWidth, WindowOpenHeight,
+    // The place, size, full screen and volume of the last run, where they still fit.
+    Settings = WindowSettingsRecord{};
+    SettingsPath = WindowSettingsPath();
+    if (!SettingsPath.empty()) ReadWindowSettings(SettingsPath, Settings);
+    if (Settings.HasPlace && !FitsADisplay(Settings)) {
+        const WindowSettingsRecord defaults;
+        Settings.HasPlace = false;
+        Settings.Width = defaults.Width;
+        Settings.Height = defaults.Height;
+    }
+    ApplyVolume();
+    const int x = Settings.HasPlace ? Settings.X : int(SDL_WINDOWPOS_CENTERED);
+    const int y = Settings.HasPlace ? Settings.Y : int(SDL_WINDOWPOS_CENTERED);
+    FullScreenByHand = false;
+    Window = SDL_CreateWindow(Title, x, y, Settings.Width, Settings.Height,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (Window) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (Window && !Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
@@ -224,6 +387,7 @@ bool OpenDisplay(std::string& error)
         CloseDisplay();
         return false;
     }
+    if (Settings.FullScreen) ToggleFullScreen();
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     WindowDirty = true;
@@ -233,6 +397,12 @@ bool OpenDisplay(std::string& error)
 
 void CloseDisplay()
 {
+    if (Window) {
+        KeepWindowPlace();
+        Settings.FullScreen = IsFullScreen();
+        if (!SettingsPath.empty() && !WriteWindowSettings(SettingsPath, Settings))
+            std::fprintf(stderr, "reader: the window's settings could not be written to %s\n", SettingsPath.c_str());
+    }
     if (Prescaled) SDL_DestroyTexture(Prescaled);
     Prescaled = nullptr;
     if (Texture) SDL_DestroyTexture(Texture);
@@ -256,6 +426,7 @@ void PumpDisplayEvents()
 {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
+    ClearTitleNoteWhenDue();
 }
 
 // Sharp scaling: the screen enlarged without filtering by the smallest whole factor that
@@ -317,29 +488,6 @@ void WaitHost(int microseconds)
 {
     std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
 }
-
-// The audio drivers SDL probes (ALSA above all) print their complaints about a machine
-// without a sound card straight to standard error: they are silenced while SDL looks for
-// a device, and the reader says once, in one line, that it plays without sound.
-struct QuietStandardError {
-    int Saved = -1;
-    QuietStandardError()
-    {
-        std::fflush(stderr);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null < 0) return;
-        Saved = dup(2);
-        dup2(null, 2);
-        close(null);
-    }
-    ~QuietStandardError()
-    {
-        if (Saved < 0) return;
-        std::fflush(stderr);
-        dup2(Saved, 2);
-        close(Saved);
-    }
-};
 
 void SayNoSound(const char* why)
 {

@@ -88,7 +88,7 @@ void PumpDisplayEvents()
             HostWheel(e.Steps);
             break;
         case WebScreenshot:
-            HostScreenshotKey();
+            HostScreenshotKey(false);   // the canvas holds the framebuffer's pixels; the page scales them
             break;
         default:
             break;

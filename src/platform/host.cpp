@@ -95,6 +95,11 @@ bool TakeHostOptions(int argc, char** argv, std::vector<std::string>& dosArgs, s
     dosArgs.clear();
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        // -h, and /? as DOS programs take it, ask for the usage as --help does.
+        if (arg == "-h" || arg == "/?") {
+            Host.Help = true;
+            continue;
+        }
         if (arg.rfind("--", 0) != 0) {
             dosArgs.push_back(arg);
             continue;
@@ -114,12 +119,12 @@ bool TakeHostOptions(int argc, char** argv, std::vector<std::string>& dosArgs, s
                 return false;
             }
             (name == "--help" ? Host.Help : Host.Version) = true;
-        } else if (name == "--headless") {
+        } else if (name == "--headless" || name == "--raw-shots") {
             if (hasValue) {
-                error = "option --headless takes no value";
+                error = "option " + name + " takes no value";
                 return false;
             }
-            Host.Headless = true;
+            (name == "--headless" ? Host.Headless : Host.RawShots) = true;
         } else if (name == "--adapter") {
             if (!needValue()) return false;
             if (!ParseAdapter(value, Host.Adapter)) {
@@ -415,8 +420,9 @@ void HostQuit()
     Halt(0);
 }
 
-std::string HostScreenshotKey()
+std::string HostScreenshotKey(bool asShown)
 {
     const std::string path = NextScreenshotName();
-    return SaveScreenshot(path) ? path : std::string();
+    const bool saved = asShown && !Host.RawShots ? SaveWindowScreenshot(path) : SaveScreenshot(path);
+    return saved ? path : std::string();
 }

@@ -11,8 +11,8 @@
 #include "platform/options.h"
 #include "platform/screenshot.h"
 
-// Splits argv into the reader's own options (stored in Host) and the DOS arguments that are
-// returned in order. A malformed option gives false and the reason in `error`.
+// Splits argv into the reader's own options (stored in Host; "-h" and "/?" are --help) and
+// the DOS arguments that are returned in order. A malformed option gives false and the reason in `error`.
 // --issue may name the issue's 20.cpz instead of its directory.
 bool TakeHostOptions(int argc, char** argv, std::vector<std::string>& dosArgs, std::string& error);
 

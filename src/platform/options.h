@@ -20,6 +20,7 @@ struct HostOptions {
     std::string AudioOut;        // --audio-out=FILE.wav
     std::string PrinterFile;     // --printer=FILE
     WindowScaling Scaling = WindowScaling::Sharp;   // --scale=sharp|smooth|nearest
+    bool RawShots = false;       // --raw-shots: F12 saves the framebuffer as it is
     bool SeedGiven = false;      // --seed=N
     uint32_t Seed = 0;
     bool Help = false;           // --help: the program prints its usage and ends

@@ -28,7 +28,9 @@ const char Usage[] =
     "  --seed=N           seed of the random generator (0 to 4294967295)\n"
     "  --scale=MODE       how the window scales the screen: sharp (default; whole pixels,\n"
     "                     then a filtered step), smooth or nearest; Shift+F12 switches\n"
-    "  --help             show this text and end\n"
+    "  --raw-shots        F12 saves the screen as the adapter holds it (640 x 350 on\n"
+    "                     EGA), not as the window shows it (4:3)\n"
+    "  -h, --help         show this text and end (/? too)\n"
     "  --version          show the version and end\n"
     "\n"
     "DOS options (upper or lower case):\n"
@@ -65,6 +67,12 @@ int main(int argc, char** argv)
         std::printf("reader %s\n", ProgramVersion);
         return 0;
     }
+    // The reader ignores a parameter that is none of its DOS options, as DOS readers did;
+    // one line says so, so that a mistyped option does not go unnoticed.
+    for (const std::string& arg : dosArgs)
+        if (!IsDosOption(arg))
+            std::fprintf(stderr, "reader: %s is not one of the reader's options and is ignored (reader -h lists them)\n",
+                         arg.c_str());
     // Without --issue: the current directory if it holds the archive, else the sample issue
     // beside the program (build tree) or installed with it.
     if (Host.IssueDir.empty() && !DosFileExists("20.cpz")) Host.IssueDir = InstalledIssueDir();

@@ -205,6 +205,59 @@ void ExitHandler()
     CloseGraph();
 }
 
+namespace {
+
+bool HighModeAsked = false;   // "/V" among the parameters
+
+void TakeHighMode(const std::string&) { HighModeAsked = true; }
+
+void TakeDelay(const std::string& rest)
+{
+    int16_t v = 0;
+    DelaySeconds = ReadInteger(rest, v) && v >= 10 ? uint16_t(v) : DefaultDelay;
+}
+
+void TakeNotesDir(const std::string& rest)
+{
+    NotesDir = rest.substr(0, ParameterLength);
+    if (NotesDir.empty() || NotesDir.back() != '\\') NotesDir += '\\';
+}
+
+void TakeSettings(const std::string&)
+{
+    LoadSettings("20");
+    SettingsLoaded = true;
+}
+
+void TakeNoSound(const std::string&) { SoundEnabled = false; }
+
+// The DOS options: the text a parameter (in upper case) is compared with, whether it must be
+// the whole parameter or only its beginning, and what it does with the rest.
+struct DosOption {
+    const char* Text;
+    bool Whole;
+    void (*Take)(const std::string& rest);
+};
+const DosOption DosOptions[] = {
+    {"/V", true, TakeHighMode},
+    {"/DELAY=", false, TakeDelay},
+    {"/NOTAS=", false, TakeNotesDir},
+    {"/O", true, TakeSettings},
+    {"/NOSON", false, TakeNoSound},
+};
+
+bool Matches(const std::string& parameter, const DosOption& option)
+{
+    return option.Whole ? parameter == option.Text : parameter.rfind(option.Text, 0) == 0;
+}
+
+std::string ParameterText(const std::string& arg)
+{
+    return Upper(arg.substr(0, ParameterLength));
+}
+
+}  // namespace
+
 void ParseCommandLine(const std::vector<std::string>& args)
 {
     ScreenMetricsType& m = ScreenMetrics;
@@ -212,25 +265,21 @@ void ParseCommandLine(const std::vector<std::string>& args)
         m.UsedMode = ReaderMode(m.Driver, m.DetectedMode, false);
         return;
     }
-    bool highMode = false;
+    HighModeAsked = false;
     for (const std::string& arg : args) {
-        const std::string p = Upper(arg.substr(0, ParameterLength));
-        if (p == "/V") highMode = true;
-        if (p.compare(0, 7, "/DELAY=") == 0) {
-            int16_t v = 0;
-            DelaySeconds = ReadInteger(p.substr(7), v) && v >= 10 ? uint16_t(v) : DefaultDelay;
-        }
-        if (p.compare(0, 7, "/NOTAS=") == 0) {
-            NotesDir = p.substr(7, ParameterLength);
-            if (NotesDir.empty() || NotesDir.back() != '\\') NotesDir += '\\';
-        }
-        if (p == "/O") {
-            LoadSettings("20");
-            SettingsLoaded = true;
-        }
-        if (p.compare(0, 6, "/NOSON") == 0) SoundEnabled = false;
+        const std::string p = ParameterText(arg);
+        for (const DosOption& option : DosOptions)
+            if (Matches(p, option)) option.Take(p.substr(std::string(option.Text).size()));
     }
-    m.UsedMode = ReaderMode(m.Driver, m.DetectedMode, highMode);
+    m.UsedMode = ReaderMode(m.Driver, m.DetectedMode, HighModeAsked);
+}
+
+bool IsDosOption(const std::string& arg)
+{
+    const std::string p = ParameterText(arg);
+    for (const DosOption& option : DosOptions)
+        if (Matches(p, option)) return true;
+    return false;
 }
 
 void InstallHooks()

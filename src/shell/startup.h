@@ -21,6 +21,8 @@ int Main(const std::vector<std::string>& args);
 // section retry prompt, the script's reader state. Main installs them first.
 void InstallHooks();
 void ParseCommandLine(const std::vector<std::string>& args);
+// Whether ParseCommandLine reads the parameter as one of its options (any other is ignored).
+bool IsDosOption(const std::string& arg);
 // dosDir (with its trailing backslash, or empty for the program directory) when files can
 // be created in it; otherwise the issue's own folder on the data drive ("U:\\20\\", made
 // when missing), so that a read-only issue still keeps its bookmark and notes. When that

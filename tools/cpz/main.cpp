@@ -22,7 +22,7 @@ const char UsageText[] =
     "       cpz dump ISSUEDIR         everything the archive holds, field by field\n"
     "       cpz dump --json ISSUEDIR  what the reader takes from it, as one JSON object\n"
     "       cpz html ISSUEDIR OUTDIR  the issue as HTML pages with their pictures\n"
-    "       cpz --help | --version\n"
+    "       cpz --help | -h | --version\n"
     "The issue toolchain of the reader. ISSUEDIR is a directory holding 20.cpz; SRC is an\n"
     "issue's source tree (manifest.txt, mensajes.txt, seccionNN.txt, pictures).\n"
     "Exit status: 0 on success, 1 when the work failed (the reason is on standard error),\n"
@@ -190,7 +190,7 @@ int main(int argc, char** argv)
     if (argc < 2) return Usage();
     SetExitHandler(ToolExitHandler);
     const std::string command = argv[1];
-    if (command == "--help" && argc == 2) {
+    if ((command == "--help" || command == "-h") && argc == 2) {
         std::fputs(UsageText, stdout);
         return 0;
     }

@@ -58,7 +58,7 @@ const char UsageText[] =
     "                  (FILE or OUT.wav \"-\": standard output)\n"
     "  --per-sample    run the player's timer routine once per sample, reading the device\n"
     "                  through the ports (slower; gives the same WAV and trace)\n"
-    "  --help          show this text and end\n"
+    "  -h, --help      show this text and end\n"
     "  --version       show the version and end\n"
     "\n"
     "An output file is written whole or not at all, and never through a link or onto the\n"
@@ -270,7 +270,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         double value = 0;
-        if (arg == "--help") {
+        if (arg == "--help" || arg == "-h") {
             std::fputs(UsageText, stdout);
             return 0;
         } else if (arg == "--version") {
