@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/navigation.h"
 #include "../tests/toolkit/screen_testutil.h"
 #include "notes/editor.h"
 #include "notes/storage.h"
@@ -30,7 +31,7 @@ void StartNotes()
     texts[122 - 1] = "Nota personal";
     texts[123 - 1] = "Espacio libre en el disco:";
     UseMessages(texts);
-    CurrentPage = 3;
+    NavigationToWrite().CurrentPage = 3;
     for (int k = 1; k <= NoteLines; ++k)
         SetNoteLine(k, std::string(NoteColumns, char('a' + k)));
     SetNoteMark(3, 1);

@@ -34,11 +34,9 @@ void SearchWholeIssue(benchmark::State& state)
     OpenSampleIssue();
     SearchText = "no aparece en ninguna parte";
     for (auto _ : state) {
-        CurrentPage = 1;
         LoadPage(1);
         SearchHitPos = 0;
-        TextSearch(true);
-        benchmark::DoNotOptimize(CurrentPage);
+        benchmark::DoNotOptimize(TextSearch(true, 1));
     }
     CloseGraph();
 }

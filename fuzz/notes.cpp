@@ -1,5 +1,6 @@
 // The notes: the input holds an index and a note file (parts split by a line "=="); both
 // are loaded as at start-up and by F5, the note is shown in the editor, then saved again.
+#include "base/navigation.h"
 #include "harness.h"
 #include "../tests/toolkit/screen_testutil.h"
 #include "notes/editor.h"
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LoadNoteIndex(NoteIndexName());
         QuitRequested = false;
         for (int16_t p = 1; p < NotePageLimit; ++p) HasNote(p);
-        CurrentPage = 1;
+        NavigationToWrite().CurrentPage = 1;
         if (LoadNoteText(NoteFileName(1)) != 0) return;
         for (int k = 1; k <= NoteLines; ++k) NoteLineText(k);
         SaveNoteText(NoteFileName(1));

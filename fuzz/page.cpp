@@ -1,6 +1,7 @@
 // Page drawing: the input is page 1 of a one-section issue (its first byte chooses the
 // adapter, the columns and the enlarged view), drawn as the reader draws it and then in
 // each quarter of the enlarged view.
+#include "base/navigation.h"
 #include "harness.h"
 #include "../tests/layout/page_fixture.h"
 #include "layout/zoom.h"
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         UsePages({PageText(""), PageText(""), PageText(""), body, PageText("fin")});
         const int16_t columns = (choice & 0x08) ? 1 : 2;
         const uint16_t chars = columns == 1 ? 64 : 32;
-        CurrentPage = 1;
+        NavigationToWrite().CurrentPage = 1;
         ClearDevice();
         SelectFont(2, 0, 0);
         InterpretPage(1, chars, columns);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/navigation.h"
 #include "harness.h"
 #include "base/state.h"
 #include "notes/storage.h"
@@ -109,7 +110,7 @@ int Check(const std::string& dir)
         if (LoadNoteIndex(NoteIndexName()) != 0) ++faults;
         for (int16_t p = 1; p < NotePageLimit; ++p) {
             if (!HasNote(p)) continue;
-            CurrentPage = p;
+            NavigationToWrite().CurrentPage = p;
             if (!DosFileExists(NoteFileName(p)) || LoadNoteText(NoteFileName(p)) != 0) {
                 std::fprintf(stderr, "soak: page %d is marked but its note does not load\n", p);
                 ++faults;

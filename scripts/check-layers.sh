@@ -37,6 +37,13 @@ for where in "${!allowed[@]}"; do
     fi
   done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' "$dir" --include='*.cpp' --include='*.h' || true)
 done
+# Where the reader is has one writer: the navigator (and a demo that shows a bookmark sign).
+while IFS=: read -r file line text; do
+  case "$file" in
+    src/base/state.cpp|src/shell/navigator.cpp|tools/graphdemo/*) ;;
+    *) echo "$file:$line: only the navigator writes the navigation record: $text"; bad=1 ;;
+  esac
+done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"base/navigation.h"' src tools --include='*.cpp' --include='*.h' || true)
 if [ $bad -ne 0 ]; then
   echo "Includes must point down the layers (docs/architecture.md)." >&2
   exit 1

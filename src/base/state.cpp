@@ -1,5 +1,22 @@
 #include "base/state.h"
 
+#include "base/navigation.h"
+
+namespace {
+NavigationRecord Navigation;
+}
+
+const int16_t& CurrentPage = Navigation.CurrentPage;
+const int16_t (&History)[65] = Navigation.History;
+const int16_t& HistoryDepth = Navigation.HistoryDepth;
+const int16_t& Bookmark = Navigation.Bookmark;
+const int16_t& JumpCursor = Navigation.JumpCursor;
+
+NavigationRecord& NavigationToWrite()
+{
+    return Navigation;
+}
+
 std::string ProgramDir;
 std::string StartDir;
 std::string NotesDir;
@@ -7,7 +24,6 @@ std::string SettingsDir;
 bool SoundEnabled = true;
 bool QuitRequested = false;
 std::string SearchText;
-int16_t HistoryDepth = 1;
 int SharedFile = -1;
 
 void ResetRunState()
@@ -19,30 +35,26 @@ void ResetRunState()
     SoundEnabled = true;
     QuitRequested = false;
     SearchText.clear();
-    HistoryDepth = 1;
+    Navigation.HistoryDepth = 1;
     SharedFile = -1;
 }
 
-int16_t CurrentPage = -1;
 int16_t HotSpotKind = 0;
 int16_t LinkSelected = 1, LinkTotal = 0;
 int16_t KindSelection[51];
-int16_t History[65];
-int16_t Bookmark = NoBookmark;
-int16_t JumpCursor = 0;
 
 void ResetReaderState()
 {
-    CurrentPage = -1;
+    Navigation.CurrentPage = -1;
     HotSpotKind = 0;
     LinkSelected = 1;
     LinkTotal = 0;
     for (int16_t& k : KindSelection)
         k = 1;
-    for (int16_t& h : History)
+    for (int16_t& h : Navigation.History)
         h = -1;
-    Bookmark = NoBookmark;
-    JumpCursor = 0;
+    Navigation.Bookmark = NoBookmark;
+    Navigation.JumpCursor = 0;
 }
 
 // Reader state starts as after ResetReaderState.

@@ -16,7 +16,6 @@ extern std::string SettingsDir;
 extern bool SoundEnabled;            // false after "/NOSON"
 extern bool QuitRequested;
 extern std::string SearchText;
-extern int16_t HistoryDepth;
 extern int SharedFile;               // the one file handle OpenWithRetry opens (-1: none)
 
 // Identifiers of the places that can raise a run-time error (shown as segment:offset).
@@ -29,19 +28,24 @@ enum : uint32_t {
 
 void ResetRunState();
 
+// ---- Navigation (moved by the navigator, shell/navigator) -------------------------------
+// Where the reader is. Every part may read it; only the navigator writes it (through
+// base/navigation.h), so a part that finds a page returns it and the shell moves there.
+extern const int16_t& CurrentPage;
+extern const int16_t (&History)[65];   // 1..64, the pages the link history went from
+extern const int16_t& HistoryDepth;    // the next free slot of History
+extern const int16_t& Bookmark;        // -100: none
+extern const int16_t& JumpCursor;      // the jump list's entry last jumped to
+
 // ---- ReaderState (the main loop) ------------------------------------------------------
-extern int16_t CurrentPage;
 extern int16_t HotSpotKind;       // 0 none; 1..7, 9..20 link lists; 8 an item grid
 extern int16_t LinkSelected, LinkTotal;
 extern int16_t KindSelection[51]; // 1..50
-extern int16_t History[65];       // 1..64
-extern int16_t Bookmark;          // -100: none
-extern int16_t JumpCursor;
 constexpr int16_t NoBookmark = -100;
 constexpr int16_t HistoryPage = 1000;
 constexpr int HistorySlots = 64;
 
-// Tests: ReaderState back to its values at start.
+// Tests: ReaderState and the navigation (but the history's depth) back to their values at start.
 void ResetReaderState();
 
 // ---- Layout state (the page interpreter) -----------------------------------------------

@@ -98,14 +98,13 @@ bool PageOfPosition(uint16_t pos, int16_t* page)
     return false;
 }
 
-void TextSearch(bool again)
+int16_t TextSearch(bool again, int16_t fromPage)
 {
     const int16_t savedColour = GetColor();
     FillSettingsType savedFill;
     GetFillSettings(&savedFill);
     SetColor(14);
     SetFillStyle(SolidFill, ColourScheme.PanelFill);
-    const int16_t startPage = CurrentPage;
     const int16_t startSection = LoadedSection;
 
     std::string text = SearchText;
@@ -114,11 +113,12 @@ void TextSearch(bool again)
     if (text.empty()) {
         SetColor(savedColour);
         SetFillStyle(savedFill.Pattern, savedFill.Color);
-        return;
+        return fromPage;
     }
 
     uint16_t start = again ? SearchHitPos : 0;
     bool found = false;
+    int16_t at = fromPage;
     // every section once; the bound also ends a search that started outside the sections
     for (int searched = 0; searched <= IssueDirectory.SectionCount; ++searched) {
         if (start == 0 && LoadedSection == 1) start = PageStart[2];
@@ -127,12 +127,12 @@ void TextSearch(bool again)
         // a hit beyond the section's pages (no string table to end the text) counts as none
         if (hit != 0 && PageOfPosition(hit, &page)) {
             SearchHitPos = hit;
-            CurrentPage = page;
+            at = page;
             found = true;
         } else {
             SearchHitPos = 0;
-            CurrentPage = IssueDirectory.SectionStart[LoadedSection + 1];
-            if (!KeyIsWaiting()) LoadPage(CurrentPage);
+            at = IssueDirectory.SectionStart[LoadedSection + 1];
+            if (!KeyIsWaiting()) LoadPage(at);
         }
         SearchHitLength = uint16_t(text.size());
         if (found || LoadedSection == startSection || KeyIsWaiting()) break;
@@ -140,11 +140,12 @@ void TextSearch(bool again)
     }
     if (!found) {
         SearchHitLength = 0;
-        CurrentPage = startPage;
-        LoadPage(CurrentPage);
+        at = fromPage;
+        LoadPage(at);
         FailureTone();
     }
     if (asked) SearchText = text.substr(0, SearchTextMax);
     SetColor(savedColour);
     SetFillStyle(savedFill.Pattern, savedFill.Color);
+    return at;
 }

@@ -1,7 +1,7 @@
 // The text search: F2 asks for a string and looks for it from the start of the section on
 // screen, Shift+F2 looks again from just after the last hit. The search runs through the
 // stored section texts one section after another and wraps from the last to the first;
-// the page of the hit becomes the current page and the page interpreter highlights it.
+// the shell goes to the page of the hit and the page interpreter highlights it.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,10 @@
 
 constexpr int SearchTextMax = 80;
 
-// again false: ask for the string (F2); true: use SearchText (Shift+F2). Leaves the result
-// in CurrentPage, SearchHitPos and SearchHitLength.
-void TextSearch(bool again);
+// again false: ask for the string (F2); true: use SearchText (Shift+F2). Returns the page
+// the reader goes to from fromPage (the hit's, the page a key stopped the search on, or
+// fromPage itself), and leaves the hit in SearchHitPos and SearchHitLength.
+int16_t TextSearch(bool again, int16_t fromPage);
 
 // The first hit of the string after position `from` of the loaded section, up to the end
 // of its text (a decoded C9h or the end of the buffer); both are compared in the form

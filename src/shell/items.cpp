@@ -6,6 +6,7 @@
 #include "layout/interpreter.h"
 #include "platform/keyboard.h"
 #include "shell/mainloop.h"
+#include "shell/navigator.h"
 #include "shell/startup.h"
 #include "store/directory.h"
 #include "store/messages.h"
@@ -98,12 +99,7 @@ void FollowLink(int16_t item)
         SelectFont(FontLinkTable[k], 0, 0);
         return;
     }
-    if (HotSpotKind == 7 || (HotSpotKind >= 9 && HotSpotKind <= 19)) {
-        History[HistoryDepth] = CurrentPage;
-        if (HistoryDepth < HistorySlots)
-            HistoryDepth++;
-    }
-    CurrentPage = t;
+    FollowLinkTo(t, HotSpotKind == 7 || (HotSpotKind >= 9 && HotSpotKind <= 19));
 }
 
 void ListClick()

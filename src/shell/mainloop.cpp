@@ -1,5 +1,6 @@
 #include "shell/mainloop.h"
 
+#include <optional>
 #include <string>
 
 #include "layout/interpreter.h"
@@ -13,6 +14,7 @@
 #include "platform/textscreen.h"
 #include "print/command.h"
 #include "shell/items.h"
+#include "shell/navigator.h"
 #include "shell/settings.h"
 #include "shell/soundsetup.h"
 #include "shell/startup.h"
@@ -138,16 +140,6 @@ static void WaitForRelease()
 static int SecondsOfDay(const DosTime& t)
 {
     return t.Hour * 3600 + t.Minute * 60 + t.Second;
-}
-
-static void NextPage()
-{
-    CurrentPage++;
-}
-
-static void PreviousPage()
-{
-    CurrentPage--;
 }
 
 // Page 1000 stands outside the run of pages: its previous page, 999, is not in the issue.
@@ -287,7 +279,7 @@ static void GoToPageBox(uint8_t first)
     SelectFont(savedFont, 0, 0);
     SetColor(c.Ink);
     if (n >= 1 && uint16_t(n) <= IssueDirectory.LastPage)
-        CurrentPage = n;
+        GoToPage(n);
     ResetZoom();
     ShowCursor();
 }
@@ -356,10 +348,7 @@ static bool Execute(int cmd, bool fromMouse, WaitRound& round)
             redraw = Up();
         } else if (CurrentPage == HistoryPage) {
             // From the mouse too: the previous page of page 1000 would be 999, past the issue.
-            if (HistoryDepth > 1) {
-                HistoryDepth--;
-                CurrentPage = History[HistoryDepth];
-            }
+            BackAlongHistory();
             redraw = true;
         } else if (HasPreviousPage(CurrentPage)) {
             PreviousPage();
@@ -407,21 +396,19 @@ static bool Execute(int cmd, bool fromMouse, WaitRound& round)
         ShowCursor();
         return false;
     case 'D':
-        JumpCursor++;
         ResetZoom();
-        if (JumpCursor > IssueDirectory.JumpCount)
-            JumpCursor = 1;
-        CurrentPage = IssueDirectory.JumpList[JumpCursor];
+        NextJump();
         return true;
     case 'F':
         if (!ToggleInkAndPaper())
-            ColourDialog();
+            if (const std::optional<int16_t> bookmark = ColourDialog())
+                RestoreBookmark(*bookmark);
         return true;
     case 'I':
         if (HotSpotKind == 1)
             return false;
         if (HotSpotKind == 4) {
-            CurrentPage = -1;
+            GoToPage(-1);
             KindSelection[4] = 1;
             return true;
         }
@@ -456,14 +443,14 @@ static bool Execute(int cmd, bool fromMouse, WaitRound& round)
         return false;
     case 'U':
         if (CurrentPage != 0) {
-            CurrentPage = 0;
+            GoToPage(0);
             ResetZoom();
         }
         return true;
     case 'V':
         if (Bookmark == NoBookmark || Bookmark == CurrentPage)
             return false;
-        CurrentPage = Bookmark;
+        GoToPage(Bookmark);
         return true;
     case 'Z':
         ZoomView = !ZoomView;
@@ -481,7 +468,7 @@ static bool Execute(int cmd, bool fromMouse, WaitRound& round)
     case CmdShiftF2:
     case CmdSearchAgain:
         ZoomView = false;
-        TextSearch(cmd == CmdShiftF2 || cmd == CmdSearchAgain);
+        GoToPage(TextSearch(cmd == CmdShiftF2 || cmd == CmdSearchAgain, CurrentPage));
         return true;
     case CmdF5:
         if (CurrentPage <= 0)
@@ -492,7 +479,7 @@ static bool Execute(int cmd, bool fromMouse, WaitRound& round)
     case CmdFirst:
         if (CurrentPage == 1)
             return false;
-        CurrentPage = 1;
+        GoToPage(1);
         if (cmd == CmdHome)
             ResetZoom();
         return true;
@@ -500,7 +487,7 @@ static bool Execute(int cmd, bool fromMouse, WaitRound& round)
     case CmdLast:
         if (CurrentPage == last)
             return false;
-        CurrentPage = last;
+        GoToPage(last);
         if (cmd == CmdEnd)
             ResetZoom();
         return true;
@@ -569,8 +556,7 @@ void WaitForCommand()
             if (MouseButtons != 0 && MouseY > s.MaxY - 2 * s.BarHeight && MouseY < s.MaxY - s.BarHeight &&
                 MouseX > s.MaxX - 20 && HistoryDepth > 1 && CurrentPage == HistoryPage) {
                 WaitForRelease();
-                HistoryDepth--;
-                CurrentPage = History[HistoryDepth];
+                BackAlongHistory();
                 ShowPage(CurrentPage);
             }
             if (MouseButtons != 0 && MouseY < s.MaxY - s.BarHeight) {

@@ -13,6 +13,7 @@
 #include "platform/textscreen.h"
 #include "print/command.h"
 #include "shell/mainloop.h"
+#include "shell/navigator.h"
 #include "shell/settings.h"
 #include "shell/soundsetup.h"
 #include "shell/title.h"
@@ -302,7 +303,7 @@ int Main(const std::vector<std::string>& args)
     if (!RegisterStrokedFonts()) return 0;
     SetCtrlBreakCheck(false);
     SearchText.clear();
-    HistoryDepth = 1;
+    ClearHistory();
     PreviousExitHandler = CurrentExitHandler();
     SetExitHandler(ExitHandler);
     // The program's directory is the current directory of the virtual PC, so names
@@ -344,9 +345,9 @@ int Main(const std::vector<std::string>& args)
     ClearKeyBuffer();
     if (key == 27) {
         QuitRequested = true;
-        Bookmark = ReadBookmark();
+        RestoreBookmark(ReadBookmark());
     } else {
-        CurrentPage = StartPage();
+        GoToPage(StartPage());
     }
     RunMainLoop();
 

@@ -9,6 +9,7 @@
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
 #include "shell/mainloop.h"
+#include "shell/navigator.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "sound/player.h"
@@ -90,9 +91,9 @@ int16_t ReadBookmark()
 int16_t StartPage()
 {
     int16_t b = ReadBookmark();
-    Bookmark = NoBookmark;
+    RestoreBookmark(NoBookmark);
     if (b >= 1 && uint16_t(b) <= IssueDirectory.LastPage) {
-        Bookmark = b;
+        RestoreBookmark(b);
         uint8_t answer = MessageBox(GetMessage(19));
         if (std::toupper(answer) == 'S')
             return b;
@@ -105,13 +106,14 @@ void HelpPage()
     int16_t savedFont = CurrentFont;
     SelectFont(2, 0, 0);
     FlushKeys();
-    int16_t savedPage = CurrentPage;
-    CurrentPage = -2;
+    // The help page stands in for the current page while it is shown.
+    const int16_t savedPage = CurrentPage;
+    GoToPage(-2);
     DrawPage(-2, IssueDirectory.PageLayout[0]);
     do
         PollMouse();
     while (!KeyWaiting() && MouseButtons == 0);
-    CurrentPage = savedPage;
+    GoToPage(savedPage);
     SelectFont(savedFont, 0, 0);
 }
 

@@ -120,7 +120,6 @@ bool IndexCatalogue(const uint8_t* decoded, int count)
 
 void LoadMessageCatalogue()
 {
-    CurrentPage = MessageChunkPage;
     LoadPage(MessageChunkPage);
     uint8_t decoded[MessageBufferSize];
     for (int i = 0; i < MessageBufferSize; ++i) decoded[i] = uint8_t(SectionBuffer[i] + IssueDirectory.SectionKey[0]);

@@ -22,6 +22,7 @@ const ColourPreset ColourPresets[10] = {
 };
 
 int16_t ColourRow = 1;
+static std::optional<int16_t> RecordBookmark;
 
 namespace {
 
@@ -202,7 +203,7 @@ uint16_t SaveColourRecord()
     return error != 0 ? error : closeError;
 }
 
-uint16_t LoadColourRecord()
+uint16_t LoadColourRecord(int16_t& loadedBookmark)
 {
     const std::string name = SettingsSourceName(GetMessage(79));
     if (name.empty())
@@ -237,7 +238,7 @@ uint16_t LoadColourRecord()
     }
     if (!ok)
         return ErrDiskRead;
-    Bookmark = bookmark;
+    loadedBookmark = bookmark;
     CurrentTint() = t;
     return 0;
 }
@@ -302,11 +303,15 @@ bool ColourAction(uint8_t key, int16_t hotSpot)
         if (SaveColourRecord() != 0)
             MessageBox(FileErrorPrefix() + GetMessage(13));
         break;
-    case 'L': case 'l':
-        if (LoadColourRecord() != 0)
+    case 'L': case 'l': {
+        int16_t bookmark = NoBookmark;
+        if (LoadColourRecord(bookmark) != 0)
             ShowLoadError();
+        else
+            RecordBookmark = bookmark;
         ApplyPaperTint();
         break;
+    }
     case 13:
         for (int k = 0; k < 3; ++k) {
             t.Ink[k] = uint8_t(Random(MaxDac));
@@ -334,11 +339,17 @@ bool ColourAction(uint8_t key, int16_t hotSpot)
     return true;
 }
 
-void ColourDialog()
+std::optional<int16_t> LoadedRecordBookmark()
+{
+    return RecordBookmark;
+}
+
+std::optional<int16_t> ColourDialog()
 {
     HideCursor();
     LinkCount = 1;
     ColourRow = 1;
+    RecordBookmark.reset();
     const int16_t font = CurrentFont, colour = GetColor();
     FillSettingsType fill;
     GetFillSettings(&fill);
@@ -377,9 +388,11 @@ void ColourDialog()
     SetColor(colour);
     SetFillStyle(fill.Pattern, fill.Color);
     SelectFont(font, HorizDir, 0);
+    return RecordBookmark;
 }
 
 void ResetColourDialog()
 {
     ColourRow = 1;
+    RecordBookmark.reset();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct ColourPreset {
@@ -16,7 +17,8 @@ extern const ColourPreset ColourPresets[10];
 extern int16_t ColourRow;
 
 // Runs until Esc or a space (left waiting for the main loop); the caller redraws the page.
-void ColourDialog();
+// Returns the bookmark of a colour record loaded in it, which the caller puts in place.
+std::optional<int16_t> ColourDialog();
 // The value boxes, row markers and row labels; first makes the labels hot spots 1 and 2.
 void ColourValues(bool first);
 // One action of the dialog: a key, or the hot spot that gave it (key 0). False when the
@@ -28,7 +30,10 @@ void Beep();
 // The short colour record: Bookmark and the current tint, then the cursor shape and font.
 constexpr int ColourRecordWords = 9, ColourRecordLoadWords = 7;
 uint16_t SaveColourRecord();
-uint16_t LoadColourRecord();
+// The tint is put in place at once; the bookmark is handed back.
+uint16_t LoadColourRecord(int16_t& bookmark);
+// The bookmark of the last record the dialog loaded since it opened (or ResetColourDialog).
+std::optional<int16_t> LoadedRecordBookmark();
 
 // Tests: row 1.
 void ResetColourDialog();

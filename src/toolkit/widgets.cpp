@@ -327,7 +327,7 @@ void HeaderBar(int16_t page, std::string_view title)
     ShowAfterDrawing(shown);
 }
 
-void SetBookmark(int16_t page)
+bool FlashBookmark(int16_t shownPage, int16_t page)
 {
     const ScreenMetricsType& m = ScreenMetrics;
     const ColourSchemeType& c = ColourScheme;
@@ -335,7 +335,7 @@ void SetBookmark(int16_t page)
     const bool valid = page == NoBookmark || (page >= 1 && static_cast<uint16_t>(page) <= IssueDirectory.LastPage);
     if (!valid) {
         SelectFont(oldFont, HorizDir, 0);
-        return;
+        return false;
     }
     const int16_t oldColour = GetColor();
     SelectFont(SmallFont, HorizDir, 0);
@@ -349,12 +349,11 @@ void SetBookmark(int16_t page)
     HideCursor();
     Box(x1, y1, x2, y2);
     DrawCentredText(text, 0, m.CentreY, m.CentreX);
-    Bookmark = page;
     PutImage(x1, y1, saved.data(), CopyPut);
 
     MenuColours();
     const int16_t font = BarFont();
-    std::string number = std::to_string(CurrentPage);
+    std::string number = std::to_string(shownPage);
     if (number.size() < 4)
         number.insert(0, 4 - number.size(), ' ');
     Button(GetMessage(25) + number, 0, 0, 80, c.FrameLight, c.FrameDark, BarCaptionColour(), font, 0, 0);
@@ -368,6 +367,7 @@ void SetBookmark(int16_t page)
     SetColor(oldColour);
     SelectFont(oldFont, HorizDir, 0);
     ShowCursor();
+    return true;
 }
 
 // The colour the selected link is marked with (exclusive or), chosen for each selection.

@@ -32,7 +32,9 @@ int16_t NumberInput(uint8_t first);
 void KeyBar(int16_t bar);
 // The bar at the top for a page: its number, the bookmark sign, its title; the key bar.
 void HeaderBar(int16_t page, std::string_view title);
-void SetBookmark(int16_t page);
+// The flash of a bookmark put on a page (NoBookmark: taken away) and the header's page number
+// and sign; false, drawing nothing, for a page that cannot be bookmarked.
+bool FlashBookmark(int16_t shownPage, int16_t page);
 // Picks the mark for the selected link from what lies under it: call before its first toggle.
 void ChooseLinkMarkColour();
 void ToggleLinkHighlight();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/navigation.h"
 #include "layout/charts.h"
 #include "layout/placement.h"
 #include "toolkit/flags.h"
@@ -223,7 +224,7 @@ TEST_F(ChartsTest, BoardDrawsBoxesTitleAndFlags)
 TEST_F(ChartsTest, PageStartingWithABoardDrawsItOverTheColumns)
 {
     UsePages({PageText(""), PageText(""), PageText(""), PageText("\xF0" "2,3,1,3,0,0,0,40,0.\r\nTexto\r\n")});
-    CurrentPage = 1;
+    NavigationToWrite().CurrentPage = 1;
     SelectFont(2, 0, 0);
     InterpretPage(1, 32, 2);
     EXPECT_TRUE(Page.Special);
@@ -257,11 +258,11 @@ TEST_F(ChartsTest, BoardPutsBackTheCurrentPosition)
 TEST_F(ChartsTest, ElementCodesDispatchTheDiagramAndThePanel)
 {
     UsePages({PageText(""), PageText(""), PageText(""), PageText("\x91m0.\r\n"), PageText("\x91" "e1.\r\n")});
-    CurrentPage = 1;
+    NavigationToWrite().CurrentPage = 1;
     InterpretPage(1, 32, 2);
     EXPECT_EQ(HotSpotKind, 8);
     TypeKeys("x");   // a key that does not abandon the page
-    CurrentPage = 2;
+    NavigationToWrite().CurrentPage = 2;
     InterpretPage(2, 36, 1);
     EXPECT_EQ(KeysInBuffer(), 0);   // the panel took its key
     EXPECT_GT(CountColour(ColumnX + 16, PageTop + 10, ColumnX + 16 + ColumnPixels, PageTop + 100, 3), 1000);

@@ -3,6 +3,7 @@
 // ends, comments and hidden blocks at the page end, boxes, labels and rectangles.
 #include <gtest/gtest.h>
 
+#include "base/navigation.h"
 #include "page_fixture.h"
 #include "platform/mouse.h"
 
@@ -19,7 +20,7 @@ struct PageRun {
     void Draw(const std::string& body, uint16_t columnChars = 32, int16_t columns = 2)
     {
         UsePages({PageText(""), PageText(""), PageText(""), PageText(body), PageText("\x0E" "99\x11\r\n")});
-        CurrentPage = 1;
+        NavigationToWrite().CurrentPage = 1;
         InterpretPage(1, columnChars, columns);
     }
 };
@@ -123,7 +124,7 @@ TEST(PageHeadingTest, SearchHitInsideAHeadingIsMarked)
     UsePages({PageText(""), PageText(""), PageText(""), PageText("\x96" "abcdef\r\n"), PageText("")});
     SearchHitPos = uint16_t(PageStart[4] + 2);
     SearchHitLength = 10;   // runs past the heading's end
-    CurrentPage = 1;
+    NavigationToWrite().CurrentPage = 1;
     InterpretPage(1, 32, 2);
     // The heading's own closing rule ends the marking.
     EXPECT_NE(GetColor(), 14);
@@ -221,7 +222,7 @@ TEST(PageEndTest, CommentsAndHiddenBlocksStopAtThePageEnd)
     // page's link is never reached.
     for (const char* tail : {"\xDD" "abc", "\xC9" "abc", "\x97" "0,0,0,0,0,0,0,sin fin"}) {
         UsePages({"", "", "", LinkLine(1) + tail, LinkLine(99)});
-        CurrentPage = 1;
+        NavigationToWrite().CurrentPage = 1;
         InterpretPage(1, 32, 2);
         EXPECT_EQ(LinkCount, 2) << int(uint8_t(tail[0]));
         EXPECT_EQ(ElementText.find('\x0E'), std::string::npos) << int(uint8_t(tail[0]));

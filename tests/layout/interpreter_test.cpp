@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/navigation.h"
 #include "layout/placement.h"
 #include "shell/mainloop.h"
 #include "page_fixture.h"
@@ -25,7 +26,7 @@ protected:
     void Draw(const std::string& body, uint16_t columnChars = 32, int16_t columns = 2)
     {
         UsePages({PageText(""), PageText(""), PageText(""), PageText(body), PageText("fin")});
-        CurrentPage = 1;
+        NavigationToWrite().CurrentPage = 1;
         InterpretPage(1, columnChars, columns);
     }
 };
@@ -83,7 +84,7 @@ TEST_F(InterpreterTest, LeadingSpacesAreFixedBlanks)
 int16_t LinkAfter(InterpreterTest*, const std::string& next, uint16_t width = 32)
 {
     UsePages({PageText(""), PageText(""), PageText(""), PageText("a b c d \x0E" "1\x11\r\n" + next), PageText("")});
-    CurrentPage = 1;
+    NavigationToWrite().CurrentPage = 1;
     InterpretPage(1, width, 2);
     return LinkTable.Left[1];
 }

@@ -2,6 +2,7 @@
 // link table's row in range, in the normal and in the enlarged view.
 #include <gtest/gtest.h>
 
+#include "base/navigation.h"
 #include "page_fixture.h"
 #include "layout/zoom.h"
 
@@ -32,7 +33,7 @@ TEST_F(LinkSelection, TwoListsWithoutLinksLeaveTheNextLinkInTheTable)
         SCOPED_TRACE(c.Enlarged ? "enlarged view" : "normal view");
         UsePages({PageText(""), PageText(""), PageText(""),
                   PageText("\x91i9.\x91i9.\x0e" "12 p\xA0gina doce\x11\r\n"), PageText("fin")});
-        CurrentPage = 1;
+        NavigationToWrite().CurrentPage = 1;
         ZoomView = c.Enlarged;
         ZoomColumn = c.Column;
         ZoomFirstLine = 1;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/navigation.h"
 #include "layout/zoom.h"
 #include "page_fixture.h"
 
@@ -18,7 +19,7 @@ protected:
     void DrawZoomed(const std::string& body, int16_t column, int16_t first, uint16_t chars, int16_t columns)
     {
         UsePages({PageText(""), PageText(""), PageText(""), PageText(body), PageText("fin")});
-        CurrentPage = 1;
+        NavigationToWrite().CurrentPage = 1;
         ZoomView = true;
         ZoomColumn = column;
         ZoomFirstLine = first;
@@ -248,7 +249,7 @@ TEST_F(ZoomTest, NormalViewDrawsNothingEnlarged)
 {
     std::string body = NumberedLines(5, 64);
     UsePages({PageText(""), PageText(""), PageText(""), PageText(body), PageText("fin")});
-    CurrentPage = 1;
+    NavigationToWrite().CurrentPage = 1;
     InterpretPage(1, 64, 1);
     EXPECT_EQ(EnlargedDrawn.Rows, 0);
     EXPECT_FALSE(PageZoomable);

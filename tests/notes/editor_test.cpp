@@ -1,3 +1,4 @@
+#include "base/navigation.h"
 #include "notes_fixture.h"
 
 namespace {
@@ -186,7 +187,7 @@ TEST_F(Editor, ShiftF5DeletesTheNoteWithOrWithoutAFile)
     EXPECT_EQ(ReadFile("n20.idx"), std::string(128, '\0'));
     EXPECT_EQ(LastNoteResult, 0);
 
-    CurrentPage = 20;
+    NavigationToWrite().CurrentPage = 20;
     RunEditor(Text("nunca guardada") + std::vector<Key>{ShiftF5});
     EXPECT_EQ(KeysInBuffer(), 0);
     EXPECT_EQ(LastNoteResult, 0);
@@ -197,7 +198,7 @@ TEST_F(Editor, AFailedSaveClearsTheMarkAndLeavesTheIndex)
 {
     RunEditor(Text("uno") + std::vector<Key>{F5});
     const std::string index = ReadFile("n20.idx");
-    CurrentPage = 16;
+    NavigationToWrite().CurrentPage = 16;
     struct Case {
         DiskFaults Fault;
         int Boxes;   // the low-space warning on a full disk, then the failed save
@@ -220,7 +221,7 @@ TEST_F(Editor, AFailedSaveClearsTheMarkAndLeavesTheIndex)
 
 TEST_F(Editor, PagesBeyondTheIndexGetNoNote)
 {
-    CurrentPage = 1024;
+    NavigationToWrite().CurrentPage = 1024;
     RunEditor(Text("x") + std::vector<Key>{F5});
     EXPECT_EQ(KeysInBuffer(), 2);
     EXPECT_FALSE(Exists("n20.idx"));
@@ -274,7 +275,7 @@ TEST_F(Editor, TypedCodesAreDrawnAsTheirGlyphs)
     const int x0 = x - 484;
     for (const std::string& typed : {std::string("\x9e" "Ax"), std::string("a\x7f" "b"), std::string("\x9e" "1_")}) {
         SCOPED_TRACE(typed);
-        CurrentPage = 15;
+        NavigationToWrite().CurrentPage = 15;
         std::vector<Key> keys;
         for (char ch : typed) keys.push_back({uint8_t(ch), 0});
         keys.push_back(Esc);

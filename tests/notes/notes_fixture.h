@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/navigation.h"
 #include "../common/files.h"
 #include "../toolkit/screen_testutil.h"
 #include "notes/editor.h"
@@ -35,7 +36,7 @@ protected:
                                                                  {123, "Libre:"},
                                                                  {124, "protegido"},
                                                                  {128, "Disco lleno"}}));
-        CurrentPage = 15;
+        NavigationToWrite().CurrentPage = 15;
     }
     void TearDown() override
     {

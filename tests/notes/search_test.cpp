@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "base/navigation.h"
 #include "../common/files.h"
 #include "../common/speaker.h"
 #include "../store/fixture.h"
@@ -53,9 +54,11 @@ protected:
         DropScratchDosRoot(Dir);
         StopScreen();
     }
+    // A search from the current page, and the move to the page it returns.
+    void Find(bool again) { NavigationToWrite().CurrentPage = TextSearch(again, CurrentPage); }
     void Go(int16_t page)
     {
-        CurrentPage = page;
+        NavigationToWrite().CurrentPage = page;
         LoadPage(page);
     }
     // The text of the hit as it stands in the section (soft hyphens included).
@@ -71,7 +74,7 @@ protected:
 TEST_F(Search, HitsFollowThroughPagesAndSectionsAndWrapAround)
 {
     TypeKeys("gato\r");
-    TextSearch(false);
+    Find(false);
     EXPECT_EQ(SearchText, "gato");
     struct Step { int16_t Page; int16_t Section; const char* Text; };
     const Step steps[] = {
@@ -83,7 +86,7 @@ TEST_F(Search, HitsFollowThroughPagesAndSectionsAndWrapAround)
     };
     for (size_t k = 0; k < std::size(steps); ++k) {
         if (k > 0)
-            TextSearch(true);
+            Find(true);
         EXPECT_EQ(CurrentPage, steps[k].Page) << k;
         EXPECT_EQ(LoadedSection, steps[k].Section) << k;
         EXPECT_EQ(SearchHitLength, 4) << k;
@@ -113,7 +116,7 @@ TEST_F(Search, CaseAccentAndBlankRules)
         SearchHitPos = 0;
         RecordPortWrites(true);
         TypeKeys(std::string(c.Typed) + "\r");
-        TextSearch(false);
+        Find(false);
         EXPECT_EQ(SearchText, c.Typed);
         if (c.Found) {
             EXPECT_EQ(CurrentPage, c.Page) << c.Typed;
@@ -133,19 +136,19 @@ TEST_F(Search, CaseAccentAndBlankRules)
 TEST_F(Search, AgainAfterAFailureStartsAtTheSectionOnScreen)
 {
     SearchText = "nada de esto";
-    TextSearch(true);
+    Find(true);
     EXPECT_EQ(CurrentPage, 1);
     EXPECT_EQ(SearchHitPos, 0);
     SearchText = "gato";
     Go(2);
-    TextSearch(true);
+    Find(true);
     EXPECT_EQ(CurrentPage, 1);   // the first hit of section 2, not the one on page 2
 }
 
 TEST_F(Search, AgainWithoutAStringDoesNothing)
 {
     RecordPortWrites(true);
-    TextSearch(true);
+    Find(true);
     EXPECT_EQ(CurrentPage, 1);
     EXPECT_TRUE(Tones().empty());
 }
@@ -156,7 +159,7 @@ TEST_F(Search, EscapeOrAnEmptyStringLeavesEverything)
     for (const char* keys : {"ga\x1b", "\r", "x\b\r"}) {
         RecordPortWrites(true);
         TypeKeys(keys);
-        TextSearch(false);
+        Find(false);
         EXPECT_EQ(SearchText, "antes") << keys;
         EXPECT_EQ(CurrentPage, 1) << keys;
         EXPECT_EQ(SearchHitLength, 0) << keys;
@@ -169,14 +172,14 @@ TEST_F(Search, AWaitingKeyAbandonsTheSearchBetweenSections)
 {
     Go(4);
     SearchText = "portada";
-    TextSearch(true);
+    Find(true);
     EXPECT_EQ(CurrentPage, -1);   // found after the wrap when nothing interrupts
 
     Go(4);
     SearchHitPos = 0;
     RecordPortWrites(true);
     PushKey({0, ScanPgDn});
-    TextSearch(true);
+    Find(true);
     EXPECT_EQ(CurrentPage, 4);
     EXPECT_EQ(LoadedSection, 3);
     EXPECT_EQ(SearchHitLength, 0);
@@ -190,7 +193,7 @@ TEST_F(Search, PromptShowsTheTypedCharactersAndBackspaceErasesThem)
     TypeKeys("ab\b");
     PushKey({0, ScanLeft});   // extended keys are no characters
     TypeKeys("\x1b");
-    TextSearch(false);
+    Find(false);
     EXPECT_GT(CountColour(108, bar + 2, 115, bar + 14, 14), 0);    // "a" at 100 + 8
     EXPECT_EQ(CountColour(116, bar + 2, 140, bar + 14, 14), 0);    // "b" erased, nothing after
     EXPECT_GT(CountColour(0, bar, 60, bar + 16, ColourScheme.FrameLight), 0);   // the prompt button
@@ -209,12 +212,12 @@ TEST_F(Search, TypedCodesAreDrawnAsTheirGlyphsInTheirCells)
         return pixels;
     };
     TypeKeys("\x1b");
-    TextSearch(false);
+    Find(false);
     const std::vector<int> empty = screen();
     for (const std::string& typed : {std::string("_"), std::string("\x7f"), std::string("a_\x7f" "b")}) {
         SCOPED_TRACE(typed);
         TypeKeys(typed + "\x1b");
-        TextSearch(false);
+        Find(false);
         const std::vector<int> shown = screen();
         const int cells = int(typed.size());
         std::vector<int> inCell(size_t(cells), 0);
@@ -234,10 +237,10 @@ TEST_F(Search, TypedCodesAreDrawnAsTheirGlyphsInTheirCells)
 
 TEST_F(Search, AStartOutsideTheSectionsStillEnds)
 {
-    CurrentPage = 1;
+    NavigationToWrite().CurrentPage = 1;
     LoadPage(-500);   // the message chunk, which no wrap-around comes back to
     SearchText = "nada de esto";
-    TextSearch(true);
+    Find(true);
     EXPECT_EQ(CurrentPage, 1);
     EXPECT_EQ(SearchHitLength, 0);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "shell/navigator.h"
 #include "../layout/page_fixture.h"
 #include "shell/items.h"
 #include "shell/startup.h"
@@ -12,7 +13,7 @@ protected:
     {
         StartScreen(AdapterKind::Vga, VgaMed);
         UsePages({"", "", "", "a", "b", "c", "d", "e"});   // LastPage 5
-        HistoryDepth = 1;
+        ClearHistory();
         LinkTotal = 39;
         LinkSelected = 1;
     }
@@ -20,7 +21,7 @@ protected:
     {
         ResetDirectory();
         ResetSections();
-        HistoryDepth = 1;
+        ClearHistory();
         StopScreen();
     }
 };
@@ -67,7 +68,7 @@ TEST_F(ItemsTest, MoveSelectionStepsForwardAndIgnoresItemsOutside)
 TEST_F(ItemsTest, FontLinksDependOnTheScreen)
 {
     LinkTable.Target[1] = 5 + 3;
-    CurrentPage = 2;
+    GoToPage(2);
     FollowLink(1);
     EXPECT_EQ(CurrentFont, 7);
     EXPECT_EQ(CurrentPage, 2);
@@ -82,7 +83,7 @@ TEST_F(ItemsTest, IndexLinksKeepAHistoryOfSixtyFour)
     HotSpotKind = 9;
     LinkTable.Target[1] = 3;
     for (int i = 0; i < 70; ++i) {
-        CurrentPage = int16_t(i % 5 + 1);
+        GoToPage(int16_t(i % 5 + 1));
         FollowLink(1);
     }
     EXPECT_EQ(HistoryDepth, 64);
@@ -95,7 +96,7 @@ TEST_F(ItemsTest, PageThousandIsAPageLinkWithHistory)
 {
     HotSpotKind = 9;
     LinkTable.Target[2] = HistoryPage;
-    CurrentPage = 4;
+    GoToPage(4);
     FollowLink(2);
     EXPECT_EQ(CurrentPage, HistoryPage);
     EXPECT_EQ(HistoryDepth, 2);
@@ -106,7 +107,7 @@ TEST_F(ItemsTest, ContentsLinksKeepNoHistory)
 {
     HotSpotKind = 2;
     LinkTable.Target[1] = 4;
-    CurrentPage = 0;
+    GoToPage(0);
     FollowLink(1);
     EXPECT_EQ(CurrentPage, 4);
     EXPECT_EQ(HistoryDepth, 1);
@@ -123,7 +124,7 @@ TEST_F(ItemsTest, ClickThatHitsNothingChangesNoSelection)
         LinkTable.Top[i] = int16_t(40 + 15 * i);
         LinkTable.Target[i] = int16_t(i + 2);
     }
-    CurrentPage = 0;
+    GoToPage(0);
     MouseX = 500;
     MouseY = 57;
     ListClick();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/navigator.h"
 #include "../common/files.h"
 #include "../toolkit/screen_testutil.h"
 #include "notes/storage.h"
@@ -74,7 +75,7 @@ TEST_F(Leaving, AWritableIssueKeepsItsFilesInItsOwnDirectory)
     StartRun();
     EXPECT_EQ(SettingsDir, "");
     EXPECT_EQ(NotesDir, "");
-    Bookmark = 7;
+    RestoreBookmark(7);
     AnswerBoxes(2);
     SaveOnLeaving(false);
     EXPECT_EQ(BoxesShown(2), 0);
@@ -86,7 +87,7 @@ TEST_F(Leaving, AWritableIssueKeepsItsFilesInItsOwnDirectory)
 TEST_F(Leaving, AReadOnlyIssueKeepsBookmarkAndNotesOnTheDataDrive)
 {
     // The issue as shipped: a settings file with bookmark 3 and no notes.
-    Bookmark = 3;
+    RestoreBookmark(3);
     SaveSettings();
     const std::string shipped = Issue("20.cfg");
     SetDiskFault(DiskFaults::WriteProtected);
@@ -95,7 +96,7 @@ TEST_F(Leaving, AReadOnlyIssueKeepsBookmarkAndNotesOnTheDataDrive)
     EXPECT_EQ(SettingsDir, "U:\\20\\");
     EXPECT_EQ(NotesDir, "U:\\20\\");
     EXPECT_EQ(ReadBookmark(), 3);   // nothing saved yet: the issue's own file
-    Bookmark = 12;
+    RestoreBookmark(12);
     SetNoteMark(15, 1);
     AnswerBoxes(2);
     SaveOnLeaving(false);
@@ -113,7 +114,7 @@ TEST_F(Leaving, AReadOnlyIssueKeepsBookmarkAndNotesOnTheDataDrive)
 
 TEST_F(Leaving, AFailedSaveIsShownWithItsFileAndKeepsTheOldFiles)
 {
-    Bookmark = 3;
+    RestoreBookmark(3);
     SaveSettings();
     SetNoteMark(15, 1);
     SaveNoteIndex(NoteIndexName());
@@ -127,7 +128,7 @@ TEST_F(Leaving, AFailedSaveIsShownWithItsFileAndKeepsTheOldFiles)
         SetDiskFault(textScreen ? DiskFaults::WriteProtected : DiskFaults::Full);
         StartRun();
         EXPECT_EQ(SettingsDir, "");
-        Bookmark = 12;
+        RestoreBookmark(12);
         SetNoteMark(16, 1);
         ResetTextScreen();
         AnswerBoxes(3);

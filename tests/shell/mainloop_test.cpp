@@ -3,6 +3,8 @@
 // for no redraw makes the wait go on until the (short) time-out ends it.
 #include <gtest/gtest.h>
 
+#include "base/navigation.h"
+#include "shell/navigator.h"
 #include "../layout/page_fixture.h"
 #include "platform/dos.h"
 #include "shell/startup.h"
@@ -60,7 +62,7 @@ TEST_F(MainLoopTest, PagingAtTheEdges)
         {HistoryPage, Up, false, HistoryPage},
     };
     for (const Case& c : cases) {
-        CurrentPage = c.page;
+        GoToPage(c.page);
         HotSpotKind = 0;
         EXPECT_EQ(Command(c.key), c.redraw) << c.page << " " << int(c.key.Char) << "/" << int(c.key.Scan);
         EXPECT_EQ(CurrentPage, c.after) << c.page << " " << int(c.key.Char) << "/" << int(c.key.Scan);
@@ -69,13 +71,13 @@ TEST_F(MainLoopTest, PagingAtTheEdges)
 
 TEST_F(MainLoopTest, BackspaceOnTheHistoryPage)
 {
-    CurrentPage = HistoryPage;
-    HistoryDepth = 1;
+    GoToPage(HistoryPage);
+    ClearHistory();
     EXPECT_TRUE(Command(Backspace));   // drawn again, nowhere to go back to
     EXPECT_EQ(CurrentPage, HistoryPage);
-    History[1] = 3;
-    History[2] = HistoryPage;
-    HistoryDepth = 3;
+    NavigationToWrite().History[1] = 3;
+    NavigationToWrite().History[2] = HistoryPage;
+    NavigationToWrite().HistoryDepth = 3;
     EXPECT_TRUE(Command(Backspace));
     EXPECT_EQ(CurrentPage, HistoryPage);
     EXPECT_EQ(HistoryDepth, 2);
@@ -114,7 +116,7 @@ TEST_F(MainLoopTest, QuarterMovesOfTheEnlargedView)
         {HistoryPage, 2, 11, Right, false, HistoryPage, 2, 11},
     };
     for (const Case& c : cases) {
-        CurrentPage = c.page;
+        GoToPage(c.page);
         ZoomView = true;
         PageZoomable = true;
         ZoomColumn = c.column;

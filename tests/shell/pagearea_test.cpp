@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/navigator.h"
 #include "base/state.h"
 #include "testissue_screen.h"
 
@@ -44,7 +45,7 @@ TEST_P(PageAreaTest, NoPageDrawsOverTheBars)
         ZoomView = zoom;
         ZoomColumn = 1;
         ZoomFirstLine = 1;
-        CurrentPage = page;
+        GoToPage(page);
         KeyBarShown = 0;
         KeyBar(1);
         ClearKeyBuffer();

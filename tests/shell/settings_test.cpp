@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "shell/navigator.h"
 #include "../common/files.h"
 #include "../toolkit/screen_testutil.h"
 #include "platform/dos.h"
@@ -57,7 +58,7 @@ void DistinctSettings()
         }
     c.Paper = 7;
     c.Ink = 8;
-    Bookmark = 12;
+    RestoreBookmark(12);
     CursorShape = 5;
     CurrentFont = 11;
 }
@@ -86,7 +87,7 @@ TEST_F(Settings, TheRecordIs147WordsInItsOrder)
     EXPECT_EQ(Word(file, 145), 5);
     EXPECT_EQ(Word(file, 146), 11);
 
-    Bookmark = NoBookmark;
+    RestoreBookmark(NoBookmark);
     SaveSettings();
     EXPECT_EQ(ReadFile("20.cfg").substr(0, 2), "\x9c\xff");
 }
@@ -98,7 +99,7 @@ TEST_F(Settings, LoadingGivesBackEverythingButTheBookmark)
     ResetScreen();
     CursorShape = 0;
     CurrentFont = 2;
-    Bookmark = 3;
+    RestoreBookmark(3);
     EXPECT_EQ(LoadSettings("20"), 0);
     EXPECT_EQ(Bookmark, 3);
     EXPECT_EQ(CursorShape, 5);
@@ -185,7 +186,7 @@ TEST_F(Settings, AFailedWriteKeepsTheOldFile)
     DistinctSettings();
     SaveSettings();
     const std::string before = ReadFile("20.cfg");
-    Bookmark = 2;
+    RestoreBookmark(2);
     SetDiskFault(DiskFaults::Full);
     EXPECT_EQ(SaveSettings(), ErrDiskWrite);
     SetDiskFault(DiskFaults::WriteProtected);

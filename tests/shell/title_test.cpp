@@ -6,6 +6,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "shell/navigator.h"
 #include "../layout/page_fixture.h"
 #include "platform/dos.h"
 #include "platform/mouse.h"
@@ -66,7 +67,7 @@ TEST_F(StartPageTest, OffersOnlyAPageOfTheIssue)
         fs::remove(Dir / "revista.cfg");
         if (!c.file.empty())
             Store(c.file);
-        Bookmark = 3;
+        RestoreBookmark(3);
         ClearKeyBuffer();
         PushKey({uint8_t(c.answer), 0x1F});
         EXPECT_EQ(StartPage(), c.page) << c.what;

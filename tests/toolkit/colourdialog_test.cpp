@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/navigation.h"
 #include "../common/files.h"
 #include "platform/dos.h"
 #include "screen_testutil.h"
@@ -141,7 +142,7 @@ TEST_F(ColourDialogTest, HotSpotsActAsTheirKeys)
 
 TEST_F(ColourDialogTest, TheShortRecordIsSavedAndLoaded)
 {
-    Bookmark = 4;
+    NavigationToWrite().Bookmark = 4;
     CursorShape = 3;
     CurrentFont = 12;
     ColourAction('9', 0);
@@ -153,9 +154,9 @@ TEST_F(ColourDialogTest, TheShortRecordIsSavedAndLoaded)
         EXPECT_EQ(uint8_t(file[size_t(2 * k)]) | uint8_t(file[size_t(2 * k + 1)]) << 8, words[k]) << k;
 
     ColourAction('1', 0);
-    Bookmark = NoBookmark;
+    EXPECT_FALSE(LoadedRecordBookmark().has_value());
     ColourAction('l', 0);
-    EXPECT_EQ(Bookmark, 4);
+    EXPECT_EQ(LoadedRecordBookmark(), 4);
     EXPECT_EQ(Tint().Ink[2], 30);
     EXPECT_EQ(Tint().Paper[2], 60);
     EXPECT_EQ(RedOf(7), 40);
@@ -173,10 +174,10 @@ TEST_F(ColourDialogTest, FailuresKeepTheValuesAndAreShown)
     for (const std::string& bad : {std::string("\x04\x00\x01\x00", 4), std::string("\x04\x00\x40\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 14),
                                    std::string("\xb0\x04\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 14)}) {
         WriteHostFile(Dir / "revista.cfg", bad);
-        Bookmark = NoBookmark;
+        ResetColourDialog();
         ColourAction('L', 0);
         EXPECT_EQ(Tint().Ink[1], 58);
-        EXPECT_EQ(Bookmark, NoBookmark);
+        EXPECT_FALSE(LoadedRecordBookmark().has_value());
     }
 
     // A save that cannot be written: a message box that waits for a key.

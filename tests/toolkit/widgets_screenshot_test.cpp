@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "base/navigation.h"
 #include "screen_testutil.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST_P(WidgetShots, BarsMenuAndFontDialog)
     std::filesystem::create_directories(dir);
     const ScreenMetricsType& m = ScreenMetrics;
 
-    Bookmark = 12;
+    NavigationToWrite().Bookmark = 12;
     PreparePage(12, ColourScheme.Paper);
     HeaderBar(12, "Las novedades del mes");
     ListMenu(40, 43);

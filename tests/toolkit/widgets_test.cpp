@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/navigation.h"
 #include "screen_testutil.h"
 
 namespace {
@@ -207,28 +208,23 @@ TEST_F(Widgets, HeaderBarMarksTheBookmarkedPage)
 {
     HeaderBar(5, "Titulo");
     const std::vector<uint8_t> plain(std::begin(Video.Pixels), std::end(Video.Pixels));
-    Bookmark = 5;
+    NavigationToWrite().Bookmark = 5;
     ClearDevice();
     HeaderBar(5, "Titulo");
     EXPECT_FALSE(std::equal(plain.begin(), plain.begin() + 640 * 16, std::begin(Video.Pixels)));
 }
 
-TEST_F(Widgets, SetBookmarkFlashesAndLeavesThePage)
+TEST_F(Widgets, BookmarkFlashLeavesThePageAndRefusesPagesOutsideTheIssue)
 {
-    CurrentPage = 3;
     SetColor(5);
     Bar(200, 140, 440, 210);
     const std::vector<uint8_t> before(std::begin(Video.Pixels) + 640 * 30, std::end(Video.Pixels));
-    SetBookmark(3);
-    EXPECT_EQ(Bookmark, 3);
+    EXPECT_TRUE(FlashBookmark(3, 3));
     EXPECT_TRUE(std::equal(before.begin(), before.end(), std::begin(Video.Pixels) + 640 * 30));
     EXPECT_EQ(Pixel(0, 0), ColourScheme.FrameLight);
-    SetBookmark(11);
-    EXPECT_EQ(Bookmark, 3);
-    SetBookmark(0);
-    EXPECT_EQ(Bookmark, 3);
-    SetBookmark(NoBookmark);
-    EXPECT_EQ(Bookmark, NoBookmark);
+    EXPECT_FALSE(FlashBookmark(3, 11));
+    EXPECT_FALSE(FlashBookmark(3, 0));
+    EXPECT_TRUE(FlashBookmark(3, NoBookmark));
 }
 
 // The selected link is marked so that it reads on what lies under it: light paper turns

@@ -1,3 +1,4 @@
+#include "base/navigation.h"
 #include "toolkitdemo.h"
 
 #include <string>
@@ -112,7 +113,7 @@ void DrawToolkitDemo(int page)
     KeyBarShown = 0;
     const ScreenMetricsType& m = ScreenMetrics;
     if (page <= 0) {
-        Bookmark = 12;
+        NavigationToWrite().Bookmark = 12;
         PreparePage(12, ColourScheme.Paper);
         HeaderBar(12, "Las novedades del mes");
         DrawMessageBox("Inserte el disco de la revista y pulse S para reintentar");
