@@ -50,7 +50,6 @@ void FirstPage(benchmark::State& state, const char* dir)
     SpeedIndex = 0;
     for (auto _ : state) {
         ResetSections();
-        CurrentPage = 1;
         ShowPage(1);
     }
     StopScreen();
@@ -62,11 +61,9 @@ void SearchEveryPage(benchmark::State& state, const char* dir)
     if (!OpenIssue(dir)) return state.SkipWithError("no issue there: build the target large_issue");
     SearchText = "no aparece en ninguna parte";
     for (auto _ : state) {
-        CurrentPage = 1;
         LoadPage(1);
         SearchHitPos = 0;
-        TextSearch(true);
-        benchmark::DoNotOptimize(CurrentPage);
+        benchmark::DoNotOptimize(TextSearch(true, 1));
     }
     int64_t bytes = 0;
     for (int k = 1; k <= IssueDirectory.SectionCount; ++k) {
