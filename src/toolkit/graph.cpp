@@ -578,10 +578,29 @@ int StrokedCharAdvance(const StrokedFont& font, uint8_t c, int mult, int div)
     return StrokedCharUnits(font, c) * mult / div;
 }
 
+// The stroke coordinates of one scale, ScaleRound(v, mult, div) for every v a stroke can
+// hold (-64 .. 63): worked out once a scale, not at every pen move.
+struct ScaledCoordinates {
+    int Mult = 0, Div = 0;
+    int Value[128] = {};
+    const int* For(int mult, int div)
+    {
+        if (mult != Mult || div != Div) {
+            Mult = mult;
+            Div = div;
+            for (int v = -64; v < 64; ++v)
+                Value[v + 64] = ScaleRound(v, mult, div);
+        }
+        return Value + 64;
+    }
+};
+ScaledCoordinates ScaledX, ScaledY;
+
 // Draws one stroked character with its origin (left end of the baseline) at (ox, oy);
-// vertical text turns every stroke 90 degrees counter-clockwise about the origin.
+// vertical text turns every stroke 90 degrees counter-clockwise about the origin. scaleX and
+// scaleY give a stroke coordinate scaled (ScaledCoordinates).
 void DrawStrokedChar(const Box& clip, const StrokedFont& font, uint8_t c, int ox, int oy, bool vertical,
-                     int mx, int dx, int my, int dy, uint8_t colour)
+                     const int* scaleX, const int* scaleY, uint8_t colour)
 {
     const int index = c - font.FirstChar;
     if (index < 0 || index >= font.CharCount)
@@ -592,8 +611,8 @@ void DrawStrokedChar(const Box& clip, const StrokedFont& font, uint8_t c, int ox
         const int op = (p[0] >> 7) << 1 | p[1] >> 7;
         if (op != 2 && op != 3)
             break;
-        const int sx = ScaleRound(Signed7(p[0]), mx, dx);
-        const int sy = ScaleRound(Signed7(p[1]), my, dy);
+        const int sx = scaleX[Signed7(p[0])];
+        const int sy = scaleY[Signed7(p[1])];
         const int x = vertical ? ox - sy : ox + sx;
         const int y = vertical ? oy - sx : oy - sy;
         if (op == 3)
@@ -712,13 +731,15 @@ int DrawText(int x, int y, std::string_view text)
     // under the capital box.
     int16_t mx, dx, my, dy;
     StrokeScale(&mx, &dx, &my, &dy);
+    const int* scaleX = ScaledX.For(mx, dx);
+    const int* scaleY = ScaledY.For(my, dy);
     if (vertical) {
         const int base = ax - Justified(horiz, RightText, h) + h;
         const int start = ay + Justified(vert, TopText, w);
         int pen = start;
         for (char ch : text) {
             const uint8_t c = static_cast<uint8_t>(ch);
-            DrawStrokedChar(clip, *font, c, base, pen, true, mx, dx, my, dy, colour);
+            DrawStrokedChar(clip, *font, c, base, pen, true, scaleX, scaleY, colour);
             pen -= StrokedCharAdvance(*font, c, mx, dx);
         }
         return start - pen;
@@ -728,7 +749,7 @@ int DrawText(int x, int y, std::string_view text)
     int pen = start;
     for (char ch : text) {
         const uint8_t c = static_cast<uint8_t>(ch);
-        DrawStrokedChar(clip, *font, c, pen, base, false, mx, dx, my, dy, colour);
+        DrawStrokedChar(clip, *font, c, pen, base, false, scaleX, scaleY, colour);
         pen += StrokedCharAdvance(*font, c, mx, dx);
     }
     return pen - start;
