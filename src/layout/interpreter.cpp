@@ -10,6 +10,7 @@
 #include "platform/dos.h"
 #include "store/directory.h"
 #include "store/messages.h"
+#include "store/pagetokens.h"
 #include "store/sections.h"
 #include "toolkit/graph.h"
 #include "toolkit/drawntext.h"
@@ -61,33 +62,6 @@ void StandardPalette()
         for (const auto& r : regs)
             SetRGBPalette(r[0], r[1], r[2], r[3]);
     }
-}
-
-// Decimal value of a whole text as the run-time's conversion reads it: leading blanks
-// and a sign are allowed, anything else (or a value beyond 16 bits) gives 0.
-static int16_t DecimalValue(const std::string& text)
-{
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        i++;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        i++;
-    }
-    if (i >= text.size())
-        return 0;
-    long v = 0;
-    for (; i < text.size(); i++) {
-        if (text[i] < '0' || text[i] > '9')
-            return 0;
-        v = v * 10 + (text[i] - '0');
-        if (v > 32768)
-            return 0;
-    }
-    if (negative)
-        v = -v;
-    return v < -32768 || v > 32767 ? 0 : int16_t(v);
 }
 
 int16_t FieldValue(const std::string& text)
@@ -142,7 +116,7 @@ int16_t ReadField(uint8_t terminator)
         Page.Pos++;
         if (text.size() < FieldMax)
             text.push_back(char(PageByte(Page.Pos)));
-    } while (PageByte(Page.Pos + 1) != terminator && Page.Pos <= Page.End && PageByte(Page.Pos + 1) != 221);
+    } while (PageByte(Page.Pos + 1) != terminator && Page.Pos <= Page.End && PageByte(Page.Pos + 1) != PageCode::Comment);
     int16_t v = FieldValue(text);
     Page.Pos++;
     return v;
@@ -151,12 +125,12 @@ int16_t ReadField(uint8_t terminator)
 void MarkSearchHit(uint16_t p)
 {
     if (Page.HitCountdown == 0) {
-        Append(207);
+        Append(PageCode::UnderlineOff);
         Page.HitCountdown = -1;
     }
     if (p == SearchHitPos && SearchHitLength > 0) {
-        Append(204);
-        Append(206);
+        Append(PageCode::MarkOn);
+        Append(PageCode::UnderlineOn);
         Page.HitCountdown = int16_t(SearchHitLength);
     }
     if (Page.HitCountdown > 0) {
@@ -219,27 +193,60 @@ static void EndOfLine()
     InvertPendingBox();
 }
 
-static void Heading(uint8_t code)
+// A byte of a token that goes into the line as it stands, marked as the search hit asks.
+static void AppendByte(uint8_t c)
+{
+    Append(c);
+    Page.AtLineStart = false;
+    SoftHyphenSeen = c == PageCode::SoftHyphen;
+}
+
+// A token of text (a character, or an inline code of the renderer with its parameters): its
+// bytes go into the line; the first has been marked by the main loop.
+static void AppendToken(const PageBytes& bytes, const PageToken& t)
+{
+    AppendByte(bytes[t.Start]);
+    for (uint32_t p = t.Start + 1u; p < t.End; ++p) {
+        MarkSearchHit(uint16_t(p));
+        AppendByte(bytes[p]);
+    }
+}
+
+static int16_t Field(const PageBytes& bytes, const PageToken& t, int i)
+{
+    return FieldValue(FieldText(bytes, t, i));
+}
+
+// A heading code at a line's start: the rest of the line, read token by token up to its
+// line end, is centred; messages are included, a comment ends the text, every other token
+// goes in as it stands.
+static void Heading(const PageBytes& bytes, TokenCursor& walk, uint8_t code)
 {
     if (!Page.LineBuffer.empty()) {
         Append(code);
         Page.AtLineStart = false;
         return;
     }
-    int16_t x0 = code == 150 ? int16_t(ColumnLeft(ColumnPixels, Page.Columns, Page.Column) + ColumnPixels / 2)
-                             : ScreenMetrics.CentreX;
-    do {
-        uint8_t d = PageByte(Page.Pos + 1);
-        MarkSearchHit(Page.Pos + 1);
-        Page.Pos++;
-        if (d == 2)
-            AppendText(GetMessage(ReadField('.')));
-        else if (d != 221)
-            Append(d);
-    } while (PageByte(Page.Pos + 2) != 10 && Page.Pos < Page.End - 1);
-    size_t open = Page.LineBuffer.rfind(char(204));
-    if (open != std::string::npos && Page.LineBuffer.find(char(207), open) == std::string::npos)
-        Append(207);
+    int16_t x0 = code == PageCode::ColumnHeading
+                     ? int16_t(ColumnLeft(ColumnPixels, Page.Columns, Page.Column) + ColumnPixels / 2)
+                     : ScreenMetrics.CentreX;
+    PageToken t;
+    while (bytes[walk.Pos] != PageCode::LineEnd && NextToken(bytes, walk, t)) {
+        Page.Pos = t.Start;
+        if (t.Code == PageCode::Message) {
+            MarkSearchHit(t.Start);
+            AppendText(GetMessage(Field(bytes, t, 0)));
+            continue;
+        }
+        for (uint32_t p = t.Start; p < t.End; ++p) {
+            MarkSearchHit(uint16_t(p));
+            if (t.Code != PageCode::Comment)
+                Append(bytes[p]);
+        }
+    }
+    size_t open = Page.LineBuffer.rfind(char(PageCode::MarkOn));
+    if (open != std::string::npos && Page.LineBuffer.find(char(PageCode::UnderlineOff), open) == std::string::npos)
+        Append(PageCode::UnderlineOff);
     SetCaptureColumn(Page.Column);
     if (ZoomView && PageZoomable)
         DrawEnlargedHeading(code);
@@ -249,10 +256,10 @@ static void Heading(uint8_t code)
     Page.LineBuffer.clear();
 }
 
-static void ColumnGeometry()
+static void ColumnGeometry(const PageBytes& bytes, const PageToken& t)
 {
-    int16_t sub = ReadField(',');
-    int16_t v = ReadField('.');
+    int16_t sub = Field(bytes, t, 0);
+    int16_t v = Field(bytes, t, 1);
     switch (sub) {
     case 0:
     case 1:
@@ -275,74 +282,67 @@ static void ColumnGeometry()
     ColumnPixels = int16_t(Page.ColumnChars * Page.CharUnit);
 }
 
-static void PerformCode(uint8_t c)
+static void PerformToken(const PageBytes& bytes, TokenCursor& walk, const PageToken& t)
 {
-    switch (c) {
-    case 2: AppendText(GetMessage(ReadField('.'))); break;
-    case 4: Append(219); Append(219); Append(219); break;
-    case 10:
+    switch (t.Code) {
+    case PageCode::Message: AppendText(GetMessage(Field(bytes, t, 0))); break;
+    case PageCode::Indent:
+        for (int i = 0; i < 3; ++i)
+            Append(PageCode::FixedBlank);
+        break;
+    case PageCode::LineFeed:
         MoveTo(GetX(), int16_t(GetY() + Page.LineHeight));
         Page.Line++;
         Page.AtLineStart = true;
         break;
-    case 12:
+    case PageCode::ColumnBreak:
         if (Page.Column < Page.Columns)
             Page.Column++;
         NextColumnTop();
         break;
-    case 13: EndOfLine(); break;
-    case 29:
-        if (ConditionHolds(ReadField('.')))
-            ReadField('.');
+    case PageCode::LineEnd: EndOfLine(); break;
+    case PageCode::Condition:
+        if (ConditionHolds(Field(bytes, t, 0)))
+            SkipField(bytes, walk);
         break;
-    case 32: Append(Page.AtLineStart ? 219 : 32); break;
-    case 141: BoxCode(); break;
-    case 145: ElementCode(); break;
-    case 146:
-        CaptionedPictureCode();
+    case PageCode::Space: Append(Page.AtLineStart ? PageCode::FixedBlank : PageCode::Space); break;
+    case PageCode::Box: BoxCode(t); break;
+    case PageCode::Element: ElementCode(bytes, t); break;
+    case PageCode::Picture:
+        CaptionedPictureCode(bytes, t);
         if (ZoomView && PageZoomable)
             DrawSidePanel();
         break;
-    case 147: PositionedPictureCode(); break;
-    case 150:
-    case 152: Heading(c); break;
-    case 151: LabelCode(); break;
-    case 176:
+    case PageCode::PictureAt: PositionedPictureCode(bytes, t); break;
+    case PageCode::ColumnHeading:
+    case PageCode::ScreenHeading: Heading(bytes, walk, t.Code); break;
+    case PageCode::Label: LabelCode(bytes, t); break;
+    case PageCode::VgaColour:
         if (HasDacPalette()) {
-            int16_t r = ReadField(','), red = ReadField(','), green = ReadField(','), blue = ReadField('.');
+            int16_t r = Field(bytes, t, 0), red = Field(bytes, t, 1), green = Field(bytes, t, 2),
+                    blue = Field(bytes, t, 3);
             SetRGBPalette(r, red, green, blue);
-        } else {
-            ReadField('.');
         }
         break;
-    case 177:
+    case PageCode::EgaPalette:
         if (HasPaletteRegisters()) {
-            int16_t i = ReadField(','), v = ReadField('.');
+            int16_t i = Field(bytes, t, 0), v = Field(bytes, t, 1);
             SetPalette(i, v);
-        } else {
-            ReadField('.');
         }
         break;
-    case 200: ColumnGeometry(); break;
-    case 201:
-        // A hidden block without its closing 11 ends at the page end.
-        do
-            Page.Pos++;
-        while (Page.Pos < Page.End - 1 && PageByte(Page.Pos) != 11);
+    case PageCode::LineCount:
+        // As the page's first byte it was read by the set-up; elsewhere it is text.
+        if (!t.HasLetter)
+            AppendToken(bytes, t);
         break;
-    case 211: RectangleCode(); break;
-    case 221:
-        while (Page.Pos + 1 < Page.End - 1 && PageByte(Page.Pos + 1) != 13)
-            Page.Pos++;
-        break;
-    case 238: ScreenMetrics.YScale = 1.0; break;
-    case 239: ScreenMetrics.YScale = ScreenMetrics.MaxY / 349.0; break;
-    case 240: BoardCode(); break;
-    default:
-        Append(c);
-        Page.AtLineStart = false;
-        SoftHyphenSeen = c == 31;
-        break;
+    case PageCode::ColumnGeometry: ColumnGeometry(bytes, t); break;
+    case PageCode::HiddenBlock:
+    case PageCode::Comment: break;
+    case PageCode::Rectangle: RectangleCode(bytes, t); break;
+    case PageCode::DesignScale: ScreenMetrics.YScale = 1.0; break;
+    case PageCode::ScreenScale: ScreenMetrics.YScale = ScreenMetrics.MaxY / 349.0; break;
+    case PageCode::Board: BoardCode(bytes, t); break;
+    default: AppendToken(bytes, t); break;
     }
 }
 
@@ -371,7 +371,7 @@ void InterpretPage(int16_t page, uint16_t columnWidth, int16_t columns)
     Page.ColumnChars = int16_t(columnWidth < 500 ? columnWidth : columnWidth - 500);
     Page.JustifyParam = int16_t(columnWidth);
     uint8_t first = PageByte(range.Start);
-    if (first == 240) {
+    if (first == PageCode::Board) {
         Page.Special = true;
         columns = 2;
         ZoomColumn = 1;
@@ -387,9 +387,8 @@ void InterpretPage(int16_t page, uint16_t columnWidth, int16_t columns)
     PageZoomable = Page.ColumnChars == 32 && !Page.Special;
     ColumnX = ColumnLeft(ColumnPixels, columns, 1);
     Page.Line = 1;
-    if (first == 198) {
-        Page.LinesPerColumn = int16_t(uint8_t(PageByte(range.Start + 1) - 28));
-        Page.Pos = uint16_t(range.Start + 2);
+    if (first == PageCode::LineCount) {
+        Page.LinesPerColumn = int16_t(uint8_t(PageByte(range.Start + 1) - LineCountBias));
         if (!IsShortScreen()) {
             Page.LineHeight = int16_t((s.MaxY - 2 * s.BarHeight) / (Page.LinesPerColumn + 2));
             PageTop = int16_t(s.BarHeight + Page.LineHeight);
@@ -407,15 +406,19 @@ void InterpretPage(int16_t page, uint16_t columnWidth, int16_t columns)
     if (Page.End == 0)
         Page.End = 1;
 
-    while (Page.Pos < Page.End - 1) {
+    const PageBytes bytes = SectionBytes();
+    TokenCursor walk = PageWalk(range.Start, Page.End, Walker::Interpreter);
+    PageToken t;
+    while (NextToken(bytes, walk, t)) {
         if (PageAbandonHook != nullptr && PageAbandonHook(page)) {
             AbandonPage();
             return;
         }
-        MarkSearchHit(Page.Pos);
-        PerformCode(PageByte(Page.Pos));
-        Page.Pos++;
+        Page.Pos = t.Start;
+        MarkSearchHit(t.Start);
+        PerformToken(bytes, walk, t);
     }
+    Page.Pos = walk.Pos;
     InvertPendingBox();
 }
 

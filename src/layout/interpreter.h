@@ -9,11 +9,11 @@
 
 #include "base/state.h"
 #include "layout/drawnpage.h"
+#include "store/pagetokens.h"
 
 struct PageLayoutRecord;
 
 constexpr int LineBufferMax = 255;
-constexpr int FieldMax = 8;
 
 // The state of one run of InterpretPage; the placement codes read and move it.
 struct PageCursor {

@@ -11,6 +11,7 @@
 #include "platform/video.h"
 #include "store/directory.h"
 #include "store/messages.h"
+#include "store/pagetokens.h"
 #include "toolkit/graph.h"
 #include "toolkit/input.h"
 #include "toolkit/pictures.h"
@@ -18,10 +19,9 @@
 #include "toolkit/screen.h"
 #include "toolkit/widgets.h"
 
-static void AppendElementText(uint8_t c)
+static int16_t Field(const PageBytes& bytes, const PageToken& t, int i)
 {
-    if (ElementText.size() < ElementTextMax)
-        ElementText.push_back(char(c));
+    return FieldValue(FieldText(bytes, t, i));
 }
 
 static void SetElementText(const std::string& text)
@@ -97,10 +97,9 @@ void InvertPendingBox()
     ShowAfterDrawing(shown);
 }
 
-void BoxCode()
+void BoxCode(const PageToken& t)
 {
-    uint8_t o = PageByte(Page.Pos + 1);
-    Page.Pos++;
+    uint8_t o = t.Letter;
     int16_t l = Page.Line < 21 ? Page.Line : int16_t(Page.Line - 20);
     bool zoomed = ZoomView && PageZoomable;
     // The frames close under the box's last line in the page's own line height.
@@ -130,11 +129,10 @@ void BoxCode()
     }
 }
 
-void ElementCode()
+void ElementCode(const PageBytes& bytes, const PageToken& t)
 {
-    uint8_t letter = PageByte(Page.Pos + 1);
-    Page.Pos++;
-    int16_t n = ReadField('.');
+    uint8_t letter = t.Letter;
+    int16_t n = Field(bytes, t, 0);
     int16_t x = GetX(), y = GetY();
     if (letter == 'm')
         LabelledDiagram();
@@ -145,15 +143,14 @@ void ElementCode()
     MoveTo(x, y);
 }
 
-void CaptionedPictureCode()
+void CaptionedPictureCode(const PageBytes& bytes, const PageToken& t)
 {
-    uint8_t align = PageByte(Page.Pos + 1);
-    Page.Pos++;
-    bool clear = ReadField(',') == 1;
-    int16_t a = ReadField(',');
-    int16_t mode = ReadField(',');
-    int16_t paper = ReadField(',');
-    int16_t ink = ReadField(',');
+    uint8_t align = t.Letter;
+    bool clear = Field(bytes, t, 0) == 1;
+    int16_t a = Field(bytes, t, 1);
+    int16_t mode = Field(bytes, t, 2);
+    int16_t paper = Field(bytes, t, 3);
+    int16_t ink = Field(bytes, t, 4);
     if (a > 99 && mode > 99) {
         if (a > 101 && a < 151) {
             mode = int16_t(a - 100);
@@ -163,18 +160,13 @@ void CaptionedPictureCode()
             a = 1;
         }
     }
+    // The last field is a number, or the name of a picture file.
     int16_t n = 0;
     std::string name;
-    if (a < 2 || a > 99) {
-        n = ReadField('.');
-    } else {
-        do {
-            Page.Pos++;
-            if (name.size() < FieldMax)
-                name.push_back(char(PageByte(Page.Pos)));
-        } while (PageByte(Page.Pos + 1) != '.' && Page.Pos <= Page.End);
-        Page.Pos++;
-    }
+    if (a < 2 || a > 99)
+        n = Field(bytes, t, 5);
+    else
+        name = FieldText(bytes, t, 5);
     if (a == 0 || a == 1) {
         SetElementText(IssueDirectory.IssueCode + GetMessage(41));
         clear = a == 1;
@@ -191,11 +183,11 @@ void CaptionedPictureCode()
     PlacePicture(ElementText, mode, uint32_t(uint16_t(paper)) << 16 | uint16_t(ink), align, false, true, clear, "n", n);
 }
 
-void PositionedPictureCode()
+void PositionedPictureCode(const PageBytes& bytes, const PageToken& t)
 {
-    int16_t fields[17];
-    for (int i = 0; i < 17; i++)
-        fields[i] = ReadField(i < 16 ? ',' : '.');
+    int16_t fields[TokenFieldsMax];
+    for (int i = 0; i < TokenFieldsMax; i++)
+        fields[i] = Field(bytes, t, i);
     int16_t x = GetX(), y = GetY();
     ElementX = int16_t(fields[0] + ScreenMetrics.CentreX);
     ElementY = int16_t(ScaleY(fields[1]) + ScreenMetrics.CentreY);
@@ -206,36 +198,29 @@ void PositionedPictureCode()
     MoveTo(x, y);
 }
 
-void LabelCode()
+void LabelCode(const PageBytes& bytes, const PageToken& t)
 {
     const ScreenMetricsType& s = ScreenMetrics;
     int16_t savedFont = CurrentFont;
-    int16_t q = ReadField(',');
-    int16_t align = ReadField(',');
-    int16_t xmode = ReadField(',');
-    int16_t x = ReadField(',');
+    int16_t q = Field(bytes, t, 0);
+    int16_t align = Field(bytes, t, 1);
+    int16_t xmode = Field(bytes, t, 2);
+    int16_t x = Field(bytes, t, 3);
     switch (xmode) {
     case 1: x = int16_t(ColumnX + x); break;
     case 2: x = int16_t(ColumnX + ColumnPixels + x); break;
     case 3: x = int16_t(ColumnX + ColumnPixels / 2 + x); break;
     }
-    int16_t ymode = ReadField(',');
-    int16_t y = ReadField(',');
+    int16_t ymode = Field(bytes, t, 4);
+    int16_t y = Field(bytes, t, 5);
     switch (ymode) {
     case 1: y = int16_t(PageTop + ScaleY(y)); break;
     case 2: y = int16_t(s.MaxY - PageTop + ScaleY(y)); break;
     case 3: y = int16_t(s.CentreY + ScaleY(y)); break;
     case 4: y = int16_t(PageTop + (Page.Line - 1) * Page.LineHeight + ScaleY(y)); break;
     }
-    int16_t font = ReadField(',');
-    ElementText.clear();
-    Page.Pos++;
-    // A label without its closing 179 ends at the page end.
-    do {
-        AppendElementText(PageByte(Page.Pos));
-        Page.Pos++;
-    } while (PageByte(Page.Pos) != 179 && Page.Pos < Page.End - 1);
-    Page.Pos++;
+    int16_t font = Field(bytes, t, 6);
+    SetElementText(TokenBytes(bytes, t.TextStart, t.TextEnd));
     // The quarter test sees the view as it was; the label itself is drawn as on the
     // normal page.
     bool shown = QuarterShown(q);
@@ -255,27 +240,30 @@ void LabelCode()
     ZoomView = savedZoom;
 }
 
-void RectangleCode()
+void RectangleCode(const PageBytes& bytes, const PageToken& t)
 {
     const ScreenMetricsType& s = ScreenMetrics;
     int16_t savedColour = GetColor();
     int16_t px = GetX(), py = GetY();
-    int16_t q = ReadField(',');
+    int16_t q = Field(bytes, t, 0);
     bool shown = q == 5 ? !ZoomView : QuarterShown(q);
-    int16_t kind = ReadField(',');
-    int16_t x1 = int16_t(s.CentreX + ReadField(','));
-    int16_t y1 = int16_t(s.CentreY + ScaleY(ReadField(',')));
-    int16_t x2 = int16_t(s.CentreX + ReadField(','));
-    int16_t y2 = int16_t(s.CentreY + ScaleY(ReadField(',')));
+    // The kind is read as the tokenizer reads it, which decides how many fields follow.
+    int16_t kind = FieldNumber(FieldText(bytes, t, RectangleKindField));
+    int16_t x1 = int16_t(s.CentreX + Field(bytes, t, 2));
+    int16_t y1 = int16_t(s.CentreY + ScaleY(Field(bytes, t, 3)));
+    int16_t x2 = int16_t(s.CentreX + Field(bytes, t, 4));
+    int16_t y2 = int16_t(s.CentreY + ScaleY(Field(bytes, t, 5)));
+    // The kind's own fields.
+    auto kindField = [&](int i) { return Field(bytes, t, RectangleFixedFields + i); };
     switch (kind) {
     case 0:
-        SetColor(ReadField('.'));
+        SetColor(kindField(0));
         if (shown)
             Rectangle(x1, y1, x2, y2);
         break;
     case 1:
     case 4: {
-        int16_t p = ReadField(','), c = ReadField('.');
+        int16_t p = kindField(0), c = kindField(1);
         SetFillStyle(p, c);
         if (shown)
             Bar(x1, y1, x2, y2);
@@ -283,36 +271,29 @@ void RectangleCode()
     }
     case 2:
     case 5: {
-        int16_t p = ReadField(','), c = ReadField(',');
+        int16_t p = kindField(0), c = kindField(1);
         SetFillStyle(p, c);
-        SetColor(int16_t(ReadField('.') & s.MaxColour));
+        SetColor(int16_t(kindField(2) & s.MaxColour));
         if (shown)
             Box(x1, y1, x2, y2);
         break;
     }
     case 3: {
-        int16_t p = ReadField(','), c = ReadField(',');
+        int16_t p = kindField(0), c = kindField(1);
         SetFillStyle(p, c);
         if (shown) {
-            int16_t light = ReadField(','), dark = ReadField(','), type = ReadField('.');
+            int16_t light = kindField(2), dark = kindField(3), type = kindField(4);
             Frame(x1, y1, x2, y2, light, dark, type);
-        } else {
-            ReadField('.');
         }
         break;
     }
     case 6:
         if (shown)
-            PictureBorder(x1, y1, x2, y2, ReadField('.'));
-        else
-            ReadField('.');
+            PictureBorder(x1, y1, x2, y2, kindField(0));
         break;
-    case 7:
-    case 8: ReadField('.'); break;
     case 9:
     case 10: {
-        int16_t colour = ReadField(',');
-        ReadField('.');
+        int16_t colour = kindField(0);
         SetColor(colour);
         Rectangle(x1, y1, x2, y2);
         break;
@@ -323,11 +304,11 @@ void RectangleCode()
     MoveTo(px, py);
 }
 
-void BoardCode()
+void BoardCode(const PageBytes& bytes, const PageToken& t)
 {
     int16_t fields[9];
     for (int i = 0; i < 9; i++)
-        fields[i] = ReadField(i < 8 ? ',' : '.');
+        fields[i] = Field(bytes, t, i);
     const int16_t x = GetX(), y = GetY();
     CompareBoard(fields[0], fields[1], fields[2], ColumnPixels, fields[3], ColumnX, fields[4], fields[5], fields[6],
                  fields[7], fields[8]);

@@ -1,19 +1,22 @@
-// The page placement codes: boxes (141), page elements (145), pictures (146, 147),
-// labels (151), rectangles and bars (211) and the comparison board (240). Each is called
-// by the interpreter with Page.Pos on its code byte and leaves Page.Pos on its last byte.
+// The page placement codes: boxes, page elements, pictures with and without captions,
+// labels, rectangles and bars and the comparison board. Each is called by the interpreter
+// with the code's token (store/pagetokens.h), which holds its operands.
 #pragma once
 
 #include <cstdint>
 
-void BoxCode();
+struct PageBytes;
+struct PageToken;
+
+void BoxCode(const PageToken& t);
 // Inverts the box whose code stood inside the line just drawn.
 void InvertPendingBox();
-void ElementCode();
-void CaptionedPictureCode();
-void PositionedPictureCode();
-void LabelCode();
-void RectangleCode();
-void BoardCode();
+void ElementCode(const PageBytes& bytes, const PageToken& t);
+void CaptionedPictureCode(const PageBytes& bytes, const PageToken& t);
+void PositionedPictureCode(const PageBytes& bytes, const PageToken& t);
+void LabelCode(const PageBytes& bytes, const PageToken& t);
+void RectangleCode(const PageBytes& bytes, const PageToken& t);
+void BoardCode(const PageBytes& bytes, const PageToken& t);
 
 // Colour of an inverted box when HighlightFill names none: one of eight weighted choices
 // for r = 0..99; page 0 uses its own shades.

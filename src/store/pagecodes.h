@@ -219,6 +219,7 @@ inline constexpr int FieldMax = 8;
 struct PageCodeLookup {
     std::array<PageCodeRow, 256> Rows{};
     std::array<bool, 256> Known{};
+    std::array<OperandForm, 256> OnPage{}, InLine{};   // the walkers' fast paths
 };
 constexpr PageCodeLookup MakePageCodeLookup()
 {
@@ -228,6 +229,8 @@ constexpr PageCodeLookup MakePageCodeLookup()
     for (const PageCodeRow& r : PageCodeTable) {
         l.Rows[r.Code] = r;
         l.Known[r.Code] = true;
+        l.OnPage[r.Code] = r.OnPage;
+        l.InLine[r.Code] = r.InLine;
     }
     return l;
 }

@@ -49,19 +49,10 @@ uint32_t ReadFields(const PageBytes& b, PageToken& t, uint32_t from, int count, 
 
 }  // namespace
 
-bool NextToken(const PageBytes& b, TokenCursor& c, PageToken& t)
+uint32_t ReadOperands(const PageBytes& b, const TokenCursor& c, PageToken& t)
 {
-    if (c.Pos + 1 >= c.End)
-        return false;
     const uint32_t start = c.Pos, end = c.End, last = c.End - 1u;   // bytes before `last` are read
-    const uint8_t code = b[start];
-    const PageCodeRow& row = CodeRow(code);
-    t.Start = uint16_t(start);
-    t.Code = code;
-    t.Letter = 0;
-    t.HasLetter = false;
-    t.FieldCount = 0;
-    t.TextStart = t.TextEnd = 0;
+    const PageCodeRow& row = CodeRow(t.Code);
     uint32_t next = start + 1;
     auto letter = [&](uint32_t at) {
         t.Letter = b[at];
@@ -165,11 +156,7 @@ bool NextToken(const PageBytes& b, TokenCursor& c, PageToken& t)
         break;
     }
     }
-    t.End = uint16_t(next);
-    c.Pos = uint16_t(next);
-    if (TokenRead)
-        TokenRead(c.Who, t.Start);
-    return true;
+    return next;
 }
 
 void SkipField(const PageBytes& b, TokenCursor& c)
@@ -238,43 +225,22 @@ int16_t FieldNumber(std::string_view text)
     return int16_t(v);
 }
 
-bool NextLineToken(LineCursor& c, LineToken& t)
+size_t LineOperandsEnd(std::string_view line, size_t k, OperandForm form)
 {
-    const size_t n = c.Line.size();
-    const size_t k = c.At;
-    if (k >= n)
-        return false;
-    const uint8_t code = uint8_t(c.Line[k]);
-    size_t next = k + 1;
-    switch (CodeRow(code).InLine) {
-    case OperandForm::Parameter:
-        if (k + 1 < n)
-            next = k + 2;
-        break;
-    case OperandForm::Initial:
-        next = std::min(k + 8, n);
-        break;
+    const size_t n = line.size();
+    switch (form) {
+    case OperandForm::Parameter: return k + 1 < n ? k + 2 : k + 1;
+    case OperandForm::Initial: return std::min(k + 8, n);
     case OperandForm::Field:
     case OperandForm::Condition: {
         size_t p = k;
-        while (p + 1 < n && c.Line[p + 1] != '.')
+        while (p + 1 < n && line[p + 1] != '.')
             ++p;
-        next = std::min(p + 2, n);
-        break;
+        return std::min(p + 2, n);
     }
-    case OperandForm::RestOfRun:
-        next = n;
-        break;
-    default:
-        break;
+    case OperandForm::RestOfRun: return n;
+    default: return k + 1;
     }
-    t.Start = uint16_t(k);
-    t.End = uint16_t(next);
-    t.Code = code;
-    c.At = uint16_t(next);
-    if (TokenRead)
-        TokenRead(c.Who, t.Start);
-    return true;
 }
 
 std::vector<LineToken> LineTokens(std::string_view line, Walker who)

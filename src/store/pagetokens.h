@@ -51,8 +51,33 @@ struct TokenCursor {
     Walker Who = Walker::Test;
 };
 TokenCursor PageWalk(uint16_t start, uint16_t end, Walker who);
+
+// Tests: told of every token read, by whom and at which offset (of the page, or of the line).
+extern void (*TokenRead)(Walker who, uint16_t start);
+
+// Reads the operands of the code at cursor.Pos into the token; gives the offset after them.
+uint32_t ReadOperands(const PageBytes& bytes, const TokenCursor& cursor, PageToken& token);
+
 // The next token; false at the page's end.
-bool NextToken(const PageBytes& bytes, TokenCursor& cursor, PageToken& token);
+inline bool NextToken(const PageBytes& bytes, TokenCursor& cursor, PageToken& token)
+{
+    if (cursor.Pos + 1 >= cursor.End)
+        return false;
+    const uint8_t code = bytes[cursor.Pos];
+    token.Start = cursor.Pos;
+    token.Code = code;
+    token.Letter = 0;
+    token.HasLetter = false;
+    token.FieldCount = 0;
+    token.TextStart = token.TextEnd = 0;
+    const uint32_t next =
+        PageCodes.OnPage[code] == OperandForm::None ? cursor.Pos + 1u : ReadOperands(bytes, cursor, token);
+    token.End = uint16_t(next);
+    cursor.Pos = uint16_t(next);
+    if (TokenRead)
+        TokenRead(cursor.Who, token.Start);
+    return true;
+}
 // What a Condition that holds does: skips the field after it (up to its ".").
 void SkipField(const PageBytes& bytes, TokenCursor& cursor);
 // Every token of a page, read by `who`, no field skipped.
@@ -80,8 +105,23 @@ struct LineCursor {
     uint16_t At = 0;
     Walker Who = Walker::Test;
 };
-bool NextLineToken(LineCursor& cursor, LineToken& token);
-std::vector<LineToken> LineTokens(std::string_view line, Walker who = Walker::Test);
+// The offset after the operands of the code at `at` of a line.
+size_t LineOperandsEnd(std::string_view line, size_t at, OperandForm form);
 
-// Tests: told of every token read, by whom and at which offset (of the page, or of the line).
-extern void (*TokenRead)(Walker who, uint16_t start);
+inline bool NextLineToken(LineCursor& cursor, LineToken& token)
+{
+    const size_t k = cursor.At;
+    if (k >= cursor.Line.size())
+        return false;
+    const uint8_t code = uint8_t(cursor.Line[k]);
+    const OperandForm form = PageCodes.InLine[code];
+    const size_t next = form == OperandForm::None ? k + 1 : LineOperandsEnd(cursor.Line, k, form);
+    token.Start = uint16_t(k);
+    token.End = uint16_t(next);
+    token.Code = code;
+    cursor.At = uint16_t(next);
+    if (TokenRead)
+        TokenRead(cursor.Who, token.Start);
+    return true;
+}
+std::vector<LineToken> LineTokens(std::string_view line, Walker who = Walker::Test);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/state.h"
+#include "store/pagetokens.h"
 #include "toolkit/drawntext.h"
 #include "toolkit/flags.h"
 #include "toolkit/glyphdata.h"
@@ -97,29 +98,24 @@ void PlotStyled(int16_t x, int16_t y, int c, int r, int16_t style, int16_t colou
     }
 }
 
-// The visible bytes of a run: what RichTextWidth measures.
+// The visible bytes of a run: what RichTextWidth measures. A code the table marks as not
+// measured is left out with its operands; of a large initial only the six parameters count.
 std::string VisibleBytes(std::string_view text)
 {
     std::string out;
-    const size_t n = text.size();
-    for (size_t k = 0; k < n; ++k) {
-        const uint8_t b = text[k];
-        switch (b) {
-        case 5: case 6: case 14: case 15: case 16: case 17: case 18: case 19: case 20:
-        case 21: case 22: case 23: case 24: case 25: case 26: case 30: case 31:
-        case 202: case 203: case 204: case 206: case 207: case 221: case 225:
-        case 242: case 243: case 244:
-            break;
-        case 27: case 28: case 158: case 218: case 224: case 226: case 228: case 232:
-            ++k;
-            break;
-        case 2: case 29:
-            while (k + 1 < n && text[k + 1] != '.')
-                ++k;
-            ++k;
-            break;
-        default:
-            out.push_back(static_cast<char>(b));
+    out.reserve(text.size());
+    LineCursor c{text, 0, Walker::Measure};
+    LineToken t;
+    while (NextLineToken(c, t)) {
+        const PageCodeRow& row = CodeRow(t.Code);
+        if (t.End == t.Start + 1) {
+            if (row.Measured)
+                out.push_back(char(t.Code));
+        } else if (row.InLine == OperandForm::Initial) {
+            if (t.End > t.Start + 2)
+                out.append(text.substr(t.Start + 2u, t.End - t.Start - 2u));
+        } else if (row.Measured) {
+            out.append(text.substr(t.Start, t.End - t.Start));
         }
     }
     return out;
@@ -338,7 +334,7 @@ void LargeInitial(RunState& s, size_t k)
     const int16_t cells = ParamOr(run, k + 7, 20, 6);
     const std::string letter = k + 1 < run.size() ? std::string(1, run[k + 1]) : std::string();
     for (size_t i = k + 2; i <= k + 7 && i < run.size(); ++i)
-        run[i] = static_cast<char>(219);
+        run[i] = static_cast<char>(PageCode::FixedBlank);
 
     const int16_t x1 = GetX() + 2;
     const int16_t y0 = GetY();
@@ -386,7 +382,7 @@ void BoxedHeadline(RunState& s)
     const ColourSchemeType& c = ColourScheme;
     const std::string& run = s.Run;
     size_t start = 0;
-    while (start < run.size() && uint8_t(run[start]) != 204 && uint8_t(run[start]) != 199)
+    while (start < run.size() && uint8_t(run[start]) != PageCode::MarkOn && uint8_t(run[start]) != PageCode::Headline)
         ++start;
     std::string headline = run.substr(start + 1, 80);
     const int16_t shadow = (!headline.empty() && uint8_t(headline[0]) > 32) ? 1 : 2;
@@ -427,22 +423,22 @@ void BoxedRun(RunState& s, size_t k)
     const uint8_t code = run[k];
     const int16_t fillColour = k + 1 < run.size() ? HexValue(uint8_t(run[k + 1])) : -1;
     size_t end = k + 2;
-    while (end < run.size() && uint8_t(run[end]) != 225)
+    while (end < run.size() && uint8_t(run[end]) != PageCode::RunEnd)
         ++end;
     const int16_t w = k + 2 < run.size() ? RichTextWidth(std::string_view(run).substr(k + 2, end - k - 2)) : 0;
     const int16_t x1 = GetX(), x2 = GetX() + w;
     const int16_t y1 = GetY() + s.Offset - s.Height / 4;
     const int16_t y2 = GetY() + s.Offset + s.Height + s.Height / 4;
     const bool colour = !IsTwoColour();
-    if (colour && code != 226 && !ZoomedPage() && fillColour >= 0 && fillColour <= 15) {
+    if (colour && code != PageCode::FramedRun && !ZoomedPage() && fillColour >= 0 && fillColour <= 15) {
         SetFillStyle(SolidFill, fillColour);
         Bar(x1, y1, x2, y2);
     }
-    if (!colour && code == 228) {
+    if (!colour && code == PageCode::ShadedRun) {
         SetFillStyle(SolidFill, ColourScheme.Paper);
         Bar(x1, y1, x2, y2);
     }
-    if ((code == 226 || code == 232) && !ZoomView)
+    if ((code == PageCode::FramedRun || code == PageCode::FilledFramedRun) && !ZoomView)
         Rectangle(x1, y1, x2, y2);
     SetFillStyle(SolidFill, ColourScheme.PanelFill);
 }
@@ -522,30 +518,229 @@ void Justify(RunState& s, int16_t font, int16_t width)
     // Every space of a run fits the table (a run has at most 255 bytes).
     size_t spaces[255];
     int n = 0;
-    for (size_t i = 0; i < run.size(); ++i)
-        if (run[i] == ' ')
-            spaces[n++] = i;
+    LineCursor c{run, 0, Walker::Justify};
+    LineToken t;
+    while (NextLineToken(c, t))
+        if (t.Code == PageCode::Space)
+            spaces[n++] = t.Start;
     const int32_t measured = RichTextWidth(run);
     SelectFont(font, HorizDir, 0);
-    // A line ending in 249 (the last or the second-to-last byte) is never stretched.
+    // A line ending in a full stop code (the last or the second-to-last byte) is never
+    // stretched.
     const size_t len = run.size();
-    if ((len >= 1 && uint8_t(run[len - 1]) == 249) || (len >= 2 && uint8_t(run[len - 2]) == 249))
+    if ((len >= 1 && uint8_t(run[len - 1]) == PageCode::FullStop) ||
+        (len >= 2 && uint8_t(run[len - 2]) == PageCode::FullStop))
         return;
     if (n == 0)
         return;
     // A line far wider than its target would lose its spaces altogether (or step back over
     // its words): every space keeps half its step.
-    if (uint8_t(run.back()) != 255)
+    if (uint8_t(run.back()) != PageCode::HardBlank)
         s.Extra = static_cast<int16_t>(std::max<int32_t>((target - measured) / n, -(s.Advance / 2)));
     int32_t r = (target - measured) % n;
     int front = 0, back = n - 1;
     while (r > 0) {
-        run[spaces[front++]] = 1;
+        run[spaces[front++]] = PageCode::JustifyFiller;
         --r;
         if (r > 0) {
-            run[spaces[back--]] = 1;
+            run[spaces[back--]] = PageCode::JustifyFiller;
             --r;
         }
+    }
+}
+
+// The run's set-up: its copy, its font's metrics, the pen, the leading font code and the
+// justification.
+void BeginRun(RunState& s, int16_t x, int16_t y, std::string_view text, int16_t font, int16_t width,
+              int16_t style)
+{
+    s.Run = std::string(text.substr(0, 255));
+    s.X0 = x;
+    s.Style = style;
+    s.Width = width;
+    s.RememberedFont = font;
+    const std::string& run = s.Run;
+    if (font == FittedTriplex) {
+        s.Font = 1;
+        SetFittedTriplex(s);
+    } else {
+        s.Font = font;
+        ReadMetrics(s);
+    }
+    MoveTo(x, y);
+    s.SavedColour = GetColor();
+
+    if (run.size() >= 2 && uint8_t(run[0]) == PageCode::LineFont && !ZoomView) {
+        int16_t f = HexValue(uint8_t(run[1]));
+        if (f >= 0 && f <= 12) {
+            if (IsShortScreen() && (f == 7 || f == 11 || f == 12))
+                f = 0;
+            SelectFont(f, HorizDir, f == 1 ? 1 : 0);
+        }
+    }
+    if (width > 0 && width <= 500)
+        Justify(s, s.Font, width);
+}
+
+// A text style code: fonts, colours, emphasis, underline, marks and pen moves. Gives the
+// byte to draw (a highlight colour code alone in its run is a character).
+uint8_t PerformTextStyle(RunState& s, const LineToken& t)
+{
+    const std::string& run = s.Run;
+    const uint8_t b = t.Code;
+    const bool parameter = t.End > t.Start + 1;
+    const uint8_t p = parameter ? uint8_t(run[t.Start + 1u]) : 0;
+    switch (b) {
+    case PageCode::PenToTop: MoveTo(s.X0, PageTop); break;
+    case PageCode::PenUp:
+    case PageCode::PenDown: MoveRel(0, b == PageCode::PenUp ? -1 : 1); break;
+    case PageCode::MonoBold:
+        if (IsTwoColour())
+            s.Bold = true;
+        break;
+    case PageCode::Emphasis:
+        if (s.Font == 1 || s.Font == 2)
+            s.Bold = true;
+        else
+            s.Style = 1;
+        break;
+    case PageCode::EndEmphasis:
+        s.Bold = false;
+        s.SecondSet = false;
+        s.Style = 0;
+        SetColor(ColourScheme.Ink);
+        CloseLink(s);
+        break;
+    case PageCode::FontSwitch:
+    case PageCode::LineFont:
+        if (parameter)
+            FontCode(s, p);
+        break;
+    case PageCode::SecondColours: s.SecondSet = true; break;
+    case PageCode::HighlightColour:
+        if (run.size() == 1)
+            return b;
+        if (parameter)
+            ColourScheme.HighlightFill = HexValue(p);
+        break;
+    case PageCode::HighPenUp:
+    case PageCode::HighPenDown:
+        if (!IsShortScreen())
+            MoveRel(0, b == PageCode::HighPenUp ? -3 : 3);
+        break;
+    case PageCode::LowPenUp:
+    case PageCode::LowPenDown:
+        if (IsShortScreen())
+            MoveRel(0, b == PageCode::LowPenUp ? -2 : 2);
+        break;
+    case PageCode::MarkOn:
+        if (IsTwoColour()) {
+            s.Underline = true;
+        } else {
+            s.SavedColour = GetColor();
+            SetColor(14);
+            s.Marked = true;
+        }
+        break;
+    case PageCode::UnderlineOn: s.Underline = true; break;
+    case PageCode::UnderlineOff:
+        s.Underline = false;
+        s.Marked = false;
+        if (!IsTwoColour())
+            SetColor(s.SavedColour);
+        break;
+    default:
+        if (b >= PageCode::Yellow && b <= PageCode::Grey && !IsTwoColour())
+            SetColor(ColourCodeTable[s.SecondSet ? 1 : 0][b - PageCode::Yellow]);
+        break;
+    }
+    return 0;
+}
+
+// An element drawn inside a line: flags, rules, symbols, the headline, the large initial
+// and boxed runs. Gives the byte to draw after it (a space for the symbols).
+uint8_t DrawRunElement(RunState& s, const LineToken& t)
+{
+    std::string& run = s.Run;
+    const ScreenMetricsType& m = ScreenMetrics;
+    switch (t.Code) {
+    case PageCode::Flag:
+        if (t.End > t.Start + 1 && !IsTwoColour()) {
+            const uint8_t selector = run[t.Start + 1u];
+            const int16_t px = GetX(), py = GetY();
+            FlagPictogram(selector, px, py + s.Offset + (selector == 'i' ? 0 : 1), 20);
+            SetFillStyle(SolidFill, 3);
+            SetColor(ColourScheme.Ink);
+            MoveTo(px + 20, py);
+        }
+        return 0;
+    case PageCode::Rule: {
+        const int16_t ry = GetY() + s.Offset + m.LineHeight / 2;
+        Line(s.X0, ry, s.X0 + ColumnPixels, ry);
+        return 0;
+    }
+    case PageCode::Tree: DrawTree(); return ' ';
+    case PageCode::DoubleTriangle: DrawDoubleTriangle(s.Offset); return ' ';
+    case PageCode::Telephone:
+        if (ZoomedPage())
+            return 'T';
+        DrawGlyph(GetX(), GetY() + s.Offset, PageCode::Telephone, 0, 0);
+        return ' ';
+    case PageCode::Headline: BoxedHeadline(s); return 0;
+    case PageCode::DoubleRule: {
+        const int16_t half = m.LineHeight / 2;
+        const int16_t y1 = GetY() + half + m.LineHeight / 8 + 1;
+        const int16_t y2 = GetY() + half + m.LineHeight / 4 + 1;
+        Line(s.X0, y1, s.X0 + ColumnPixels, y1);
+        Line(s.X0, y2, s.X0 + ColumnPixels, y2);
+        return 0;
+    }
+    case PageCode::LargeInitial: LargeInitial(s, t.Start); return 0;
+    case PageCode::FilledRun:
+    case PageCode::FramedRun:
+    case PageCode::ShadedRun:
+    case PageCode::FilledFramedRun: BoxedRun(s, t.Start); return 0;
+    case PageCode::SquareBullet: DrawSquareBullet(); return ' ';
+    case PageCode::RunEnd: return 0;
+    default: return t.Code;   // the page's own elements are characters in a line
+    }
+}
+
+// What one token of the run does, by its kind in the page code table; gives the byte to
+// draw (0: none).
+uint8_t PerformRunToken(RunState& s, const LineToken& t)
+{
+    switch (CodeRow(t.Code).Kind) {
+    case CodeKind::TextStyle: return PerformTextStyle(s, t);
+    case CodeKind::Element: return DrawRunElement(s, t);
+    case CodeKind::Link: OpenLink(s, t.Start); return 0;
+    default:
+        if (t.Code == PageCode::JustifyFiller) {
+            MoveRel(1, 0);
+            return ' ';
+        }
+        return t.Code == PageCode::FullStop ? '.' : t.Code;
+    }
+}
+
+// Draws one byte at the pen: a space, a character (blank while a link's sign is hidden), or
+// nothing for the other bytes below 33.
+void DrawRunByte(RunState& s, uint8_t b)
+{
+    if (b == ' ') {
+        CaptureWordEnd();
+        MarkBehind(s, int16_t(s.Advance + s.Extra));
+        MoveRel(s.Advance + s.Extra, 0);
+    } else if (b > 32 && s.Hidden > 0) {
+        --s.Hidden;
+        const char glyph[1] = {static_cast<char>(b)};
+        MoveRel(StrokedFont(s.Font) ? TextWidth(std::string_view(glyph, 1)) : s.Advance, 0);
+    } else if (b > 32) {
+        if (s.Marked) {
+            const char glyph[1] = {static_cast<char>(b)};
+            MarkBehind(s, StrokedFont(s.Font) ? TextWidth(std::string_view(glyph, 1)) : s.Advance);
+        }
+        DrawCharacter(s, b);
     }
 }
 
@@ -565,227 +760,25 @@ FontMetricsType FontMetrics(int16_t font)
 void DrawRichText(int16_t x, int16_t y, std::string_view text, int16_t font, int16_t width, int16_t style)
 {
     RunState s;
-    s.Run = std::string(text.substr(0, 255));
-    s.X0 = x;
-    s.Style = style;
-    s.Width = width;
-    s.RememberedFont = font;
-    std::string& run = s.Run;
-    const ScreenMetricsType& m = ScreenMetrics;
-    const ColourSchemeType& c = ColourScheme;
-
     const bool cursorShown = HideForDrawing();
-    if (font == FittedTriplex) {
-        s.Font = 1;
-        SetFittedTriplex(s);
-    } else {
-        s.Font = font;
-        ReadMetrics(s);
-    }
-    MoveTo(x, y);
-    s.SavedColour = GetColor();
-
-    if (run.size() >= 2 && uint8_t(run[0]) == 28 && !ZoomView) {
-        int16_t f = HexValue(uint8_t(run[1]));
-        if (f >= 0 && f <= 12) {
-            if (IsShortScreen() && (f == 7 || f == 11 || f == 12))
-                f = 0;
-            SelectFont(f, HorizDir, f == 1 ? 1 : 0);
-        }
-    }
-    if (width > 0 && width <= 500)
-        Justify(s, s.Font, width);
-
-    for (size_t k = 0; k < run.size(); ++k) {
-        uint8_t b = run[k];
-        switch (b) {
-        case 1:
-            MoveRel(1, 0);
-            b = ' ';
+    BeginRun(s, x, y, text, font, width, style);
+    LineCursor c{s.Run, 0, Walker::Renderer};
+    LineToken t;
+    while (NextLineToken(c, t)) {
+        DrawRunByte(s, PerformRunToken(s, t));
+        // The parameters of a large initial, and a flag's selector on two-colour screens,
+        // are drawn as fixed blanks.
+        const bool blanks = t.Code == PageCode::LargeInitial ||
+                            (t.Code == PageCode::Flag && IsTwoColour());
+        for (uint32_t k = t.Start + (t.Code == PageCode::Flag ? 1u : 2u); blanks && k < t.End; ++k)
+            DrawRunByte(s, PageCode::FixedBlank);
+        if (t.Code == PageCode::Headline)
             break;
-        case 3:
-            if (k + 1 < run.size()) {
-                if (IsTwoColour()) {
-                    run[k + 1] = static_cast<char>(219);
-                } else {
-                    const uint8_t selector = run[++k];
-                    const int16_t px = GetX(), py = GetY();
-                    FlagPictogram(selector, px, py + s.Offset + (selector == 'i' ? 0 : 1), 20);
-                    SetFillStyle(SolidFill, 3);
-                    SetColor(c.Ink);
-                    MoveTo(px + 20, py);
-                }
-            }
-            b = 0;
-            break;
-        case 6:
-            MoveTo(s.X0, PageTop);
-            b = 0;
-            break;
-        case 7:
-        case 8:
-            MoveRel(0, b == 7 ? -1 : 1);
-            b = 0;
-            break;
-        case 14:
-            OpenLink(s, k);
-            b = 0;
-            break;
-        case 15:
-            if (IsTwoColour())
-                s.Bold = true;
-            b = 0;
-            break;
-        case 16:
-            if (s.Font == 1 || s.Font == 2)
-                s.Bold = true;
-            else
-                s.Style = 1;
-            b = 0;
-            break;
-        case 17:
-            s.Bold = false;
-            s.SecondSet = false;
-            s.Style = 0;
-            SetColor(c.Ink);
-            CloseLink(s);
-            b = 0;
-            break;
-        case 18: case 19: case 20: case 21: case 22: case 23: case 24: case 25:
-            if (!IsTwoColour())
-                SetColor(ColourCodeTable[s.SecondSet ? 1 : 0][b - 18]);
-            b = 0;
-            break;
-        case 27:
-        case 28:
-            if (k + 1 < run.size())
-                FontCode(s, uint8_t(run[++k]));
-            b = 0;
-            break;
-        case 30:
-            s.SecondSet = true;
-            b = 0;
-            break;
-        case 95: {
-            const int16_t ry = GetY() + s.Offset + m.LineHeight / 2;
-            Line(s.X0, ry, s.X0 + ColumnPixels, ry);
-            b = 0;
-            break;
-        }
-        case 127:
-            DrawTree();
-            b = ' ';
-            break;
-        case 157:
-            DrawDoubleTriangle(s.Offset);
-            b = ' ';
-            break;
-        case 158:
-            if (run.size() > 1) {
-                if (k + 1 < run.size())
-                    ColourScheme.HighlightFill = HexValue(uint8_t(run[++k]));
-                b = 0;
-            }
-            break;
-        case 195:
-            if (ZoomedPage()) {
-                b = 'T';
-            } else {
-                DrawGlyph(GetX(), GetY() + s.Offset, 195, 0, 0);
-                b = ' ';
-            }
-            break;
-        case 199:
-            BoxedHeadline(s);
-            k = run.size();
-            b = 0;
-            break;
-        case 202:
-        case 203:
-            if (!IsShortScreen())
-                MoveRel(0, b == 202 ? -3 : 3);
-            b = 0;
-            break;
-        case 204:
-            if (IsTwoColour()) {
-                s.Underline = true;
-            } else {
-                s.SavedColour = GetColor();
-                SetColor(14);
-                s.Marked = true;
-            }
-            b = 0;
-            break;
-        case 205: {
-            const int16_t half = m.LineHeight / 2;
-            const int16_t y1 = GetY() + half + m.LineHeight / 8 + 1;
-            const int16_t y2 = GetY() + half + m.LineHeight / 4 + 1;
-            Line(s.X0, y1, s.X0 + ColumnPixels, y1);
-            Line(s.X0, y2, s.X0 + ColumnPixels, y2);
-            b = 0;
-            break;
-        }
-        case 206:
-            s.Underline = true;
-            b = 0;
-            break;
-        case 207:
-            s.Underline = false;
-            s.Marked = false;
-            if (!IsTwoColour())
-                SetColor(s.SavedColour);
-            b = 0;
-            break;
-        case 218:
-            LargeInitial(s, k);
-            if (k + 1 < run.size())
-                ++k;
-            b = 0;
-            break;
-        case 224: case 226: case 228: case 232:
-            BoxedRun(s, k);
-            if (k + 1 < run.size())
-                ++k;
-            b = 0;
-            break;
-        case 225:
-            b = 0;
-            break;
-        case 242:
-        case 243:
-            if (IsShortScreen())
-                MoveRel(0, b == 242 ? -2 : 2);
-            b = 0;
-            break;
-        case 249:
-            b = '.';
-            break;
-        case 254:
-            DrawSquareBullet();
-            b = ' ';
-            break;
-        default:
-            break;
-        }
-        if (b == ' ') {
-            CaptureWordEnd();
-            MarkBehind(s, int16_t(s.Advance + s.Extra));
-            MoveRel(s.Advance + s.Extra, 0);
-        } else if (b > 32 && s.Hidden > 0) {
-            --s.Hidden;
-            const char glyph[1] = {static_cast<char>(b)};
-            MoveRel(StrokedFont(s.Font) ? TextWidth(std::string_view(glyph, 1)) : s.Advance, 0);
-        } else if (b > 32) {
-            if (s.Marked) {
-                const char glyph[1] = {static_cast<char>(b)};
-                MarkBehind(s, StrokedFont(s.Font) ? TextWidth(std::string_view(glyph, 1)) : s.Advance);
-            }
-            DrawCharacter(s, b);
-        }
     }
     CaptureWordEnd();
     if (s.Font == 1)
-        SetUserCharSize(m.FontMultX, m.FontDivX, m.FontMultY, m.FontDivY);
+        SetUserCharSize(ScreenMetrics.FontMultX, ScreenMetrics.FontDivX, ScreenMetrics.FontMultY,
+                        ScreenMetrics.FontDivY);
     ShowAfterDrawing(cursorShown);
 }
 
@@ -830,7 +823,7 @@ int16_t RichTextWidth(std::string_view text)
 
 void DrawGlyph(int16_t x, int16_t y, uint8_t ch, int16_t font, int16_t style)
 {
-    if (ch == 255 || ch == 219 || ch < 32)
+    if (ch == PageCode::HardBlank || ch == PageCode::FixedBlank || ch < 32)
         return;
     const int16_t colour = GetColor();
     const int g = ch - 32;
@@ -911,7 +904,7 @@ static void CaptureFittedText(std::string_view text, int16_t x, int16_t y, int16
     for (size_t k = 0; k < text.size(); ++k) {
         const uint8_t ch = uint8_t(text[k]);
         const int16_t step = TextAdvance(text.substr(k, 1));
-        if (ch == ' ' || ch == 219 || ch == 255)
+        if (ch == ' ' || ch == PageCode::FixedBlank || ch == PageCode::HardBlank)
             CaptureWordEnd();
         else
             CaptureGlyph(ch, left, y, step, height);
@@ -959,7 +952,7 @@ void DrawCentredText(std::string_view text, int16_t line, int16_t y, int16_t cen
     TextSettingsType before;
     GetTextSettings(&before);
     const int16_t font = CurrentFont;
-    if (text.size() >= 2 && uint8_t(text[0]) == 27) {
+    if (text.size() >= 2 && uint8_t(text[0]) == PageCode::FontSwitch) {
         const uint8_t p = text[1];
         if ((p >= '0' && p <= '9') || (p >= 'a' && p <= 'f'))
             SelectFont(HexValue(p), HorizDir, 0);

@@ -244,14 +244,16 @@ TEST_F(ChartsTest, BoardPutsBackTheCurrentPosition)
         Start(adapter);
         UsePages({PageText(""), PageText(""), PageText(""), PageText("\xF0" "2,3,1,3,0,0,0,40,0.\r\nTexto\r\n")});
         const PageRange r = LoadPage(1);
-        Page.Pos = r.Start;
-        Page.End = r.End;
-        ASSERT_EQ(PageByte(Page.Pos), 0xF0);
+        const PageBytes bytes = SectionBytes();
+        TokenCursor walk = PageWalk(r.Start, r.End, Walker::Test);
+        PageToken board;
+        ASSERT_TRUE(NextToken(bytes, walk, board));
+        ASSERT_EQ(board.Code, PageCode::Board);
         MoveTo(13, 77);
-        BoardCode();
+        BoardCode(bytes, board);
         EXPECT_EQ(GetX(), 13) << int(adapter);
         EXPECT_EQ(GetY(), 77) << int(adapter);
-        EXPECT_EQ(PageByte(Page.Pos), '.') << int(adapter);
+        EXPECT_EQ(bytes[board.End - 1u], '.') << int(adapter);
     }
 }
 
