@@ -12,6 +12,7 @@
 #include "platform/script.h"
 #include "platform/textscreen.h"
 #include "print/command.h"
+#include "shell/commands.h"
 #include "shell/mainloop.h"
 #include "shell/navigator.h"
 #include "shell/settings.h"

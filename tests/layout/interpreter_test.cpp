@@ -2,7 +2,7 @@
 
 #include "base/navigation.h"
 #include "layout/placement.h"
-#include "shell/mainloop.h"
+#include "shell/commands.h"
 #include "page_fixture.h"
 #include "picture_files.h"
 
