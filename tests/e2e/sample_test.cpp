@@ -1,8 +1,10 @@
 // Scripted headless runs over the sample issue: what a reader meets in it, on its own pages.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "e2e_run.h"
 
@@ -88,6 +90,43 @@ TEST(SampleE2E, TitlesOnTheContentsAndTheIndexAreLinks)
                  {"c05.json", "CurrentPage", "29"},   {"c05.json", "HistoryDepth", "2"},
                  {"c06.json", "CurrentPage", "29"},   {"c06.json", "HistoryDepth", "2"},
              });
+}
+
+// Pixels of one colour in the rectangle x1..x2, y1..y2 of a screenshot; -1 when it cannot be read.
+int CountColour(const fs::path& png, int x1, int y1, int x2, int y2, uint8_t r, uint8_t g, uint8_t b)
+{
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, png.c_str()))
+        return -1;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+        return -1;
+    int n = 0;
+    for (int y = y1; y <= y2 && y < int(image.height); ++y)
+        for (int x = x1; x <= x2 && x < int(image.width); ++x) {
+            const uint8_t* p = &rgb[(size_t(y) * image.width + size_t(x)) * 3];
+            n += p[0] == r && p[1] == g && p[2] == b;
+        }
+    return n;
+}
+
+// The board's lower panel has its inner frame line 10 pixels inside its edges (x 30 and
+// 609 on a 640-pixel screen): the white text of the two columns stays clear of both, on
+// 350 and 480 lines, and the right-hand panel above holds text.
+TEST(SampleE2E, BoardTextStaysInsideItsPanels)
+{
+    struct Case { const char* Options; int TextTop, TextBottom, PanelTop, PanelBottom; };
+    for (const Case& c : {Case{"", 200, 320, 40, 110}, Case{"/V", 200, 440, 50, 140}}) {
+        ReaderRun r = RunOnSample("sample_board", c.Options);
+        ASSERT_EQ(r.ExitCode, 0) << e2e::Slurp(r.Dir / "out.txt");
+        const fs::path shot = r.Dir / "board.png";
+        EXPECT_GT(CountColour(shot, 40, c.TextTop, 600, c.TextBottom, 255, 255, 255), 1000) << c.Options;
+        EXPECT_EQ(CountColour(shot, 28, c.TextTop, 32, c.TextBottom, 255, 255, 255), 0) << c.Options;
+        EXPECT_EQ(CountColour(shot, 607, c.TextTop, 611, c.TextBottom, 255, 255, 255), 0) << c.Options;
+        EXPECT_GT(CountColour(shot, 340, c.PanelTop, 600, c.PanelBottom, 255, 255, 255), 100) << c.Options;
+    }
 }
 
 }  // namespace
