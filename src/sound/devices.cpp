@@ -157,25 +157,59 @@ uint8_t SelectDevice(uint16_t deviceNumber)
     return row;
 }
 
-bool MixesStereo(uint8_t outputType)
-{
-    return outputType == OutputStereoConverters || outputType == OutputStereoOnOne;
-}
-
 void PrepareDevice(uint8_t row)
 {
     OutputPorts.Port = DeviceTable[row].Port;
     OutputPorts.Port2 = DeviceTable[row].Port2;
-    if (DeviceTable[row].Output == OutputDisney) {
-        DisneyControlPort = static_cast<uint16_t>(DeviceTable[row].Port + 2);
-        OutPort(DisneyControlPort, 0x04);
-    }
+    const OutputDevice& device = OutputDeviceOf(DeviceTable[row].Output);
+    if (device.Prepare != nullptr)
+        device.Prepare(DeviceTable[row].Port);
 }
 
 void ReleaseDevice(uint8_t row)
 {
-    if (DeviceTable[row].Output == OutputDisney && DisneyControlPort != 0)
+    const OutputDevice& device = OutputDeviceOf(DeviceTable[row].Output);
+    if (device.Release != nullptr)
+        device.Release();
+}
+
+void PrepareDisney(uint16_t port)
+{
+    DisneyControlPort = static_cast<uint16_t>(port + 2);
+    OutPort(DisneyControlPort, 0x04);
+}
+
+void ReleaseDisney()
+{
+    if (DisneyControlPort != 0)
         OutPort(DisneyControlPort, 0x0C);
+}
+
+void SpeakerHostPorts(uint16_t ports[2])
+{
+    ports[0] = 0x42;
+}
+
+void SoundBlasterHostPorts(uint16_t ports[2])
+{
+    ports[0] = static_cast<uint16_t>(OutputPorts.Port + 0x0C);
+}
+
+void FirstPortHostPorts(uint16_t ports[2])
+{
+    ports[0] = OutputPorts.Port;
+}
+
+void BothPortsHostPorts(uint16_t ports[2])
+{
+    ports[0] = OutputPorts.Port;
+    ports[1] = OutputPorts.Port2;
+}
+
+// The host takes the plug's data port, which holds the right sample last, for both.
+void StereoOnOneHostPorts(uint16_t ports[2])
+{
+    ports[0] = ports[1] = OutputPorts.Port;
 }
 
 void OutputSpeakerSample(int8_t s)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sound/player.h"
+#include "sound/module.h"
 
 VoiceState Voices[4];
 SequencerState Sequencer;

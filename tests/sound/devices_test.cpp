@@ -1,5 +1,6 @@
 #include "module_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -122,6 +123,33 @@ TEST_F(DevicesTest, SelectionSkipsAbsentRows)
     EXPECT_TRUE(MixesStereo(OutputStereoConverters));
     EXPECT_TRUE(MixesStereo(OutputStereoOnOne));
     EXPECT_FALSE(MixesStereo(OutputConverter));
+}
+
+// Every kind of row has its entry in the output devices, which puts a sample out through
+// the one method its mix needs and tells the host where to listen; a kind no entry has
+// plays nothing, and each entry has a per-sample routine of its own.
+TEST_F(DevicesTest, EveryRowKindHasAnOutputDevice)
+{
+    for (int row = 0; row < DeviceCount; ++row) {
+        const OutputDevice& d = OutputDeviceOf(DeviceTable[row].Output);
+        EXPECT_EQ(d.Output, DeviceTable[row].Output) << row;
+        if (d.Output == OutputNone) {
+            EXPECT_EQ(d.PutMono, nullptr) << row;
+            EXPECT_EQ(d.PutStereo, nullptr) << row;
+            continue;
+        }
+        EXPECT_EQ(d.Stereo, d.PutStereo != nullptr) << row;
+        EXPECT_EQ(!d.Stereo, d.PutMono != nullptr) << row;
+        EXPECT_NE(d.HostPorts, nullptr) << row;
+    }
+    EXPECT_EQ(OutputDeviceOf(3).Output, OutputNone);
+    EXPECT_EQ(OutputDeviceOf(6).Output, OutputNone);
+    std::vector<SampleRoutine> routines;
+    for (const OutputDevice& d : OutputDevices) {
+        const SampleRoutine r = SampleRoutineFor(d.Output);
+        EXPECT_EQ(std::count(routines.begin(), routines.end(), r), 0) << int(d.Output);
+        routines.push_back(r);
+    }
 }
 
 TEST_F(DevicesTest, SpeakerTableShape)
