@@ -9,9 +9,20 @@ Module.arguments = ['--issue=/issue', '--printer=/print/PRN.txt'];
 // "?seed=N" fixes the random numbers, as --seed does (the browser test compares with headless runs).
 const readerSeed = new URLSearchParams(location.search).get('seed');
 if (readerSeed !== null && /^[0-9]{1,10}$/.test(readerSeed)) Module.arguments.push('--seed=' + readerSeed);
+// "#page=N" opens that page once the sound is chosen; "&adapter=ega" (cga, hercules, pc3270,
+// vga) picks the graphics adapter.
+const readerAddress = new URLSearchParams(location.hash.slice(1));
+if (/^(-1|[0-9]{1,5})$/.test(readerAddress.get('page') || '')) Module.arguments.push('--page=' + readerAddress.get('page'));
+if (/^(vga|ega|cga|hercules|pc3270)$/.test(readerAddress.get('adapter') || ''))
+  Module.arguments.push('--adapter=' + readerAddress.get('adapter'));
 
 Module.readerPage = (function () {
   const events = [];
+  let wake = null;   // ends the program's current wait early
+  function queue(e) {
+    events.push(e);
+    if (wake) wake();
+  }
   let canvas = null;
   let context = null;
   let image = null;
@@ -48,7 +59,7 @@ Module.readerPage = (function () {
     startSound();
     page.lastKey = performance.now();
     if (e.key === 'F12') {
-      events.push({ kind: 6 });
+      queue({ kind: 6 });
       e.preventDefault();
       return;
     }
@@ -64,12 +75,12 @@ Module.readerPage = (function () {
     const prefix = alt && !ctrl ? 'Alt+' : ctrl && !alt ? 'Ctrl+' : shift ? 'Shift+' : '';
     const named = namedKeys[e.key];
     if (named) {
-      events.push({ kind: 1, text: prefix + named });
+      queue({ kind: 1, text: prefix + named });
     } else if (alt !== ctrl && /^(Key[A-Z]|Digit[0-9]|Space)$/.test(e.code)) {
       // Ctrl and Alt with a letter, digit or space give no text; the BIOS codes come from the key.
-      events.push({ kind: 1, text: prefix + (e.code === 'Space' ? 'Space' : e.code.slice(-1).toLowerCase()) });
+      queue({ kind: 1, text: prefix + (e.code === 'Space' ? 'Space' : e.code.slice(-1).toLowerCase()) });
     } else if ([...e.key].length === 1 && !alt && !ctrl) {
-      events.push({ kind: 2, text: e.key });
+      queue({ kind: 2, text: e.key });
     } else {
       return;
     }
@@ -78,7 +89,7 @@ Module.readerPage = (function () {
 
   function pointerEvent(kind, e, extra) {
     const r = canvas.getBoundingClientRect();
-    events.push(Object.assign({
+    queue(Object.assign({
       kind: kind, x: Math.round(e.clientX - r.left), y: Math.round(e.clientY - r.top),
       width: Math.round(r.width), height: Math.round(r.height),
     }, extra));
@@ -110,17 +121,38 @@ Module.readerPage = (function () {
     if (!canvas) return false;
     context = canvas.getContext('2d');
     window.addEventListener('keydown', onKey);
-    canvas.addEventListener('mousemove', (e) => pointerEvent(3, e, {}));
-    canvas.addEventListener('mousedown', (e) => onButton(e, true));
-    window.addEventListener('mouseup', (e) => onButton(e, false));
+    // The mouse here; fingers and pens in controls.js.
+    canvas.addEventListener('pointermove', (e) => { if (e.pointerType === 'mouse') pointerEvent(3, e, {}); });
+    canvas.addEventListener('pointerdown', (e) => { if (e.pointerType === 'mouse') onButton(e, true); });
+    window.addEventListener('pointerup', (e) => { if (e.pointerType === 'mouse') onButton(e, false); });
     canvas.addEventListener('contextmenu', (e) => e.preventDefault());
     canvas.addEventListener('wheel', (e) => {
-      if (e.deltaY !== 0) events.push({ kind: 5, steps: e.deltaY < 0 ? 1 : -1 });
+      if (e.deltaY !== 0) queue({ kind: 5, steps: e.deltaY < 0 ? 1 : -1 });
       e.preventDefault();
     }, { passive: false });
     const prompt = document.getElementById('sound');
     if (prompt) prompt.addEventListener('click', startSound);
+    if (Module.readerControls) Module.readerControls.open();
     return true;
+  };
+
+  // The page's own controls give the reader keys, text and pointer events through these.
+  page.activate = startSound;
+  page.pushKey = function (name) {
+    page.lastKey = performance.now();
+    queue({ kind: 1, text: name });
+  };
+  page.pushText = function (text) {
+    page.lastKey = performance.now();
+    for (const c of text) queue({ kind: 2, text: c });
+  };
+  page.pointer = function (kind, clientX, clientY, extra) {
+    pointerEvent(kind, { clientX: clientX, clientY: clientY }, extra);
+  };
+  // What a tap at framebuffer pixel (x, y) is for: 0 a click there (a link, the key bar, a
+  // dialog), 1 a page turn, 2 a key (the title screen).
+  page.tapMeaning = function (x, y) {
+    return Module._WebTapMeaning ? Module._WebTapMeaning(x, y) : 0;
   };
 
   // Writes the next event into the WebEvent record at ptr; 0 when there is none, or when
@@ -161,54 +193,113 @@ Module.readerPage = (function () {
     context.putImageData(image, 0, 0);
     page.pictures++;
     page.lastPicture = performance.now();
+    if (Module.readerControls) Module.readerControls.pictureShown();
   };
 
   page.audioState = () => (audio ? audio.state : 'none');
 
+  // The program's waits (Asyncify): a timer, ended early by the next input event.
+  page.sleep = function (ms) {
+    return new Promise((resolve) => {
+      const timer = setTimeout(done, ms);
+      function done() {
+        clearTimeout(timer);
+        wake = null;
+        resolve();
+      }
+      wake = done;
+    });
+  };
+
+  // The music plays in an AudioWorklet, on the browser's audio thread, from blocks of samples
+  // that the page makes ahead (only while the program waits, which it does at least once a
+  // frame) and posts to it: no SharedArrayBuffer, so the page needs no special headers.
+  const WorkletCode = `
+    class ReaderStream extends AudioWorkletProcessor {
+      constructor() {
+        super();
+        this.blocks = [];
+        this.at = 0;
+        this.port.onmessage = (e) => { if (e.data === 'clear') this.blocks = []; else this.blocks.push(e.data); };
+      }
+      process(inputs, outputs) {
+        const left = outputs[0][0], right = outputs[0][1] || outputs[0][0];
+        let i = 0;
+        while (i < left.length && this.blocks.length) {
+          const block = this.blocks[0];
+          const n = Math.min(left.length - i, block.length / 2 - this.at);
+          for (let k = 0; k < n; ++k, ++i) {
+            left[i] = block[2 * (this.at + k)];
+            right[i] = block[2 * (this.at + k) + 1];
+          }
+          this.at += n;
+          if (this.at * 2 >= block.length) { this.blocks.shift(); this.at = 0; }
+        }
+        for (; i < left.length; ++i) { left[i] = 0; right[i] = 0; }
+        return true;
+      }
+    }
+    registerProcessor('reader-stream', ReaderStream);`;
+  const AheadSeconds = 0.25;   // what the worklet holds: more than the longest page drawing
+  let sentFrames = 0, feeding = 0;
+
+  function feedAudio() {
+    if (!audio || !audioNode || audio.state !== 'running') return;
+    const rate = audio.sampleRate;
+    // Frames played so far are the context's time; keep AheadSeconds more in the worklet.
+    if (sentFrames < audio.currentTime * rate) sentFrames = Math.floor(audio.currentTime * rate);
+    let wanted = Math.floor((audio.currentTime + AheadSeconds) * rate) - sentFrames;
+    let loudest = page.loudest;
+    while (wanted > 0) {
+      const frames = Math.min(wanted, 4096);
+      const at = Module._WebFillAudio(frames) >> 1;
+      const block = new Float32Array(frames * 2);
+      for (let i = 0; i < frames * 2; ++i) {
+        const v = page.ended ? 0 : HEAP16[at + i];
+        block[i] = v / 32768;
+        loudest = Math.max(loudest, Math.abs(v));
+      }
+      audioNode.port.postMessage(block, [block.buffer]);
+      sentFrames += frames;
+      wanted -= frames;
+    }
+    page.loudest = loudest;
+  }
+
   page.closeAudio = function () {
+    if (feeding) clearInterval(feeding);
+    feeding = 0;
     if (audioNode) audioNode.disconnect();
     if (audio) audio.close();
     audio = null;
     audioNode = null;
   };
 
-  page.openAudio = function (rate, bufferFrames) {
+  page.openAudio = function (rate) {
     page.closeAudio();
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return false;
+    let context;
     try {
-      audio = new Context({ sampleRate: rate });
+      context = new Context({ sampleRate: rate });
     } catch (e) {
-      audio = null;
       return false;
     }
-    // The node runs on the page's thread, so only while the program waits: a large
-    // buffer carries the music over the time a page takes to draw.
-    let size = 4096;
-    while (size < bufferFrames && size < 16384) size *= 2;
-    audioNode = audio.createScriptProcessor(size, 0, 2);
-    audioNode.onaudioprocess = (e) => {
-      const out = e.outputBuffer;
-      const left = out.getChannelData(0), right = out.getChannelData(1);
-      if (page.ended) {
-        left.fill(0);
-        right.fill(0);
-        return;
-      }
-      const at = Module._WebFillAudio(out.length) >> 1;
-      const samples = HEAP16;
-      let loudest = page.loudest;
-      for (let i = 0; i < out.length; ++i) {
-        const l = samples[at + 2 * i], r = samples[at + 2 * i + 1];
-        left[i] = l / 32768;
-        right[i] = r / 32768;
-        loudest = Math.max(loudest, Math.abs(l), Math.abs(r));
-      }
-      page.loudest = loudest;
-    };
-    audioNode.connect(audio.destination);
+    if (!context.audioWorklet) {
+      context.close();
+      return false;
+    }
+    audio = context;
+    sentFrames = 0;
+    const url = URL.createObjectURL(new Blob([WorkletCode], { type: 'text/javascript' }));
+    context.audioWorklet.addModule(url).then(() => {
+      URL.revokeObjectURL(url);
+      if (context !== audio) return;
+      audioNode = new AudioWorkletNode(context, 'reader-stream', { numberOfInputs: 0, outputChannelCount: [2] });
+      audioNode.connect(context.destination);
+      feeding = setInterval(feedAudio, 10);
+    }).catch((e) => console.warn('reader: no music', e));
     // The prompt stays while the browser keeps the audio from starting.
-    const context = audio;
     context.onstatechange = () => {
       if (context === audio) soundPrompt(context.state === 'suspended');
     };

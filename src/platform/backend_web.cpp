@@ -6,8 +6,10 @@
 
 #include <emscripten.h>
 
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/script.h"
 
 namespace {
 
@@ -19,6 +21,7 @@ struct WebEvent {
 };
 
 bool Open = false;
+double LastActivity = 0;   // emscripten_get_now() of the last input event or changed picture
 AudioFill AudioSource = nullptr;
 constexpr int MaxAudioFrames = 16384;
 int16_t AudioFrames[MaxAudioFrames * 2];
@@ -33,6 +36,7 @@ EM_JS(void, WebShowPicture, (const uint32_t* pixels, int width, int height, uint
 });
 EM_JS(int, WebOpenAudio, (int rate, int bufferFrames), { return Module.readerPage.openAudio(rate, bufferFrames) ? 1 : 0; });
 EM_JS(void, WebCloseAudio, (), { Module.readerPage.closeAudio(); });
+EM_ASYNC_JS(void, WebSleep, (int ms), { await Module.readerPage.sleep(ms); });
 
 // Called by the page's audio node for the next frames; the page copies them from the result.
 extern "C" EMSCRIPTEN_KEEPALIVE int16_t* WebFillAudio(int frames)
@@ -43,6 +47,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE int16_t* WebFillAudio(int frames)
     else
         for (int i = 0; i < frames * 2; ++i) AudioFrames[i] = 0;
     return AudioFrames;
+}
+
+// The page's questions and requests: the page on the screen (for the address), whether a tap
+// at a framebuffer pixel is a click, and a page to go to (the browser's Back and Forward).
+extern "C" EMSCRIPTEN_KEEPALIVE int WebPageOnScreen() { return PageOnScreen ? PageOnScreen() : NoPageOnScreen; }
+extern "C" EMSCRIPTEN_KEEPALIVE int WebTapMeaning(int x, int y) { return int(MeaningOfTap ? MeaningOfTap(x, y) : TapMeaning::Click); }
+extern "C" EMSCRIPTEN_KEEPALIVE void WebGoToPage(int page) { RequestPage(page); }
+// The reader's state as a headless script's "state" writes it (for the page's tests).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* WebReaderState()
+{
+    static std::string json;
+    json = DescribeReaderState ? DescribeReaderState() : "{}";
+    return json.c_str();
 }
 
 bool OpenDisplay(std::string& error)
@@ -70,6 +87,7 @@ void PumpDisplayEvents()
     // The page hands over keys only while the BIOS buffer has room: the program sees the
     // page's events in bursts, between its waits, and a burst must not overflow the buffer.
     while (WebNextEvent(&e, KeyBufferSize - KeysInBuffer())) {
+        LastActivity = emscripten_get_now();
         switch (e.Kind) {
         case WebKey:
             HostKeyByName(e.Text);
@@ -98,13 +116,27 @@ void PumpDisplayEvents()
 
 void ShowPicture(const uint32_t* pixels, int width, int height, uint32_t border, bool changed)
 {
-    if (Open) WebShowPicture(pixels, width, height, border, changed ? 1 : 0);
+    if (!Open) return;
+    if (changed) LastActivity = emscripten_get_now();
+    WebShowPicture(pixels, width, height, border, changed ? 1 : 0);
 }
 
-// The browser runs the page only while the program waits here.
+// The browser runs the page only while the program waits here, and a browser timer waits at
+// least about 4 ms. While the reader works (a picture or an input came in the last quarter of a
+// second), a wait shorter than that passes here, as long as the browser had its turn less than
+// a frame ago; other waits go to the browser, which ends them early when input arrives (the
+// caller goes on waiting for what is left, so no wait is cut short).
 void WaitHost(int microseconds)
 {
-    emscripten_sleep(unsigned((microseconds + 999) / 1000));
+    constexpr double FrameMs = 1000.0 / 60, TimerMs = 4, BusyMs = 250;
+    static double yieldedAt = 0;
+    const double now = emscripten_get_now(), ms = microseconds / 1000.0;
+    if (now - LastActivity < BusyMs && ms < TimerMs && now - yieldedAt < FrameMs) {
+        while (emscripten_get_now() < now + ms) {}
+        return;
+    }
+    WebSleep(int(ms + 0.999));
+    yieldedAt = emscripten_get_now();
 }
 
 bool StartAudioOutput() { return true; }

@@ -27,8 +27,13 @@
 #include <unistd.h>
 
 HostOptions Host;
+int (*PageOnScreen)() = nullptr;
+TapMeaning (*MeaningOfTap)(int x, int y) = nullptr;
 
 namespace {
+
+bool PageAsked = false;
+int16_t AskedPage = 0;
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -164,6 +169,17 @@ bool TakeHostOptions(int argc, char** argv, std::vector<std::string>& dosArgs, s
                 error = "option --scale takes sharp, smooth or nearest, not '" + value + "'";
                 return false;
             }
+        } else if (name == "--page") {
+            if (!needValue()) return false;
+            char* end;
+            errno = 0;
+            const long page = std::strtol(value.c_str(), &end, 10);
+            if (*end || errno || value.empty() || page < -1 || page > 32767) {
+                error = "option --page takes a page number from -1 to 32767, not '" + value + "'";
+                return false;
+            }
+            Host.Page = int16_t(page);
+            Host.PageGiven = true;
         } else if (name == "--seed") {
             if (!needValue()) return false;
             char* end;
@@ -184,6 +200,23 @@ bool TakeHostOptions(int argc, char** argv, std::vector<std::string>& dosArgs, s
 }
 
 static WindowSizeType AskedWindowSize = {WindowOpenWidth, WindowOpenHeight};
+
+void RequestPage(int page)
+{
+    if (page < -32768 || page > 32767) return;
+    AskedPage = int16_t(page);
+    PageAsked = true;
+}
+
+bool PageRequested() { return PageAsked; }
+
+bool TakeRequestedPage(int16_t& page)
+{
+    if (!PageAsked) return false;
+    PageAsked = false;
+    page = AskedPage;
+    return true;
+}
 
 bool StartHost(std::string& error)
 {

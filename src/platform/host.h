@@ -29,6 +29,23 @@ bool StartHost(std::string& error);
 // second and only when the picture changed; headless: nothing.
 void PresentScreen();
 
+// A page the host asks for (the browser's Back and Forward buttons): the main loop goes
+// there when it next waits for a command, if the issue has that page.
+void RequestPage(int page);
+bool PageRequested();
+bool TakeRequestedPage(int16_t& page);
+
+// What the host asks of the reader, installed by the shell at start-up. PageOnScreen: the
+// page the main loop shows and waits on, or NoPageOnScreen (the title screen, a menu, a
+// dialog). MeaningOfTap: what a tap at framebuffer pixel (x, y) is for: a click on what
+// stands there (a link, the key bar, a dialog), a page turn (a page waiting for a command,
+// away from its links), or a key (the title screen, which waits for one). Without the
+// shell: no page, and every tap is a click.
+constexpr int NoPageOnScreen = -32768;
+enum class TapMeaning { Click = 0, TurnPage = 1, Key = 2 };
+extern int (*PageOnScreen)();
+extern TapMeaning (*MeaningOfTap)(int x, int y);
+
 
 // Where the picture goes in a window's output of the given size: the largest 4:3
 // rectangle, centred; the rest is border. Every mode fills it, as on a monitor.

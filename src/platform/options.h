@@ -22,6 +22,8 @@ struct HostOptions {
     WindowScaling Scaling = WindowScaling::Sharp;   // --scale=sharp|smooth|nearest
     bool RawShots = false;       // --raw-shots: F12 saves the framebuffer as it is
     bool SeedGiven = false;      // --seed=N
+    bool PageGiven = false;      // --page=N: that page after the sound choice, without the title screen
+    int16_t Page = 0;
     uint32_t Seed = 0;
     bool Help = false;           // --help: the program prints its usage and ends
     bool Version = false;        // --version

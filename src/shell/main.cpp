@@ -26,6 +26,8 @@ const char Usage[] =
     "  --audio-out=FILE   write what the sound devices played to FILE (WAV)\n"
     "  --printer=FILE     printer output goes to FILE instead of lp\n"
     "  --seed=N           seed of the random generator (0 to 4294967295)\n"
+    "  --page=N           open page N (-1, 0, 1 to the last, 1000) right after the sound\n"
+    "                     choice, without the title screen\n"
     "  --scale=MODE       how the window scales the screen: sharp (default; whole pixels,\n"
     "                     then a filtered step), smooth or nearest; Shift+F12 switches\n"
     "  --raw-shots        F12 saves the screen as the adapter holds it (640 x 350 on\n"

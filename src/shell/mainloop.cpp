@@ -31,6 +31,30 @@ struct WaitRound {
     int Pending = CmdNone;
 };
 
+bool PageExists(int16_t page)
+{
+    return page == -1 || page == 0 || page == HistoryPage || (page >= 1 && uint16_t(page) <= IssueDirectory.LastPage);
+}
+
+// True while the loop waits on a page for a command (no dialog, menu or title screen is up).
+static bool WaitingOnPage = false;
+
+int PageWaitingForCommand()
+{
+    return WaitingOnPage ? CurrentPage : NoPageOnScreen;
+}
+
+TapMeaning MeaningOfTapAt(int x, int y)
+{
+    const ScreenMetricsType& s = ScreenMetrics;
+    if (TitleScreenShown()) return TapMeaning::Key;
+    if (!WaitingOnPage || y > s.MaxY - 2 * s.BarHeight) return TapMeaning::Click;
+    int16_t item = 0;
+    const bool onItem = (IsLinkList(HotSpotKind) && HitTestAt(HitModes::List, x, y, item)) ||
+                        (HotSpotKind == GridKind && HitTestAt(HitModes::Grid, x, y, item));
+    return onItem ? TapMeaning::Click : TapMeaning::TurnPage;
+}
+
 static DrawnPage Shown;
 
 const DrawnPage& ShownPage()
@@ -92,6 +116,7 @@ void WaitForCommand()
         if (round.Pending == 'I')
             Delay(500);
         round.Pending = CmdNone;
+        WaitingOnPage = true;
         do {
             if (countdown > 0) {
                 countdown--;
@@ -122,7 +147,17 @@ void WaitForCommand()
                     GridClick();
                 }
             }
-        } while (!KeyWaiting() && MouseButtons == 0);
+        } while (!KeyWaiting() && MouseButtons == 0 && !PageRequested());
+        WaitingOnPage = false;
+
+        // The host's page (the browser's Back or Forward) is shown as a page turn would be.
+        int16_t asked = 0;
+        if (TakeRequestedPage(asked)) {
+            if (!PageExists(asked) || asked == CurrentPage) continue;
+            GoToPage(asked);
+            ResetZoom();
+            return;
+        }
 
         int cmd = round.Pending;
         bool fromMouse = true;

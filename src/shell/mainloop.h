@@ -7,6 +7,7 @@
 
 #include "base/state.h"
 #include "layout/drawnpage.h"
+#include "platform/host.h"
 
 // Draws a page and keeps what it drew (ShownPage) for the input that follows.
 void ShowPage(int16_t page);
@@ -16,4 +17,10 @@ void RunMainLoop();
 std::string ReaderStateJson();
 // Returns when the page must be drawn again or the loop must end.
 void WaitForCommand();
+// Whether the issue has the page: the start page (-1), the contents (0), 1 to the last page,
+// and the history page.
+bool PageExists(int16_t page);
+// The host's questions (platform/host.h): the page the loop waits on, and what a tap means.
+int PageWaitingForCommand();
+TapMeaning MeaningOfTapAt(int x, int y);
 

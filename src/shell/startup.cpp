@@ -291,6 +291,8 @@ void InstallHooks()
     DescribeReaderState = ReaderStateJson;
     IsReaderFile = IsOwnFile;
     PageAbandonHook = WaitingKeyAbandonsPage;
+    PageOnScreen = PageWaitingForCommand;
+    MeaningOfTap = MeaningOfTapAt;
 }
 
 int Main(const std::vector<std::string>& args)
@@ -341,12 +343,21 @@ int Main(const std::vector<std::string>& args)
     QuitRequested = true;
     LoadNoteIndex(NoteIndexName());
     QuitRequested = false;
-    const uint8_t key = TitleScreen();
+    // A page named at start (the page's address in a browser) opens at once, without the
+    // title screen and its question; the bookmark stays as it was saved.
+    const bool namedPage = Host.PageGiven && PageExists(Host.Page);
+    const uint8_t key = namedPage ? 0 : TitleScreen();
     ParkMouse();
     ClearKeyBuffer();
     if (key == 27) {
         QuitRequested = true;
         RestoreBookmark(ReadBookmark());
+    } else if (namedPage) {
+        // The title screen would have measured the speed for a second; the virtual PC's
+        // figure (clock reads a second) stands in for it.
+        if (SpeedIndex == 0) SpeedIndex = uint16_t(1 / ClockReadCost);
+        RestoreBookmark(SavedBookmark());
+        GoToPage(Host.Page);
     } else {
         GoToPage(StartPage());
     }

@@ -33,9 +33,14 @@ static void MeasureSpeed()
     } while (t.Second != 1);
 }
 
+static bool TitleUp = false;
+
+bool TitleScreenShown() { return TitleUp; }
+
 uint8_t TitleScreen()
 {
     const ScreenMetricsType& s = ScreenMetrics;
+    TitleUp = true;
     KeyBarShown = 0;
     if (SpeedIndex == 0)
         MeasureSpeed();
@@ -67,6 +72,7 @@ uint8_t TitleScreen()
     uint8_t result = key ? ReadKey() : uint8_t(' ');
     if (MouseButtons != 0) result = ' ';   // a button held wins over a waiting key
     SetScreenMode(s.UsedMode);
+    TitleUp = false;
     return result;
 }
 
@@ -88,12 +94,17 @@ int16_t ReadBookmark()
     return int16_t(word[0] | word[1] << 8);
 }
 
+int16_t SavedBookmark()
+{
+    const int16_t b = ReadBookmark();
+    return b >= 1 && uint16_t(b) <= IssueDirectory.LastPage ? b : NoBookmark;
+}
+
 int16_t StartPage()
 {
-    int16_t b = ReadBookmark();
-    RestoreBookmark(NoBookmark);
-    if (b >= 1 && uint16_t(b) <= IssueDirectory.LastPage) {
-        RestoreBookmark(b);
+    const int16_t b = SavedBookmark();
+    RestoreBookmark(b);
+    if (b != NoBookmark) {
         uint8_t answer = MessageBox(GetMessage(19));
         if (std::toupper(answer) == 'S')
             return b;

@@ -224,8 +224,12 @@ int16_t KeyBarZone()
 // The row scans stop at LinkTotal: rows after it are left over from earlier pages.
 bool HitTest(HitModes mode, int16_t& item)
 {
+    return HitTestAt(mode, MouseX, MouseY, item);
+}
+
+bool HitTestAt(HitModes mode, int x, int y, int16_t& item)
+{
     const int lh = ScreenMetrics.LineHeight;
-    const int x = MouseX, y = MouseY;
     int i = 1;
     auto scanDown = [&] {
         while (i <= LinkTotal && LinkTable.Top[i] < y - lh)

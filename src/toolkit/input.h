@@ -39,6 +39,8 @@ int16_t KeyBarZone();
 enum class HitModes { List, Grid };
 // The page item under the pointer: sets item and tells whether the pointer is on it.
 bool HitTest(HitModes mode, int16_t& item);
+// The same for framebuffer pixel (x, y).
+bool HitTestAt(HitModes mode, int x, int y, int16_t& item);
 
 // Keyboard.
 uint8_t ReadKeyByte();     // without echo, waiting; extended keys: 0, then the scan code

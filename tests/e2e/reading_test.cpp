@@ -193,3 +193,26 @@ TEST(ReadingE2E, BoxesLookTheSameAfterTheFigurePages)
         EXPECT_TRUE(first == Read(r.Dir / (std::string("again") + page + ".png"))) << "page " << page;
     }
 }
+
+// --page=N (a page's address in the browser): the page opens as soon as the sound is chosen,
+// the saved bookmark stays without its question, and a page the issue lacks leaves the start
+// as it is; a page that is not a number is refused.
+TEST(ReadingE2E, NamedPageOpensAtOnceAndKeepsTheBookmark)
+{
+    ReaderRun r = e2e::PrepareRun("named_page");
+    e2e::RunPrepared(r, "named_page_mark");
+    ASSERT_EQ(r.ExitCode, 0) << Read(r.Dir / "out.txt");
+    e2e::RunPrepared(r, "named_page", "--page=7");
+    EXPECT_EQ(r.ExitCode, 125) << Read(r.Dir / "out.txt");
+    Check(r, {{"n01.json", "CurrentPage", "7"}, {"n01.json", "Bookmark", "4"}, {"n02.json", "CurrentPage", "8"}});
+
+    for (const char* page : {"--page=-1", "--page=0", "--page=1000"}) {
+        e2e::RunPrepared(r, "named_page", page);
+        EXPECT_EQ(Field(r, "n01.json", "CurrentPage"), std::string(page).substr(7)) << page;
+    }
+    e2e::RunPrepared(r, "named_page", "--page=500");   // the test issue ends at page 21
+    EXPECT_TRUE(Read(r.Dir / "named.png") == Read(fs::path(SOURCE_DIR) / "tests/golden/testissue/vga/title.png"));
+    e2e::RunPrepared(r, "named_page", "--page=seven");
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_NE(Read(r.Dir / "out.txt").find("option --page takes a page number"), std::string::npos);
+}

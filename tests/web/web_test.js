@@ -341,7 +341,8 @@ async function BrowserSteps(base) {
 
     // The note reaches IndexedDB before the reload; the reload is a new start of the reader.
     await page.waitForFunction(() => !Module.readerPage.saving(), null, { timeout: 30000 });
-    await page.reload();
+    // A new start of the reader at the plain address: #page=N would open that page at once.
+    await page.goto(base);
     await StartSound(page);
     await Press(page, 'h', 'title.png');
     await Press(page, 'Enter', 'start.png');
@@ -357,7 +358,8 @@ async function BrowserSteps(base) {
     await page.keyboard.press('Escape');
     await page.waitForSelector('#ended:not([hidden])', { timeout: 30000 });
     await page.waitForFunction(() => !Module.readerPage.saving(), null, { timeout: 30000 });
-    await page.reload();
+    // A new start of the reader at the plain address: #page=N would open that page at once.
+    await page.goto(base);
     await StartSound(page);
     await Press(page, 'h', 'title.png');
     await Press(page, 'Enter', 'start-again.png');

@@ -6,6 +6,7 @@ pictures are 1-bit PNGs (index 1 is a set bit); grey pictures use indexes ordere
 brightness, as the grey palette shows them. A caption goes into a tEXt chunk "Caption".
 Run: tools/picgen/picgen.py issue/   (the output is committed; the build does not run this)
      tools/picgen/picgen.py --icon share/reader.png   the program's 64 x 64 icon
+     tools/picgen/picgen.py --icon web/icon-192.png 3 the web page's icons, 3 and 8 times larger
 """
 import math
 import random
@@ -425,6 +426,15 @@ def star(w, h):
     return img
 
 
+def scaled(img, k):
+    """The picture with each pixel drawn as a k x k square (the web page's larger icons)."""
+    out = Image(img.w * k, img.h * k)
+    for y in range(out.h):
+        src = img.px[y // k]
+        out.px[y] = bytearray(src[x // k] for x in range(out.w))
+    return out
+
+
 def icon():
     """The program's icon, 64 x 64: the cover's monitor with its sunset and the number.
     Index 0 is transparent, so black is drawn as dark grey."""
@@ -747,6 +757,6 @@ def main(out):
 
 if __name__ == '__main__':
     if len(sys.argv) > 2 and sys.argv[1] == '--icon':
-        write_png(sys.argv[2], icon(), EGA, 4, transparent=0)
+        write_png(sys.argv[2], scaled(icon(), int(sys.argv[3]) if len(sys.argv) > 3 else 1), EGA, 4, transparent=0)
     else:
         main(sys.argv[1] if len(sys.argv) > 1 else 'issue')
