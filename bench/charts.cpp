@@ -6,6 +6,7 @@
 #include "../tests/layout/page_fixture.h"
 #include "../tests/layout/picture_files.h"
 #include "layout/charts.h"
+#include "store/issue.h"
 
 static void BM_CompareBoard(benchmark::State& state)
 {
@@ -52,7 +53,7 @@ static void BM_EnlargedQuarter(benchmark::State& state)
     ZoomColumn = static_cast<int16_t>(state.range(0));
     ZoomFirstLine = 1;
     for (auto _ : state) {
-        DrawPage(1, IssueDirectory.PageLayout[3]);
+        DrawPage(1, CurrentIssue().Directory.PageLayout[3]);
         benchmark::DoNotOptimize(LinkCount);
     }
     StopScreen();

@@ -12,6 +12,7 @@
 #include "notes/storage.h"
 #include "platform/dos.h"
 #include "shell/startup.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void StartNotes()
         dir = mkdtemp(name.data());
     }
     SetDosRoot(dir);
-    IssueDirectory.IssueCode = "20";
+    CurrentIssue().Directory.IssueCode = "20";
     std::vector<std::string> texts(130, "");
     texts[122 - 1] = "Nota personal";
     texts[123 - 1] = "Espacio libre en el disco:";

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/layout/page_fixture.h"
+#include "store/issue.h"
 
 static std::string FullPage()
 {
@@ -42,7 +43,7 @@ static void BM_DrawFullPage(benchmark::State& state)
     UsePages({PageText(""), PageText(""), PageText(""), PageText(FullPage()), PageText("")});
     SpeedIndex = 0;   // a machine too slow for transitions: the page area is cleared at once
     for (auto _ : state) {
-        DrawPage(1, IssueDirectory.PageLayout[3]);
+        DrawPage(1, CurrentIssue().Directory.PageLayout[3]);
         benchmark::DoNotOptimize(LinkCount);
     }
     StopScreen();
@@ -67,7 +68,7 @@ static void BM_DrawPlacementPage(benchmark::State& state)
     SpeedIndex = 0;
     ColourScheme.HighlightFill = 14;   // the inverted box shows
     for (auto _ : state) {
-        DrawPage(1, IssueDirectory.PageLayout[3]);
+        DrawPage(1, CurrentIssue().Directory.PageLayout[3]);
         benchmark::DoNotOptimize(LinkCount);
     }
     StopScreen();

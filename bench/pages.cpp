@@ -6,6 +6,7 @@
 // the median of its later draws), which page that is, and how many pages take over 0.25 ms;
 // those pages are listed on standard error with their times in milliseconds.
 // Run it from the build directory, where both issues are built.
+#include <memory>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "../tests/toolkit/screen_testutil.h"
 #include "platform/dos.h"
 #include "store/sections.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -43,16 +45,18 @@ double ThreadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-bool OpenIssue(const std::string& dir, const Adapter& adapter)
+// The issue the benchmark draws, shown while it runs.
+std::unique_ptr<Issue> Shown;
+
+bool ShowIssue(const std::string& dir, const Adapter& adapter)
 {
     StartScreen(adapter.Kind, adapter.Mode);
     SetDosRoot(dir);
-    std::ifstream in(dir + "/20.cpz", std::ios::binary);
-    const std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (archive.size() < size_t(DirectoryBlockSize)) return false;
-    ReadDirectory(&archive[archive.size() - DirectoryBlockSize], DirectoryBlockSize);
-    ResetSections();
-    LoadMessageCatalogue();
+    IssueError error;
+    std::unique_ptr<Issue> issue = OpenIssue("", error);
+    if (!issue) return false;
+    SetCurrentIssue(issue.get());
+    Shown = std::move(issue);
     SpeedIndex = 0;   // a machine too slow for transitions: the page area is cleared at once
     return true;
 }
@@ -65,7 +69,7 @@ double TimeDraw(int16_t page)
     LoadPage(page);
     ClearKeyBuffer();
     PushKey({'x', 0x2D});
-    const PageLayoutRecord& layout = IssueDirectory.PageLayout[LayoutForPage(page)];
+    const PageLayoutRecord& layout = CurrentIssue().Directory.PageLayout[LayoutForPage(page)];
     const double start = ThreadSeconds();
     DrawPage(page, layout);
     const double seconds = ThreadSeconds() - start;
@@ -81,9 +85,9 @@ double Median(std::vector<double> v)
 
 void DrawEveryPage(benchmark::State& state, const char* issue, const Adapter& adapter)
 {
-    if (!OpenIssue(issue, adapter)) return state.SkipWithError("run from the build directory");
+    if (!ShowIssue(issue, adapter)) return state.SkipWithError("run from the build directory");
     std::vector<int16_t> pages;
-    for (int16_t page = -2; page <= int16_t(IssueDirectory.LastPage); ++page) pages.push_back(page);
+    for (int16_t page = -2; page <= int16_t(CurrentIssue().Directory.LastPage); ++page) pages.push_back(page);
     std::vector<double> first;
     for (int16_t page : pages) first.push_back(TimeDraw(page));
     std::vector<std::vector<double>> again(pages.size());

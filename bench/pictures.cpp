@@ -8,6 +8,7 @@
 #include "../tests/layout/page_fixture.h"
 #include "../tests/toolkit/pictures_testutil.h"
 #include "layout/elements.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ void BM_PicturePage(benchmark::State& state)
     UsePictures(pictures);
     SpeedIndex = 0;   // no transition: the page area is cleared at once
     for (auto _ : state) {
-        DrawPage(1, IssueDirectory.PageLayout[3]);
+        DrawPage(1, CurrentIssue().Directory.PageLayout[3]);
         benchmark::DoNotOptimize(ElementX);
     }
     DropPictures();

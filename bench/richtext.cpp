@@ -10,6 +10,7 @@
 #include "shell/mainloop.h"
 #include "store/directory.h"
 #include "store/messages.h"
+#include "store/issue.h"
 #include "toolkit/graph.h"
 #include "toolkit/richtext.h"
 #include "toolkit/screen.h"
@@ -66,8 +67,8 @@ void BM_HeaderBarAndKeyBar(benchmark::State& state)
     for (int k = 1; k <= 111; ++k)
         chunk += (k >= 91 ? "\xce" "F" + std::to_string(k - 90) + "\xcf" " Tecla" : "Mensaje " + std::to_string(k)) + "\r\n";
     chunk += '\x1a';
-    IndexCatalogue(reinterpret_cast<const uint8_t*>(chunk.data()), static_cast<int>(chunk.size()));
-    IssueDirectory.LastPage = 40;
+    IndexCatalogue(CurrentIssue().Messages, reinterpret_cast<const uint8_t*>(chunk.data()), static_cast<int>(chunk.size()));
+    CurrentIssue().Directory.LastPage = 40;
     for (auto _ : state) {
         KeyBarShown = 0;
         HeaderBar(12, "Las novedades del mes");

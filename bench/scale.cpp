@@ -4,6 +4,7 @@
 // read and unpacked, then drawn), and a search for a string found nowhere, which loads and scans
 // every section once. Run it from the build directory after `cmake --build build --target
 // large_issue`; bench/scale.sh adds cpz build and the reader's memory.
+#include <memory>
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -15,22 +16,21 @@
 #include "notes/search.h"
 #include "platform/dos.h"
 #include "store/sections.h"
+#include "store/issue.h"
 
 namespace {
 
-bool OpenIssue(const std::string& dir)
+// The issue the benchmark reads, shown while it runs.
+std::unique_ptr<Issue> Shown;
+
+bool ShowIssue(const std::string& dir)
 {
     SetDosRoot(dir);
-    std::ifstream in(dir + "/20.cpz", std::ios::binary);
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (!in || size < DirectoryBlockSize) return false;
-    in.seekg(size - DirectoryBlockSize);
-    uint8_t block[DirectoryBlockSize];
-    in.read(reinterpret_cast<char*>(block), DirectoryBlockSize);
-    ReadDirectory(block, DirectoryBlockSize);
-    ResetSections();
-    LoadMessageCatalogue();
+    IssueError error;
+    std::unique_ptr<Issue> issue = OpenIssue("", error);
+    if (!issue) return false;
+    SetCurrentIssue(issue.get());
+    Shown = std::move(issue);
     return true;
 }
 
@@ -38,15 +38,15 @@ void Open(benchmark::State& state, const char* dir)
 {
     StartScreen(AdapterKind::Vga);
     for (auto _ : state)
-        if (!OpenIssue(dir)) return state.SkipWithError("no issue there: build the target large_issue");
-    state.counters["pages"] = IssueDirectory.LastPage + 3;
+        if (!ShowIssue(dir)) return state.SkipWithError("no issue there: build the target large_issue");
+    state.counters["pages"] = CurrentIssue().Directory.LastPage + 3;
     StopScreen();
 }
 
 void FirstPage(benchmark::State& state, const char* dir)
 {
     StartScreen(AdapterKind::Vga);
-    if (!OpenIssue(dir)) return state.SkipWithError("no issue there: build the target large_issue");
+    if (!ShowIssue(dir)) return state.SkipWithError("no issue there: build the target large_issue");
     SpeedIndex = 0;
     for (auto _ : state) {
         ResetSections();
@@ -58,7 +58,7 @@ void FirstPage(benchmark::State& state, const char* dir)
 void SearchEveryPage(benchmark::State& state, const char* dir)
 {
     StartScreen(AdapterKind::Vga);
-    if (!OpenIssue(dir)) return state.SkipWithError("no issue there: build the target large_issue");
+    if (!ShowIssue(dir)) return state.SkipWithError("no issue there: build the target large_issue");
     SearchText = "no aparece en ninguna parte";
     for (auto _ : state) {
         LoadPage(1);
@@ -66,9 +66,9 @@ void SearchEveryPage(benchmark::State& state, const char* dir)
         benchmark::DoNotOptimize(TextSearch(true, 1));
     }
     int64_t bytes = 0;
-    for (int k = 1; k <= IssueDirectory.SectionCount; ++k) {
-        LoadPage(IssueDirectory.SectionStart[k] < -2 ? -2 : IssueDirectory.SectionStart[k]);
-        bytes += SectionLength;
+    for (int k = 1; k <= CurrentIssue().Directory.SectionCount; ++k) {
+        LoadPage(CurrentIssue().Directory.SectionStart[k] < -2 ? -2 : CurrentIssue().Directory.SectionStart[k]);
+        bytes += CurrentIssue().Sections.SectionLength;
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
     StopScreen();

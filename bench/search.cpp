@@ -13,6 +13,7 @@
 #include "shell/startup.h"
 #include "store/directory.h"
 #include "store/sections.h"
+#include "store/issue.h"
 #include "toolkit/graph.h"
 
 namespace {
@@ -23,7 +24,7 @@ void OpenSampleIssue()
     SetDosRoot(dir);
     std::ifstream in(dir + "/20.cpz", std::ios::binary);
     const std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ReadDirectory(&archive[archive.size() - DirectoryBlockSize], DirectoryBlockSize);
+    ParseDirectory(&archive[archive.size() - DirectoryBlockSize], DirectoryBlockSize, CurrentIssue().Directory);
     int16_t driver = Detect, mode = 0;
     InitGraph(&driver, &mode, "");
     ResetSections();
@@ -48,7 +49,7 @@ void ScanOneSection(benchmark::State& state)
     LoadPage(1);
     for (auto _ : state)
         benchmark::DoNotOptimize(FindInSection("no aparece en ninguna parte", 0));
-    state.SetBytesProcessed(int64_t(state.iterations()) * SectionLength);
+    state.SetBytesProcessed(int64_t(state.iterations()) * CurrentIssue().Sections.SectionLength);
     CloseGraph();
 }
 BENCHMARK(ScanOneSection);

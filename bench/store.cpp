@@ -12,6 +12,7 @@
 #include "store/directory.h"
 #include "store/pack.h"
 #include "store/sections.h"
+#include "store/issue.h"
 #include "toolkit/graph.h"
 
 namespace {
@@ -58,18 +59,18 @@ void LoadLargestSection(benchmark::State& state)
     const Sample& s = LoadSample();
     if (s.Dir.SectionCount == 0) return state.SkipWithError("run from the build directory");
     SetDosRoot("issue");
-    IssueDirectory = s.Dir;
+    CurrentIssue().Directory = s.Dir;
     int16_t driver = Detect, mode = 0;
     InitGraph(&driver, &mode, "");
     int16_t largest = 1;
-    for (int16_t k = 1; k <= IssueDirectory.SectionCount; ++k)
-        if (IssueDirectory.ChunkTable[k + 1] > IssueDirectory.ChunkTable[largest + 1]) largest = k;
-    const int16_t page = largest == 1 ? int16_t(-2) : IssueDirectory.SectionStart[largest];
+    for (int16_t k = 1; k <= CurrentIssue().Directory.SectionCount; ++k)
+        if (CurrentIssue().Directory.ChunkTable[k + 1] > CurrentIssue().Directory.ChunkTable[largest + 1]) largest = k;
+    const int16_t page = largest == 1 ? int16_t(-2) : CurrentIssue().Directory.SectionStart[largest];
     for (auto _ : state) {
-        LoadSection("20.cpz", IssueDirectory.SectionPacked[largest], largest, page);
-        benchmark::DoNotOptimize(SectionLength);
+        LoadSection(CurrentIssue(), IssueArchiveName, CurrentIssue().Directory.SectionPacked[largest], largest, page);
+        benchmark::DoNotOptimize(CurrentIssue().Sections.SectionLength);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * SectionLength);
+    state.SetBytesProcessed(int64_t(state.iterations()) * CurrentIssue().Sections.SectionLength);
     CloseGraph();
 }
 BENCHMARK(LoadLargestSection);
@@ -87,9 +88,9 @@ void UnpackSampleChunks(benchmark::State& state)
             UnpackSource source;
             source.Input = c.data();
             bool overflow = false;
-            bytes += Unpack(uint32_t(c.size()), SectionBuffer, SectionBufferSize, source, &overflow);
+            bytes += Unpack(uint32_t(c.size()), CurrentIssue().Sections.SectionBuffer, SectionBufferSize, source, &overflow);
         }
-        benchmark::DoNotOptimize(SectionBuffer[0]);
+        benchmark::DoNotOptimize(CurrentIssue().Sections.SectionBuffer[0]);
     }
     state.SetBytesProcessed(bytes);
 }
@@ -105,8 +106,8 @@ void UnpackLargeSection(benchmark::State& state)
     uint32_t length = 0;
     for (auto _ : state) {
         bool overflow = false;
-        length = Unpack(uint32_t(packed.size()), SectionBuffer, SectionBufferSize, source, &overflow);
-        benchmark::DoNotOptimize(SectionBuffer[0]);
+        length = Unpack(uint32_t(packed.size()), CurrentIssue().Sections.SectionBuffer, SectionBufferSize, source, &overflow);
+        benchmark::DoNotOptimize(CurrentIssue().Sections.SectionBuffer[0]);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * length);
     state.counters["packed"] = double(packed.size());
@@ -129,8 +130,8 @@ void UnpackLargeSectionStream(benchmark::State& state)
     uint32_t length = 0;
     for (auto _ : state) {
         bool overflow = false;
-        length = Unpack(uint32_t(packed.size()), SectionBuffer, SectionBufferSize, source, &overflow);
-        benchmark::DoNotOptimize(SectionBuffer[0]);
+        length = Unpack(uint32_t(packed.size()), CurrentIssue().Sections.SectionBuffer, SectionBufferSize, source, &overflow);
+        benchmark::DoNotOptimize(CurrentIssue().Sections.SectionBuffer[0]);
     }
     DosClose(source.Handle, &error);
     std::remove(name.c_str());

@@ -6,6 +6,7 @@
 #include "notes/editor.h"
 #include "notes/storage.h"
 #include "shell/startup.h"
+#include "store/issue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -22,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ResetNotesEditor();
         StartScreen(AdapterKind::Vga);
         UseMessages(std::vector<std::string>(120, "x"));
-        IssueDirectory.IssueCode = "20";
-        IssueDirectory.LastPage = 5;
+        CurrentIssue().Directory.IssueCode = "20";
+        NameIssueFiles(CurrentIssue());
+        CurrentIssue().Directory.LastPage = 5;
         QuitRequested = true;   // failures reported silently, as at start-up
         LoadNoteIndex(NoteIndexName());
         QuitRequested = false;

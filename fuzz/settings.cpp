@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ResetStartup();
         StartScreen(size % 2 ? AdapterKind::Vga : AdapterKind::Cga);
         UseMessages(WithMessages(std::vector<std::string>(80, ""), {{79, "20.cfg"}}));
-        if (LoadSettings("20") != 0) return;
+        if (LoadSettings("20.cfg") != 0) return;
         InitInkAndPaper(true);
         SaveSettings();
     });

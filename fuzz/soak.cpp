@@ -13,6 +13,7 @@
 #include "notes/storage.h"
 #include "shell/settings.h"
 #include "store/directory.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -92,8 +93,9 @@ int Check(const std::string& dir)
         ResetRunState();
         ResetNotes();
         ResetDirectory();
-        IssueDirectory.IssueCode = "20";
-        if (DosFileExists("20.cfg") && LoadSettings("20") != 0) {
+        CurrentIssue().Directory.IssueCode = "20";
+        NameIssueFiles(CurrentIssue());
+        if (DosFileExists(CurrentIssue().SettingsFile) && LoadSettings(CurrentIssue().SettingsFile) != 0) {
             std::fprintf(stderr, "soak: 20.cfg is refused\n");
             ++faults;
         }

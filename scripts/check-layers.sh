@@ -48,4 +48,16 @@ if [ $bad -ne 0 ]; then
   echo "Includes must point down the layers (docs/architecture.md)." >&2
   exit 1
 fi
-echo "Every include points down the layers."
+# The shown issue has one owner, a program's start-up: in the programs' own code only the
+# reader's start-up and cpz's main set it (tests, benchmarks and harnesses show their own).
+while IFS=: read -r file line text; do
+  case "$file" in
+    src/shell/startup.cpp|src/store/issue.h|src/store/issue.cpp|tools/cpz/main.cpp) ;;
+    *) echo "$file:$line: only a program's start-up shows an issue: $text"; bad=1 ;;
+  esac
+done < <(grep -rn 'SetCurrentIssue' src tools --include='*.cpp' --include='*.h' || true)
+if [ $bad -ne 0 ]; then
+  echo "SetCurrentIssue belongs to a program's start-up (docs/architecture.md)." >&2
+  exit 1
+fi
+echo "Every include points down the layers; only start-up shows an issue."

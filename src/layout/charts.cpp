@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "store/directory.h"
 #include "store/messages.h"
+#include "store/issue.h"
 #include "toolkit/flags.h"
 #include "toolkit/drawntext.h"
 #include "toolkit/graph.h"
@@ -348,7 +349,7 @@ void LabelledDiagram()
     SelectFont(4, 0, 0);
     // The upper caption line stands 10 rows above the lower one, below the header bar.
     const int16_t ty = int16_t(s.BarHeight + std::max<int16_t>(ScaleY(8), 12));
-    const int16_t fixed = FixedMessageCount;
+    const int16_t fixed = CurrentIssue().Messages.FixedMessageCount;
     DrawCentredText(GetMessage(int16_t(fixed + 59)), 0, int16_t(s.MaxY - ScaleY(35)), s.CentreX);
     DrawCentredText(GetMessage(int16_t(fixed + 60)), 0, int16_t(ty - 10), int16_t(s.CentreX - 106));
     DrawCentredText(GetMessage(int16_t(fixed + 61)), 0, ty, int16_t(s.CentreX - 106));

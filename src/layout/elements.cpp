@@ -12,6 +12,7 @@
 #include "platform/textscreen.h"
 #include "store/directory.h"
 #include "store/messages.h"
+#include "store/issue.h"
 #include "toolkit/graph.h"
 #include "toolkit/pictures.h"
 #include "toolkit/richtext.h"
@@ -22,7 +23,7 @@ std::vector<uint8_t> FrameBuffer;
 
 void ElementPicture(const PictureStep& v)
 {
-    LoadPicture(IssueDirectory.IssueCode + GetMessage(41), ElementX, ElementY, v.Centre == 1, v.Halve == 1,
+    LoadPicture(CurrentIssue().Directory.IssueCode + GetMessage(41), ElementX, ElementY, v.Centre == 1, v.Halve == 1,
                 v.AdapterFormat == 1, v.Clear == 1, v.Invert == 1, v.Border, v.Ink, v.Paper, v.Mode, v.Keep,
                 v.PutMode, v.Variant, v.Quarter, v.Number, v.HasCaption == 1);
 }
@@ -39,7 +40,7 @@ std::string Prefixed(uint8_t code, const std::string& text)
 
 void PageElement(uint8_t letter, int16_t n)
 {
-    const int16_t fixed = FixedMessageCount;
+    const int16_t fixed = CurrentIssue().Messages.FixedMessageCount;
     switch (letter) {
     case 'i':
         if (n >= 1 && n <= 50) StartLinkSelection(KindSelection[n], n);

@@ -12,6 +12,7 @@
 #include "store/messages.h"
 #include "store/pagetokens.h"
 #include "store/sections.h"
+#include "store/issue.h"
 #include "toolkit/graph.h"
 #include "toolkit/drawntext.h"
 #include "toolkit/input.h"
@@ -128,10 +129,10 @@ void MarkSearchHit(uint16_t p)
         Append(PageCode::UnderlineOff);
         Page.HitCountdown = -1;
     }
-    if (p == SearchHitPos && SearchHitLength > 0) {
+    if (p == SearchHitPos && CurrentIssue().Sections.SearchHitLength > 0) {
         Append(PageCode::MarkOn);
         Append(PageCode::UnderlineOn);
-        Page.HitCountdown = int16_t(SearchHitLength);
+        Page.HitCountdown = int16_t(CurrentIssue().Sections.SearchHitLength);
     }
     if (Page.HitCountdown > 0) {
         if (SoftHyphenSeen)

@@ -12,6 +12,7 @@
 #include "store/directory.h"
 #include "store/messages.h"
 #include "store/pagetokens.h"
+#include "store/issue.h"
 #include "toolkit/graph.h"
 #include "toolkit/input.h"
 #include "toolkit/pictures.h"
@@ -137,7 +138,7 @@ void ElementCode(const PageBytes& bytes, const PageToken& t)
     if (letter == 'm')
         LabelledDiagram();
     else if (letter == 'e')
-        IndexPanel(int16_t(FixedMessageCount + n - 1), int16_t(ColumnX + 16), PageTop, ColumnPixels, 1);
+        IndexPanel(int16_t(CurrentIssue().Messages.FixedMessageCount + n - 1), int16_t(ColumnX + 16), PageTop, ColumnPixels, 1);
     else
         PageElement(letter, n);
     MoveTo(x, y);
@@ -168,14 +169,14 @@ void CaptionedPictureCode(const PageBytes& bytes, const PageToken& t)
     else
         name = FieldText(bytes, t, 5);
     if (a == 0 || a == 1) {
-        SetElementText(IssueDirectory.IssueCode + GetMessage(41));
+        SetElementText(CurrentIssue().Directory.IssueCode + GetMessage(41));
         clear = a == 1;
     } else if (a == 2 || a == 3) {
         SetElementText(name + GetMessage(41));
         clear = a == 3;
         n = 0;
     } else if ((a >= 102 && a <= 150) || (a >= 202 && a <= 252)) {
-        SetElementText(GetMessage(129) + "20" + GetMessage(130) + "." + GetMessage(133));
+        SetElementText(GetMessage(129) + CurrentIssue().Code + GetMessage(130) + "." + GetMessage(133));
         clear = a >= 202;
     } else if (a >= 302 && a <= 452) {
         ElementText.clear();
@@ -192,7 +193,7 @@ void PositionedPictureCode(const PageBytes& bytes, const PageToken& t)
     ElementX = int16_t(fields[0] + ScreenMetrics.CentreX);
     ElementY = int16_t(ScaleY(fields[1]) + ScreenMetrics.CentreY);
     auto on = [&](int i) { return fields[i] == 1; };
-    LoadPicture(IssueDirectory.IssueCode + GetMessage(41), ElementX, ElementY, on(2), on(3), on(4), on(5), on(6),
+    LoadPicture(CurrentIssue().Directory.IssueCode + GetMessage(41), ElementX, ElementY, on(2), on(3), on(4), on(5), on(6),
                 int16_t(fields[7] & 255), fields[8], fields[9], fields[10], fields[11], fields[12], fields[13],
                 fields[14], fields[15], on(16));
     MoveTo(x, y);

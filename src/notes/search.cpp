@@ -8,6 +8,7 @@
 #include "store/fold.h"
 #include "store/messages.h"
 #include "store/sections.h"
+#include "store/issue.h"
 #include "toolkit/graph.h"
 #include "toolkit/input.h"
 #include "toolkit/richtext.h"
@@ -30,8 +31,8 @@ bool KeyIsWaiting()
 bool MatchesAt(const std::string& text, uint16_t pos)
 {
     for (size_t k = 0; k < text.size(); ++k, ++pos) {
-        if (pos >= SectionLength) return false;
-        if (k > 0 && SectionByte(pos) == SoftHyphen && ++pos >= SectionLength) return false;
+        if (pos >= CurrentIssue().Sections.SectionLength) return false;
+        if (k > 0 && SectionByte(pos) == SoftHyphen && ++pos >= CurrentIssue().Sections.SectionLength) return false;
         if (FoldForSearch(SectionByte(pos)) != FoldForSearch(uint8_t(text[k]))) return false;
     }
     return true;
@@ -81,7 +82,7 @@ uint16_t FindInSection(const std::string& text, uint16_t from)
     const uint8_t first = FoldForSearch(uint8_t(text[0]));
     uint16_t pos = from;
     for (;;) {
-        if (++pos >= SectionLength) return 0;
+        if (++pos >= CurrentIssue().Sections.SectionLength) return 0;
         const uint8_t b = SectionByte(pos);
         if (b == EndOfText) return 0;
         if (FoldForSearch(b) == first && MatchesAt(text, pos)) return pos;
@@ -90,9 +91,9 @@ uint16_t FindInSection(const std::string& text, uint16_t from)
 
 bool PageOfPosition(uint16_t pos, int16_t* page)
 {
-    for (int16_t i = 1; i <= IndexedPages; ++i)
-        if (PageStart[i + 1] > pos) {
-            *page = int16_t(IssueDirectory.SectionStart[LoadedSection] + i - 1);
+    for (int16_t i = 1; i <= CurrentIssue().Sections.IndexedPages; ++i)
+        if (CurrentIssue().Sections.PageStart[i + 1] > pos) {
+            *page = int16_t(CurrentIssue().Directory.SectionStart[CurrentIssue().Sections.LoadedSection] + i - 1);
             return true;
         }
     return false;
@@ -105,7 +106,7 @@ int16_t TextSearch(bool again, int16_t fromPage)
     GetFillSettings(&savedFill);
     SetColor(14);
     SetFillStyle(SolidFill, ColourScheme.PanelFill);
-    const int16_t startSection = LoadedSection;
+    const int16_t startSection = CurrentIssue().Sections.LoadedSection;
 
     std::string text = SearchText;
     bool asked = !again;
@@ -120,8 +121,8 @@ int16_t TextSearch(bool again, int16_t fromPage)
     bool found = false;
     int16_t at = fromPage;
     // every section once; the bound also ends a search that started outside the sections
-    for (int searched = 0; searched <= IssueDirectory.SectionCount; ++searched) {
-        if (start == 0 && LoadedSection == 1) start = PageStart[2];
+    for (int searched = 0; searched <= CurrentIssue().Directory.SectionCount; ++searched) {
+        if (start == 0 && CurrentIssue().Sections.LoadedSection == 1) start = CurrentIssue().Sections.PageStart[2];
         const uint16_t hit = FindInSection(text, start);
         int16_t page = 0;
         // a hit beyond the section's pages (no string table to end the text) counts as none
@@ -131,15 +132,15 @@ int16_t TextSearch(bool again, int16_t fromPage)
             found = true;
         } else {
             SearchHitPos = 0;
-            at = IssueDirectory.SectionStart[LoadedSection + 1];
+            at = CurrentIssue().Directory.SectionStart[CurrentIssue().Sections.LoadedSection + 1];
             if (!KeyIsWaiting()) LoadPage(at);
         }
-        SearchHitLength = uint16_t(text.size());
-        if (found || LoadedSection == startSection || KeyIsWaiting()) break;
+        CurrentIssue().Sections.SearchHitLength = uint16_t(text.size());
+        if (found || CurrentIssue().Sections.LoadedSection == startSection || KeyIsWaiting()) break;
         start = 0;
     }
     if (!found) {
-        SearchHitLength = 0;
+        CurrentIssue().Sections.SearchHitLength = 0;
         at = fromPage;
         LoadPage(at);
         FailureTone();

@@ -1,12 +1,12 @@
 #include "notes/storage.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "base/state.h"
 #include "platform/dos.h"
 #include "store/directory.h"
 #include "store/messages.h"
+#include "store/issue.h"
 #include "toolkit/widgets.h"
 
 uint8_t NoteIndex[NoteIndexBytes];
@@ -51,17 +51,6 @@ uint16_t WriteAndClose(int handle, const uint8_t* bytes, int count)
     return CloseNoteFile(handle, error);
 }
 
-// The issue code goes into file names; anything but a letter or digit could lead the
-// name out of the notes directory, so it is written as "_".
-std::string NameCode()
-{
-    std::string code = IssueDirectory.IssueCode;
-    for (char& c : code)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return code;
-}
-
 bool OnIndex(int16_t page)
 {
     return page > 0 && page < NotePageLimit;
@@ -87,12 +76,12 @@ void SetNoteMark(int16_t page, int flag)
 
 std::string NoteIndexName()
 {
-    return NotesDir + "n" + NameCode() + ".idx";
+    return NotesDir + CurrentIssue().NoteIndexFile;
 }
 
 std::string NoteFileName(int16_t page)
 {
-    return NotesDir + "n" + NameCode() + "-" + std::to_string(page) + ".txt";
+    return NotesDir + NoteTextFile(CurrentIssue(), page);
 }
 
 uint16_t LoadNoteIndex(const std::string& name)

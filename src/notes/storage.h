@@ -23,7 +23,7 @@ extern uint16_t LastNoteResult;
 bool HasNote(int16_t page);
 void SetNoteMark(int16_t page, int flag);   // memory only; 1 sets, anything else clears
 
-// File names built from NotesDir and IssueCode.
+// The current issue's notes files (named by its code) in NotesDir.
 std::string NoteIndexName();
 std::string NoteFileName(int16_t page);
 

@@ -12,6 +12,7 @@
 #include "print/printer.h"
 #include "store/directory.h"
 #include "store/messages.h"
+#include "store/issue.h"
 #include "toolkit/graph.h"
 #include "toolkit/input.h"
 #include "toolkit/richtext.h"
@@ -254,7 +255,7 @@ bool (*IsReaderFile)(const std::string& dosName) = nullptr;
 
 int16_t PageNumberInput()
 {
-    const int16_t last = int16_t(IssueDirectory.LastPage);
+    const int16_t last = int16_t(CurrentIssue().Directory.LastPage);
     const int16_t x = GetX(), y = GetY();
     std::string text;
     bool typed = false, valid = false, accepted = false;
@@ -315,7 +316,7 @@ int16_t PageNumberInput()
 void PrintCommand(int16_t)
 {
     const ScreenMetricsType& m = ScreenMetrics;
-    const int16_t lastPage = int16_t(IssueDirectory.LastPage);
+    const int16_t lastPage = int16_t(CurrentIssue().Directory.LastPage);
     const int16_t savedFont = CurrentFont;
     const int16_t savedColour = GetColor();
     FillSettingsType savedFill;

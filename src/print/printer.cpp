@@ -8,6 +8,7 @@
 #include "store/directory.h"
 #include "store/messages.h"
 #include "store/sections.h"
+#include "store/issue.h"
 #include "toolkit/graph.h"
 #include "toolkit/richtext.h"
 #include "toolkit/screen.h"
@@ -115,7 +116,7 @@ PageSource PageForPrinting(int16_t p)
 {
     PageSource s;
     const PageRange r = LoadPage(p);
-    int16_t width = int16_t(IssueDirectory.PageLayout[LayoutForPage(p)].ColumnChars);
+    int16_t width = int16_t(CurrentIssue().Directory.PageLayout[LayoutForPage(p)].ColumnChars);
     s.Width = width >= 500 ? int16_t(width - 500) : width;
     s.Start = r.Start;
     s.Last = r.End;

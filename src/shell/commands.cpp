@@ -13,6 +13,7 @@
 #include "shell/title.h"
 #include "sound/player.h"
 #include "store/directory.h"
+#include "store/issue.h"
 #include "toolkit/colourdialog.h"
 #include "toolkit/input.h"
 #include "toolkit/richtext.h"
@@ -21,7 +22,7 @@
 
 bool BeforeLastPage(int16_t page)
 {
-    return page < 0 || uint16_t(page) < IssueDirectory.LastPage;
+    return page < 0 || uint16_t(page) < CurrentIssue().Directory.LastPage;
 }
 
 static bool AtOrBeyondLastPage(int16_t page)
@@ -39,7 +40,7 @@ bool KeyAbandonsPage(uint8_t ch, uint8_t scan, int16_t page)
 {
     if (ch >= 'a' && ch <= 'z')
         ch = uint8_t(ch - 32);
-    const int16_t last = int16_t(IssueDirectory.LastPage);
+    const int16_t last = int16_t(CurrentIssue().Directory.LastPage);
     auto inList = [](uint8_t v, const char* list) {
         for (; *list; list++)
             if (uint8_t(*list) == v)
@@ -226,7 +227,7 @@ static void GoToPageBox(uint8_t first)
     int16_t n = NumberInput(first);
     SelectFont(savedFont, 0, 0);
     SetColor(c.Ink);
-    if (n >= 1 && uint16_t(n) <= IssueDirectory.LastPage)
+    if (n >= 1 && uint16_t(n) <= CurrentIssue().Directory.LastPage)
         GoToPage(n);
     ResetZoom();
     ShowCursor();
@@ -366,7 +367,7 @@ static bool Information(const CommandCall&)
         KindSelection[4] = 1;
         return true;
     }
-    ListMenu(ListFirst, ListLast);
+    ListMenu(CurrentIssue().Messages.ListFirst, CurrentIssue().Messages.ListLast);
     return false;
 }
 
@@ -383,7 +384,7 @@ static bool Music(const CommandCall&)
 
 static bool DefaultSettings(const CommandCall&)
 {
-    LoadSettings("20");
+    LoadSettings(CurrentIssue().SettingsFile);
     if (HasDacPalette()) {
         ColourScheme.Paper = 7;
         ColourScheme.Ink = 8;
@@ -473,7 +474,7 @@ static bool FirstPage(const CommandCall& call)
 
 static bool LastPage(const CommandCall& call)
 {
-    const int16_t last = int16_t(IssueDirectory.LastPage);
+    const int16_t last = int16_t(CurrentIssue().Directory.LastPage);
     if (CurrentPage == last)
         return false;
     GoToPage(last);

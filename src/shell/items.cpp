@@ -11,6 +11,7 @@
 #include "store/directory.h"
 #include "store/messages.h"
 #include "store/sections.h"
+#include "store/issue.h"
 #include "toolkit/graph.h"
 #include "toolkit/input.h"
 #include "toolkit/richtext.h"
@@ -89,7 +90,7 @@ void FollowLink(int16_t item)
     if (item < 1 || item > LinkRows)
         return;
     int16_t t = LinkTable.Target[item];
-    uint16_t last = IssueDirectory.LastPage;
+    uint16_t last = CurrentIssue().Directory.LastPage;
     // Targets just beyond the last page choose a font; the table has eight of them, so a
     // target further on (page 1000) is an ordinary page link.
     if (t >= 0 && uint16_t(t) > last && uint16_t(t) - last <= 8) {
@@ -165,7 +166,7 @@ void ShowNotePopup(int16_t a, int16_t b)
     int16_t step = IsShortScreen() ? 8 : 10;
     size_t longest = 0;
     for (int16_t j = a; j <= b; j++)
-        longest = std::max(longest, GetMessage(int16_t(FixedMessageCount + j)).size());
+        longest = std::max(longest, GetMessage(int16_t(CurrentIssue().Messages.FixedMessageCount + j)).size());
     int16_t half = int16_t(6 * longest / 2 + 6);
     int16_t left = int16_t(s.CentreX - half), right = int16_t(s.CentreX + half);
     int16_t unit = 5;
@@ -190,7 +191,7 @@ void ShowNotePopup(int16_t a, int16_t b)
     SetFillStyle(SolidFill, ColourScheme.PanelFill);
     int16_t offset = int16_t((bottom - top - e * step) / 2);
     for (int16_t j = a; j <= b; j++) {
-        std::string text = GetMessage(int16_t(FixedMessageCount + j));
+        std::string text = GetMessage(int16_t(CurrentIssue().Messages.FixedMessageCount + j));
         if (!text.empty() && uint8_t(text[0]) == 0xD0)
             text.erase(0, 1);
         if (size == 2)

@@ -17,6 +17,7 @@
 #include "sound/player.h"
 #include "store/directory.h"
 #include "store/sections.h"
+#include "store/issue.h"
 #include "toolkit/input.h"
 #include "toolkit/screen.h"
 #include "toolkit/widgets.h"
@@ -33,7 +34,7 @@ struct WaitRound {
 
 bool PageExists(int16_t page)
 {
-    return page == -1 || page == 0 || page == HistoryPage || (page >= 1 && uint16_t(page) <= IssueDirectory.LastPage);
+    return page == -1 || page == 0 || page == HistoryPage || (page >= 1 && uint16_t(page) <= CurrentIssue().Directory.LastPage);
 }
 
 // True while the loop waits on a page for a command (no dialog, menu or title screen is up).
@@ -65,7 +66,7 @@ const DrawnPage& ShownPage()
 void ShowPage(int16_t page)
 {
     HotSpotKind = page == 0 ? 2 : 0;
-    Shown = DrawPage(page, IssueDirectory.PageLayout[LayoutForPage(page)]);
+    Shown = DrawPage(page, CurrentIssue().Directory.PageLayout[LayoutForPage(page)]);
 }
 
 static int SecondsOfDay(const DosTime& t)
@@ -235,7 +236,7 @@ std::string ReaderStateJson()
     number("CurrentMusic", CurrentMusic);
     number("JumpCursor", JumpCursor);
     number("SearchHitPos", SearchHitPos);
-    number("SearchHitLength", SearchHitLength);
+    number("SearchHitLength", CurrentIssue().Sections.SearchHitLength);
     number("KeyBarShown", KeyBarShown);
     number("CursorShape", CursorShape);
     flag("NoteSign", CurrentPage > 0 && HasNote(CurrentPage));

@@ -3,6 +3,7 @@
 #include "base/navigation.h"
 #include "base/state.h"
 #include "store/directory.h"
+#include "store/issue.h"
 #include "toolkit/widgets.h"
 
 void GoToPage(int16_t page)
@@ -45,9 +46,9 @@ void NextJump()
 {
     NavigationRecord& n = NavigationToWrite();
     n.JumpCursor++;
-    if (n.JumpCursor > IssueDirectory.JumpCount)
+    if (n.JumpCursor > CurrentIssue().Directory.JumpCount)
         n.JumpCursor = 1;
-    n.CurrentPage = IssueDirectory.JumpList[n.JumpCursor];
+    n.CurrentPage = CurrentIssue().Directory.JumpList[n.JumpCursor];
 }
 
 void SetBookmark(int16_t page)

@@ -107,10 +107,10 @@ uint16_t SaveSettings()
     return result != 0 ? result : closeError;
 }
 
-uint16_t LoadSettings(const std::string& stem)
+uint16_t LoadSettings(const std::string& file)
 {
     uint16_t error = 0;
-    const int handle = DosOpen(SettingsSourceName(stem + ".cfg"), DosAccess::Read, &error);
+    const int handle = DosOpen(SettingsSourceName(file), DosAccess::Read, &error);
     if (handle < 0)
         return error;
     uint8_t record[SettingsBytes];

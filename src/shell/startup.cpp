@@ -21,6 +21,7 @@
 #include "store/directory.h"
 #include "store/messages.h"
 #include "store/sections.h"
+#include "store/issue.h"
 #include "toolkit/graph.h"
 #include "toolkit/input.h"
 #include "toolkit/screen.h"
@@ -102,13 +103,14 @@ std::string ComparablePath(const std::string& dosName)
 bool IsOwnFile(const std::string& dosName)
 {
     const std::string target = ComparablePath(dosName);
-    const IssueDirectoryRecord& d = IssueDirectory;
-    // "20.cpz" and "20.cfg" are the names start-up and "/O" open whatever the issue's code.
-    std::vector<std::string> own = {"20.cpz", d.IssueCode + ".cpz", "tx" + d.IssueCode, SettingsFileName(),
-                                    SettingsSourceName("20.cfg"), ProgramDir + "20.cfg", NoteIndexName()};
-    for (int s = 1; s <= d.SectionCount; ++s) own.push_back(d.IssueCode + "-" + std::to_string(s));
+    const Issue& issue = CurrentIssue();
+    // The archive's fixed name, and the chunk files of both archive modes named from the code.
+    std::vector<std::string> own = {ProgramDir + IssueArchiveName, issue.Code + ".cpz", "tx" + issue.Code,
+                                    SettingsFileName(), SettingsSourceName(issue.SettingsFile),
+                                    ProgramDir + issue.SettingsFile, NoteIndexName()};
+    for (int s = 1; s <= issue.Directory.SectionCount; ++s) own.push_back(issue.Code + "-" + std::to_string(s));
     // The files the catalogue names, such as the music: a message that is a plain file name.
-    for (int16_t k = 1; k <= FixedMessageCount; ++k) {
+    for (int16_t k = 1; k <= issue.Messages.FixedMessageCount; ++k) {
         const std::string text = GetMessage(k);
         if (text.size() <= 12 && text.find('.') != std::string::npos && text.find_first_of("/\\:") == std::string::npos &&
             text.find("..") == std::string::npos)
@@ -121,23 +123,37 @@ bool IsOwnFile(const std::string& dosName)
     return false;
 }
 
-// The last 2000 bytes of the archive, read with checking.
-void ReadDirectoryBlock()
+// What the reader shows of a fault of its issue met while reading (the store's hook): a
+// file that cannot be opened is asked about again, and a refusal ends the run with exit
+// code 9; a damaged file ends it with the run-time error report.
+bool MeetIssueFault(const IssueError& error)
 {
-    OpenWithRetry("20.cpz");
-    uint16_t error = 0;
-    const int32_t size = DosFileSize(SharedFile, &error);
-    if (error) RunTimeError(error, PlaceArchiveSeek);
-    if (size < DirectoryBlockSize) RunTimeError(ErrDiskRead, PlaceArchiveSeek);
-    DosSeek(SharedFile, size - DirectoryBlockSize, 0, &error);
-    if (error) RunTimeError(error, PlaceArchiveSeek);
-    uint8_t block[DirectoryBlockSize];
-    const int got = DosRead(SharedFile, block, DirectoryBlockSize, &error);
-    if (error) RunTimeError(error, PlaceArchiveRead);
-    DosClose(SharedFile, &error);
-    SharedFile = -1;
-    if (error) RunTimeError(error, PlaceArchiveRead);
-    ReadDirectory(block, got);
+    if (error.Fault == IssueFault::CannotOpen) {
+        if (AskToRetrySectionFile()) return true;
+        Halt(9);
+    }
+    RunTimeError(error.Number, error.Place);
+}
+
+// The directory of the issue in ProgramDir: a missing archive is asked about again (exit
+// code 10 on a refusal), a damaged one ends the run with the run-time error report.
+std::unique_ptr<Issue> ReadShownDirectory()
+{
+    for (;;) {
+        IssueError error;
+        std::unique_ptr<Issue> issue = ReadIssueDirectory(ProgramDir, error);
+        if (issue) return issue;
+        if (error.Fault != IssueFault::CannotOpen) RunTimeError(error.Number, error.Place);
+        AskToRetryOpening(IssueArchiveName);
+    }
+}
+
+// The catalogue of the shown issue, loaded as the pages are (waiting sign, retry prompt).
+void LoadShownCatalogue(Issue& issue)
+{
+    LoadPage(MessageChunkPage);
+    const IssueError error = LoadMessageCatalogue(issue);
+    if (error.Failed()) MeetIssueFault(error);
 }
 
 void WriteClosingLines()
@@ -225,11 +241,8 @@ void TakeNotesDir(const std::string& rest)
     if (NotesDir.empty() || NotesDir.back() != '\\') NotesDir += '\\';
 }
 
-void TakeSettings(const std::string&)
-{
-    LoadSettings("20");
-    SettingsLoaded = true;
-}
+// Read once the issue's code, which names the file, is known.
+void TakeSettings(const std::string&) { SettingsLoaded = true; }
 
 void TakeNoSound(const std::string&) { SoundEnabled = false; }
 
@@ -287,7 +300,7 @@ bool IsDosOption(const std::string& arg)
 void InstallHooks()
 {
     ToggleWaitingSign = ToggleCentreWaitingSign;
-    AskToRetrySection = AskToRetrySectionFile;
+    ReportIssueFault = MeetIssueFault;
     DescribeReaderState = ReaderStateJson;
     IsReaderFile = IsOwnFile;
     PageAbandonHook = WaitingKeyAbandonsPage;
@@ -328,16 +341,19 @@ int Main(const std::vector<std::string>& args)
     m.Driver = driver;
     m.DetectedMode = mode;
     NotesDir.clear();
-    SettingsDir = WritableDir(ProgramDir);   // before "/O" reads the settings
+    SettingsDir = WritableDir(ProgramDir);
     ParseCommandLine(args);
     if (NotesDir.empty()) NotesDir = ProgramDir;
     NotesDir = WritableDir(NotesDir);
     SetScreenMode(m.UsedMode);
     SetBarHeight();
 
-    ReadDirectoryBlock();
+    // The one issue of the run: Main owns it, and shows it to the layers below for the run.
+    const std::unique_ptr<Issue> issue = ReadShownDirectory();
+    SetCurrentIssue(issue.get());
+    if (SettingsLoaded) LoadSettings(issue->SettingsFile);
     InitInkAndPaper(SettingsLoaded);
-    LoadMessageCatalogue();
+    LoadShownCatalogue(*issue);
     if (CheckMusicFile(TitleMusic)) SoundSetup();
     StartMouse();   // marks the mouse present; its cursor background is a fixed buffer
     QuitRequested = true;
@@ -374,6 +390,7 @@ int Main(const std::vector<std::string>& args)
     WriteClosingLines();
     SetTextAttr(SavedTextAttr);
     GotoXY(1, SavedCursorRow - 2 < 1 ? 1 : SavedCursorRow - 2);
+    SetCurrentIssue(nullptr);
     return 0;
 }
 

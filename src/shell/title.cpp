@@ -15,6 +15,7 @@
 #include "sound/player.h"
 #include "store/directory.h"
 #include "store/messages.h"
+#include "store/issue.h"
 #include "toolkit/graph.h"
 #include "toolkit/input.h"
 #include "toolkit/screen.h"
@@ -97,7 +98,7 @@ int16_t ReadBookmark()
 int16_t SavedBookmark()
 {
     const int16_t b = ReadBookmark();
-    return b >= 1 && uint16_t(b) <= IssueDirectory.LastPage ? b : NoBookmark;
+    return b >= 1 && uint16_t(b) <= CurrentIssue().Directory.LastPage ? b : NoBookmark;
 }
 
 int16_t StartPage()
@@ -120,7 +121,7 @@ void HelpPage()
     // The help page stands in for the current page while it is shown.
     const int16_t savedPage = CurrentPage;
     GoToPage(-2);
-    DrawPage(-2, IssueDirectory.PageLayout[0]);
+    DrawPage(-2, CurrentIssue().Directory.PageLayout[0]);
     do
         PollMouse();
     while (!KeyWaiting() && MouseButtons == 0);

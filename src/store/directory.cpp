@@ -1,9 +1,6 @@
 #include "store/directory.h"
 
-#include "base/state.h"
-#include "platform/dos.h"
-
-IssueDirectoryRecord IssueDirectory;
+#include "store/issue.h"
 
 namespace {
 
@@ -119,18 +116,11 @@ bool ParseDirectory(const uint8_t* block, int count, IssueDirectoryRecord& dir,
     return true;
 }
 
-void ReadDirectory(const uint8_t* block, int count)
-{
-    if (!ParseDirectory(block, count, IssueDirectory))
-        RunTimeError(ErrDiskRead, PlaceDirectory);
-}
-
-int LayoutForPage(int16_t page)
+int LayoutForPage(const IssueDirectoryRecord& d, int16_t page)
 {
     if (page == -2) return 0;
     if (page == -1) return 1;
     if (page == 0) return 2;
-    const IssueDirectoryRecord& d = IssueDirectory;
     int found = d.LayoutCount > 3 ? 3 : 0;
     for (int r = 3; r < d.LayoutCount; ++r)
         if (d.PageLayout[r].FirstPage <= uint16_t(page)) found = r;
@@ -154,7 +144,12 @@ uint32_t ArchivePictureBase(const IssueDirectoryRecord& dir)
     return dir.ArchiveMode == 1 ? PictureAreaBase(dir) : 0;
 }
 
+int LayoutForPage(int16_t page)
+{
+    return LayoutForPage(CurrentIssue().Directory, page);
+}
+
 void ResetDirectory()
 {
-    IssueDirectory = IssueDirectoryRecord();
+    CurrentIssue().Directory = IssueDirectoryRecord();
 }

@@ -1,4 +1,4 @@
-// The issue archive's directory: the block at the end of 20.cpz that lists the sections,
+// The issue archive's directory: the block at the end of the archive that lists the sections,
 // their start pages, chunks and keys, the jump list, the pictures and the page layouts.
 #pragma once
 
@@ -40,7 +40,6 @@ struct IssueDirectoryRecord {
     PageLayoutRecord PageLayout[LayoutSlots] = {};
     int16_t LayoutCount = 0;           // complete records read (slots in use)
 };
-extern IssueDirectoryRecord IssueDirectory;
 
 // Everything the block holds that the reader skips, so that a tool can write the same
 // block again. Filled by ParseDirectory on request.
@@ -60,11 +59,8 @@ struct DirectoryRawWords {
 bool ParseDirectory(const uint8_t* block, int count, IssueDirectoryRecord& dir,
                     std::string* problem = nullptr, DirectoryRawWords* raw = nullptr);
 
-// The reader's start-up read: parses into IssueDirectory; a refused block ends the
-// program with the disk-read run-time error.
-void ReadDirectory(const uint8_t* block, int count);
-
-// Index of the PageLayout record for a page.
+// Index of the PageLayout record for a page (the second form: of the current issue).
+int LayoutForPage(const IssueDirectoryRecord& dir, int16_t page);
 int LayoutForPage(int16_t page);
 
 // Offset of chunk k (1 .. n + 1) in the archive and the base of the picture area (32-bit sums).
@@ -74,4 +70,5 @@ uint32_t PictureAreaBase(const IssueDirectoryRecord& dir);
 // the start of the file in every other mode.
 uint32_t ArchivePictureBase(const IssueDirectoryRecord& dir);
 
+// Tests: the current issue's directory back to an empty one.
 void ResetDirectory();

@@ -4,13 +4,7 @@
 
 #include "base/state.h"
 #include "platform/dos.h"
-#include "store/directory.h"
-#include "store/sections.h"
-
-int16_t FixedMessageCount = 0;
-int16_t ListFirst = 0, ListLast = 0;
-uint8_t MessageBuffer[MessageBufferSize + 2];
-uint16_t MessageStart[MessageTableSize + 2];
+#include "store/issue.h"
 
 namespace {
 
@@ -39,16 +33,19 @@ bool ParseNumber(const std::string& digits, int16_t& value)
 // read: a catalogue whose includes fan out (each message including the next twice) would
 // otherwise take time that doubles with every level.
 struct Expanding {
+    const Issue& From;
     std::bitset<MessageTableSize + 2> Open;
     int Budget = 16 * MessageBufferSize;
 };
 
-std::string SectionString(int16_t k)
+std::string SectionString(const Issue& issue, int16_t k)
 {
+    const SectionState& loaded = issue.Sections;
+    const MessageCatalogue& m = issue.Messages;
     std::string text;
-    if (StringTableStart == 0 || k - FixedMessageCount > SectionStringCount) return text;
-    for (uint32_t i = MessageStart[k + 1]; i < SectionLength && text.size() < MaxText; ++i) {
-        const uint8_t c = SectionByte(uint16_t(i));
+    if (loaded.StringTableStart == 0 || k - m.FixedMessageCount > loaded.SectionStringCount) return text;
+    for (uint32_t i = m.MessageStart[k + 1]; i < loaded.SectionLength && text.size() < MaxText; ++i) {
+        const uint8_t c = SectionByte(loaded, uint16_t(i));
         if (c == 13 || c == 26 || c == 0x0B) break;   // 0x0B: the end of the section's text
         text += char(c);
     }
@@ -57,13 +54,15 @@ std::string SectionString(int16_t k)
 
 std::string Expand(int16_t k, Expanding& expanding)
 {
+    const MessageCatalogue& m = expanding.From.Messages;
+    const uint8_t* buffer = m.MessageBuffer;
     if (k <= 0) return "";
-    if (k > FixedMessageCount) return SectionString(k);
+    if (k > m.FixedMessageCount) return SectionString(expanding.From, k);
     expanding.Open.set(size_t(k));
     std::string text;
-    int i = MessageStart[k];
+    int i = m.MessageStart[k];
     while (i <= MessageBufferSize && --expanding.Budget > 0) {
-        const uint8_t c = MessageBuffer[i];
+        const uint8_t c = buffer[i];
         if (c == 13 || c == 0) break;   // a line without CR runs on into the next line
         if (c != 2) {
             if (text.size() < MaxText) text += char(c);
@@ -74,11 +73,11 @@ std::string Expand(int16_t k, Expanding& expanding)
         ++i;
         std::string digits;
         while (i <= MessageBufferSize && --expanding.Budget > 0) {
-            digits += char(MessageBuffer[i++]);
-            if (i > MessageBufferSize || MessageBuffer[i] == '.') break;
-            if (MessageBuffer[i] == 13 || MessageBuffer[i] == 0) break;
+            digits += char(buffer[i++]);
+            if (i > MessageBufferSize || buffer[i] == '.') break;
+            if (buffer[i] == 13 || buffer[i] == 0) break;
         }
-        if (i <= MessageBufferSize && MessageBuffer[i] == '.') ++i;
+        if (i <= MessageBufferSize && buffer[i] == '.') ++i;
         int16_t v = 0;
         if (!ParseNumber(digits, v)) continue;      // not a number: nothing
         if (v == k) {
@@ -95,49 +94,62 @@ std::string Expand(int16_t k, Expanding& expanding)
 
 } // namespace
 
-bool IndexCatalogue(const uint8_t* decoded, int count)
+bool IndexCatalogue(MessageCatalogue& m, const uint8_t* decoded, int count)
 {
+    uint8_t* buffer = m.MessageBuffer;
     for (int i = 1; i <= MessageBufferSize + 1; ++i)
-        MessageBuffer[i] = i <= count ? decoded[i - 1] : 0;
-    MessageBuffer[0] = 0;
-    ListFirst = ListLast = 0;
-    MessageStart[1] = 1;
+        buffer[i] = i <= count ? decoded[i - 1] : 0;
+    buffer[0] = 0;
+    m.ListFirst = m.ListLast = 0;
+    m.MessageStart[1] = 1;
     int k = 2;
-    for (int i = 1; i <= MessageBufferSize && MessageBuffer[i] != 26; ++i) {
-        if (MessageBuffer[i] != 10) continue;
+    for (int i = 1; i <= MessageBufferSize && buffer[i] != 26; ++i) {
+        if (buffer[i] != 10) continue;
         if (k > MessageTableSize) {
-            FixedMessageCount = 0;
+            m.FixedMessageCount = 0;
             return false;
         }
-        MessageStart[k] = uint16_t(i + 1);
-        if (MessageBuffer[i + 1] == 0xD0) ListFirst = int16_t(k + 1);
-        if (MessageBuffer[i + 1] == 0xD1) ListLast = int16_t(k - 1);
+        m.MessageStart[k] = uint16_t(i + 1);
+        if (buffer[i + 1] == 0xD0) m.ListFirst = int16_t(k + 1);
+        if (buffer[i + 1] == 0xD1) m.ListLast = int16_t(k - 1);
         ++k;
     }
-    FixedMessageCount = int16_t(k - 1);
+    m.FixedMessageCount = int16_t(k - 1);
     return true;
 }
 
-void LoadMessageCatalogue()
+IssueError LoadMessageCatalogue(Issue& issue)
 {
-    LoadPage(MessageChunkPage);
+    IssueError error;
+    LoadPage(issue, MessageChunkPage, error);
+    if (error.Failed()) return error;
     uint8_t decoded[MessageBufferSize];
-    for (int i = 0; i < MessageBufferSize; ++i) decoded[i] = uint8_t(SectionBuffer[i] + IssueDirectory.SectionKey[0]);
-    if (!IndexCatalogue(decoded, MessageBufferSize)) RunTimeError(ErrDiskRead, PlaceCatalogue);
+    for (int i = 0; i < MessageBufferSize; ++i)
+        decoded[i] = uint8_t(issue.Sections.SectionBuffer[i] + issue.Directory.SectionKey[0]);
+    if (IndexCatalogue(issue.Messages, decoded, MessageBufferSize)) return error;
+    error.Fault = IssueFault::Damaged;
+    error.File = ChunkFileName(issue, 0);
+    error.Where = "message chunk";
+    error.Reason = "more lines than the message table's " + std::to_string(MessageTableSize);
+    error.Number = ErrDiskRead;
+    error.Place = PlaceCatalogue;
+    return error;
+}
+
+std::string GetMessage(const Issue& issue, int16_t k)
+{
+    Expanding expanding{issue, {}, 16 * MessageBufferSize};
+    return Expand(k, expanding);
 }
 
 std::string GetMessage(int16_t k)
 {
-    Expanding expanding;
-    return Expand(k, expanding);
+    return GetMessage(CurrentIssue(), k);
 }
 
 void ResetMessages()
 {
-    FixedMessageCount = 0;
-    ListFirst = ListLast = 0;
-    for (uint8_t& b : MessageBuffer) b = 0;
-    for (uint16_t& s : MessageStart) s = 0;
+    CurrentIssue().Messages = MessageCatalogue();
 }
 
 std::string SettingsFileName()

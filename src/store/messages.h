@@ -5,32 +5,42 @@
 #include <cstdint>
 #include <string>
 
-extern int16_t FixedMessageCount;
-extern int16_t ListFirst, ListLast;
-
-void LoadMessageCatalogue();
-// Text number k (code page 437, at most 255 characters); 0 gives the empty text.
-std::string GetMessage(int16_t k);
+#include "store/fault.h"
 
 constexpr int MessageBufferSize = 5120;
 constexpr int MessageTableSize = 1024;
 constexpr int16_t MessageChunkPage = -500;   // the page that stands for the message chunk
 constexpr int16_t PressAKeyMessage = 3;           // "Pulse una tecla para continuar"
 
-extern uint8_t MessageBuffer[MessageBufferSize + 2];     // 1-based, decoded
-// Fixed message k: 1-based position in MessageBuffer; section string: 0-based position in
-// the SectionBuffer. Index 1 .. MessageTableSize.
-extern uint16_t MessageStart[MessageTableSize + 2];
+struct Issue;
+
+struct MessageCatalogue {
+    int16_t FixedMessageCount = 0;
+    int16_t ListFirst = 0, ListLast = 0;
+    uint8_t MessageBuffer[MessageBufferSize + 2] = {};     // 1-based, decoded
+    // Fixed message k: 1-based position in MessageBuffer; section string: 0-based position
+    // in the SectionBuffer. Index 1 .. MessageTableSize.
+    uint16_t MessageStart[MessageTableSize + 2] = {};
+};
+
+// Loads the message chunk and builds the fixed layer from it.
+IssueError LoadMessageCatalogue(Issue& issue);
+// Text number k (code page 437, at most 255 characters); 0 gives the empty text.
+std::string GetMessage(const Issue& issue, int16_t k);
+// The same for the issue the program shows (CurrentIssue, store/issue.h).
+std::string GetMessage(int16_t k);
 
 // Builds the fixed layer from the first 5120 decoded bytes of the message chunk (the
 // catalogue's part of LoadMessageCatalogue, usable without loading). False when the
 // catalogue has more lines than the message table holds.
-bool IndexCatalogue(const uint8_t* decoded, int count);
+bool IndexCatalogue(MessageCatalogue& catalogue, const uint8_t* decoded, int count);
 
+// Tests: the current issue's catalogue back to an empty one.
 void ResetMessages();
 
-// SettingsDir + message 79. The name comes from the issue: one that is not a plain file
-// name (a path separator, a drive or "..") gives "", and nothing is written or read.
+// SettingsDir + message 79 of the current issue. The name comes from the issue: one that
+// is not a plain file name (a path separator, a drive or "..") gives "", and nothing is
+// written or read.
 std::string SettingsFileName();
 // Where a settings file is read from: SettingsDir when it holds the file, else ProgramDir
 // (the issue's own copy, before a read-only issue's first save on the data drive). ""

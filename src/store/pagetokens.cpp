@@ -2,13 +2,18 @@
 
 #include <algorithm>
 
-#include "store/sections.h"
+#include "store/issue.h"
 
 void (*TokenRead)(Walker who, uint16_t start) = nullptr;
 
+PageBytes SectionBytes(const SectionState& loaded)
+{
+    return {loaded.SectionBuffer, uint32_t(SectionBufferSize), loaded.LoadedKey};
+}
+
 PageBytes SectionBytes()
 {
-    return {SectionBuffer, uint32_t(SectionBufferSize), LoadedKey};
+    return SectionBytes(CurrentIssue().Sections);
 }
 
 TokenCursor PageWalk(uint16_t start, uint16_t end, Walker who)

@@ -17,7 +17,10 @@ struct PageBytes {
     uint8_t Key = 0;
     uint8_t operator[](uint32_t i) const { return i < Size ? uint8_t(Data[i] + Key) : 0; }
 };
-// The loaded section, decoded with its key (store/sections).
+struct SectionState;
+// The loaded section, decoded with its key (store/sections); the second form: of the
+// current issue.
+PageBytes SectionBytes(const SectionState& loaded);
 PageBytes SectionBytes();
 
 // Who reads: the trace of the tests tells the walkers apart.

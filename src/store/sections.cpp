@@ -8,20 +8,10 @@
 #include "base/state.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
-#include "store/directory.h"
-#include "store/messages.h"
+#include "store/issue.h"
 
-uint8_t SectionBuffer[SectionBufferSize];
-uint16_t SectionLength = 0;
-int16_t LoadedSection = -1;
-uint8_t LoadedKey = 0;
-uint16_t PageStart[51];
-int16_t IndexedPages = 0;
-uint16_t StringTableStart = 0;
-int16_t SectionStringCount = 0;
-uint16_t SearchHitLength = 0;
 void (*ToggleWaitingSign)() = nullptr;
-bool (*AskToRetrySection)() = nullptr;
+bool (*ReportIssueFault)(const IssueError& error) = nullptr;
 
 namespace {
 
@@ -106,9 +96,22 @@ uint32_t DecodeTokens(const uint8_t* in, uint32_t length, uint8_t* output, uint3
     return at;
 }
 
-int16_t KeyOf(int16_t section)
+uint8_t KeyOf(const IssueDirectoryRecord& d, int16_t section)
 {
-    return section >= 0 && section <= 50 ? IssueDirectory.SectionKey[section] : 0;
+    return section >= 0 && section <= 50 ? d.SectionKey[section] : 0;
+}
+
+// A damaged chunk: what the reader reports as the run-time error `number` at `place`.
+IssueError Damaged(const std::string& file, int chunk, const std::string& reason, uint16_t number, uint32_t place)
+{
+    IssueError e;
+    e.Fault = IssueFault::Damaged;
+    e.File = file;
+    e.Where = chunk > 0 ? "chunk " + std::to_string(chunk) : "file";
+    e.Reason = reason;
+    e.Number = number;
+    e.Place = place;
+    return e;
 }
 
 } // namespace
@@ -116,9 +119,10 @@ int16_t KeyOf(int16_t section)
 // The last input byte (the one that reaches the limit) is read but never decoded; in
 // stream mode it is still fetched, as every byte before it is, in blocks from the file.
 uint32_t Unpack(uint32_t inputLimit, uint8_t* output, uint32_t capacity,
-                const UnpackSource& source, bool* overflow)
+                const UnpackSource& source, bool* overflow, uint16_t* readError)
 {
     if (overflow) *overflow = false;
+    if (readError) *readError = 0;
     DecoderState s;
     const uint32_t usable = inputLimit == 0 ? 0 : inputLimit - 1;
     if (source.Mode == UnpackMode::Memory) {
@@ -130,10 +134,9 @@ uint32_t Unpack(uint32_t inputLimit, uint8_t* output, uint32_t capacity,
         while (!s.Full) {
             uint16_t error = 0;
             DosSeek(source.Handle, int32_t(source.Start + int32_t(fetched)), 0, &error);
-            if (error) RunTimeError(error, PlaceUnpackRead);
-            const int got = DosRead(source.Handle, block + carried, StreamBlockSize, &error);
-            if (error) RunTimeError(error, PlaceUnpackRead);
-            if (got <= 0) break;
+            const int got = error ? 0 : DosRead(source.Handle, block + carried, StreamBlockSize, &error);
+            if (error && readError) *readError = error;
+            if (error || got <= 0) break;
             const uint32_t before = fetched;
             fetched += uint32_t(got);
             if (before >= usable) break;   // the block of the limit byte only
@@ -148,9 +151,8 @@ uint32_t Unpack(uint32_t inputLimit, uint8_t* output, uint32_t capacity,
     return s.Out;
 }
 
-int16_t SectionOfPage(int16_t page)
+int16_t SectionOfPage(const IssueDirectoryRecord& d, int16_t page)
 {
-    const IssueDirectoryRecord& d = IssueDirectory;
     if (page >= 0 && uint16_t(page) > d.LastPage) return 1;
     if (page < -2) return 0;
     for (int i = 1; i <= 50; ++i)
@@ -158,11 +160,11 @@ int16_t SectionOfPage(int16_t page)
     return 1;
 }
 
-int16_t PageInSection(int16_t page)
+int16_t PageInSection(const IssueDirectoryRecord& d, int16_t page)
 {
     if (page < -2) return 1;
-    if (page < IssueDirectory.SectionStart[2]) return int16_t(page + 3);
-    return int16_t(page - IssueDirectory.SectionStart[SectionOfPage(page)] + 1);
+    if (page < d.SectionStart[2]) return int16_t(page + 3);
+    return int16_t(page - d.SectionStart[SectionOfPage(d, page)] + 1);
 }
 
 bool IssueCodeStaysInside(const std::string& code)
@@ -170,144 +172,196 @@ bool IssueCodeStaysInside(const std::string& code)
     return code.find_first_of("/\\:") == std::string::npos && code.find("..") == std::string::npos;
 }
 
-std::string ChunkFileName(int16_t section)
+std::string ChunkFileName(const Issue& issue, int16_t section)
 {
-    const IssueDirectoryRecord& d = IssueDirectory;
+    const IssueDirectoryRecord& d = issue.Directory;
     if (!IssueCodeStaysInside(d.IssueCode)) return "";
-    if (d.ArchiveMode != 0) return d.IssueCode + ".cpz";
-    return section == 0 ? "tx" + d.IssueCode : d.IssueCode + "-" + std::to_string(section);
+    if (d.ArchiveMode != 0) return issue.Dir + d.IssueCode + ".cpz";
+    return issue.Dir + (section == 0 ? "tx" + d.IssueCode : d.IssueCode + "-" + std::to_string(section));
 }
 
-PageRange LoadPage(int16_t page)
+PageRange LoadPage(Issue& issue, int16_t page, IssueError& error)
 {
-    const int16_t s = SectionOfPage(page);
-    if (s != LoadedSection) {
-        SearchHitLength = 0;
-        const IssueDirectoryRecord& d = IssueDirectory;
-        const std::string name = ChunkFileName(s);
-        if (d.ArchiveMode == 0) LoadSection(name, false, 0, page);
-        else if (s == 0) LoadSection(name, true, d.SectionCount + 1, page);
-        else LoadSection(name, d.SectionPacked[s], s, page);
-        LoadedSection = s;
+    error = IssueError();
+    const IssueDirectoryRecord& d = issue.Directory;
+    SectionState& loaded = issue.Sections;
+    const int16_t s = SectionOfPage(d, page);
+    if (s != loaded.LoadedSection) {
+        loaded.SearchHitLength = 0;
+        const std::string name = ChunkFileName(issue, s);
+        if (d.ArchiveMode == 0) error = LoadSection(issue, name, false, 0, page);
+        else if (s == 0) error = LoadSection(issue, name, true, d.SectionCount + 1, page);
+        else error = LoadSection(issue, name, d.SectionPacked[s], s, page);
+        loaded.LoadedSection = error.Failed() ? int16_t(-1) : s;
+        if (error.Failed()) return {0, 0};
     }
     if (s < 1) return {0, 1};
-    const int q = PageInSection(page);
-    if (q < 1 || q > IndexedPages) return {0, 0};   // a page the section does not hold
-    return {PageStart[q], PageStart[q + 1]};
+    const int q = PageInSection(d, page);
+    if (q < 1 || q > loaded.IndexedPages) return {0, 0};   // a page the section does not hold
+    return {loaded.PageStart[q], loaded.PageStart[q + 1]};
 }
 
-void LoadSection(const std::string& name, bool packed, int chunk, int16_t page)
+IssueError LoadSection(Issue& issue, const std::string& name, bool packed, int chunk, int16_t page)
 {
+    const IssueDirectoryRecord& d = issue.Directory;
+    SectionState& loaded = issue.Sections;
     const int16_t keep = page;
-    const int16_t s = SectionOfPage(page);
+    const int16_t s = SectionOfPage(d, page);
     if (s >= 11 && s <= 13) {   // these sections share chunk 11
         page = 280;
         chunk = 11;
     }
-    if (ToggleWaitingSign) ToggleWaitingSign();
     uint16_t error = 0;
-    int handle;
-    for (;;) {
-        handle = name.empty() ? -1 : DosOpen(name, DosAccess::Read, &error);   // "": a refused name
-        if (handle >= 0 && error == 0) break;
-        if (!AskToRetrySection || !AskToRetrySection()) Halt(9);
+    const int handle = name.empty() ? -1 : DosOpen(name, DosAccess::Read, &error);   // "": a refused name
+    if (handle < 0 || error != 0) {
+        IssueError e;
+        e.Fault = IssueFault::CannotOpen;
+        e.File = name.empty() ? "the chunk file of section " + std::to_string(s) : name;
+        e.Reason = name.empty() ? "the issue code \"" + d.IssueCode + "\" would lead outside the issue directory"
+                                : "cannot be opened (DOS error " + std::to_string(error) + ")";
+        e.Number = error;
+        return e;
     }
+    // Every way out of the read closes the file.
+    auto fail = [&](const std::string& reason, uint16_t number, uint32_t place) {
+        uint16_t closeError = 0;
+        DosClose(handle, &closeError);
+        return Damaged(name, chunk, reason, number, place);
+    };
     const int32_t size = DosFileSize(handle, &error);
-    if (error) RunTimeError(error, PlaceSectionSeek);
+    if (error) return fail("its size cannot be read", error, PlaceSectionSeek);
     uint32_t offset = 0, length = uint32_t(size);
     if (chunk > 0) {
-        offset = ChunkOffset(IssueDirectory, chunk);
-        length = IssueDirectory.ChunkTable[chunk + 1];
+        offset = ChunkOffset(d, chunk);
+        length = d.ChunkTable[chunk + 1];
         DosSeek(handle, int32_t(offset), 0, &error);
-        if (error) RunTimeError(error, PlaceSectionSeek);
+        if (error) return fail("cannot seek to offset " + std::to_string(offset), error, PlaceSectionSeek);
     }
-    if (offset + length > uint32_t(size)) RunTimeError(ErrDiskRead, PlaceSectionSeek);
+    if (offset + length > uint32_t(size))
+        return fail("offset " + std::to_string(offset) + " + length " + std::to_string(length) + " passes the file's " +
+                        std::to_string(size) + " bytes", ErrDiskRead, PlaceSectionSeek);
+    const std::string readFailed = "cannot read " + std::to_string(length) + " bytes at offset " + std::to_string(offset);
     if (packed) {
-        if (length > PackedChunkBufferSize) RunTimeError(ErrDiskRead, PlaceSectionSize);
+        if (length > PackedChunkBufferSize)
+            return fail("packed length " + std::to_string(length) + " is over 65532 bytes", ErrDiskRead, PlaceSectionSize);
         std::vector<uint8_t> input(length);
         if (DosRead(handle, input.data(), int(length), &error) != int(length) || error)
-            RunTimeError(error ? error : uint16_t(ErrDiskRead), PlaceSectionRead);
+            return fail(readFailed, error ? error : uint16_t(ErrDiskRead), PlaceSectionRead);
         UnpackSource source;
         source.Input = input.data();
         bool overflow = false;
-        SectionLength = uint16_t(Unpack(length, SectionBuffer, SectionBufferSize, source, &overflow));
-        if (overflow) RunTimeError(ErrDiskRead, PlaceSectionSize);
+        loaded.SectionLength = uint16_t(Unpack(length, loaded.SectionBuffer, SectionBufferSize, source, &overflow));
+        if (overflow) return fail("unpacks to more than 34815 bytes", ErrDiskRead, PlaceSectionSize);
     } else {
-        if (length > uint32_t(SectionBufferSize)) RunTimeError(ErrDiskRead, PlaceSectionSize);
-        if (DosRead(handle, SectionBuffer, int(length), &error) != int(length) || error)
-            RunTimeError(error ? error : uint16_t(ErrDiskRead), PlaceSectionRead);
-        SectionLength = uint16_t(length);
+        if (length > uint32_t(SectionBufferSize))
+            return fail("length " + std::to_string(length) + " is over 34815 bytes", ErrDiskRead, PlaceSectionSize);
+        if (DosRead(handle, loaded.SectionBuffer, int(length), &error) != int(length) || error)
+            return fail(readFailed, error ? error : uint16_t(ErrDiskRead), PlaceSectionRead);
+        loaded.SectionLength = uint16_t(length);
     }
     DosClose(handle, &error);
 
     // The chunk is decoded everywhere with this one key: for sections 11 to 13 the key of
     // the section that holds page 280, whichever of the three is shown.
-    const int16_t tableSection = SectionOfPage(page);
-    LoadedKey = uint8_t(KeyOf(tableSection));
-    if (!IndexStringTable(tableSection)) RunTimeError(ErrDiskRead, PlaceStringTable);
-    page = keep;
-    BuildPageIndex(page);
-    if (ToggleWaitingSign) ToggleWaitingSign();
-    ClearKeyBuffer();
+    const int16_t tableSection = SectionOfPage(d, page);
+    loaded.LoadedKey = KeyOf(d, tableSection);
+    if (!IndexStringTable(issue, tableSection))
+        return Damaged(name, chunk, "its string table has more lines than the message table holds", ErrDiskRead,
+                       PlaceStringTable);
+    if (!BuildPageIndex(issue, keep))
+        return Damaged(name, chunk, "more than 49 pages in one section", ErrDiskRead, PlaceSectionPages);
+    return IssueError();
 }
 
-bool IndexStringTable(int16_t section)
+bool IndexStringTable(Issue& issue, int16_t section)
 {
-    StringTableStart = 0;
-    SectionStringCount = 0;
-    if (section < 1 || SectionLength < 2) return true;
-    int p = SectionLength - 1;
-    while (p >= 1 && SectionByte(uint16_t(p)) != 0xC9) --p;
+    SectionState& loaded = issue.Sections;
+    MessageCatalogue& m = issue.Messages;
+    loaded.StringTableStart = 0;
+    loaded.SectionStringCount = 0;
+    if (section < 1 || loaded.SectionLength < 2) return true;
+    int p = loaded.SectionLength - 1;
+    while (p >= 1 && SectionByte(loaded, uint16_t(p)) != 0xC9) --p;
     if (p < 1) return true;
-    int entry = FixedMessageCount + 1;
+    int entry = m.FixedMessageCount + 1;
     if (entry > MessageTableSize) return false;
-    StringTableStart = uint16_t(p + 1);
-    MessageStart[entry] = uint16_t(p + 1);
-    for (int j = p + 1; j < SectionLength; ++j) {
-        const uint8_t c = SectionByte(uint16_t(j));
+    loaded.StringTableStart = uint16_t(p + 1);
+    m.MessageStart[entry] = uint16_t(p + 1);
+    for (int j = p + 1; j < loaded.SectionLength; ++j) {
+        const uint8_t c = SectionByte(loaded, uint16_t(j));
         if (c == 0x0B) break;
         if (c == 0x0A) {
             if (++entry > MessageTableSize) {
-                StringTableStart = 0;
-                SectionStringCount = 0;
+                loaded.StringTableStart = 0;
+                loaded.SectionStringCount = 0;
                 return false;
             }
-            MessageStart[entry] = uint16_t(j + 1);
-            ++SectionStringCount;
+            m.MessageStart[entry] = uint16_t(j + 1);
+            ++loaded.SectionStringCount;
         }
     }
     return true;
 }
 
-void BuildPageIndex(int16_t page)
+bool BuildPageIndex(Issue& issue, int16_t page)
 {
-    PageStart[1] = 0;
-    IndexedPages = 0;
-    if (SectionOfPage(page) == 0) return;
-    auto byte = [](int j) { return SectionByte(uint16_t(j)); };
+    SectionState& loaded = issue.Sections;
+    loaded.PageStart[1] = 0;
+    loaded.IndexedPages = 0;
+    if (SectionOfPage(issue.Directory, page) == 0) return true;
+    const int length = loaded.SectionLength;
+    auto byte = [&](int j) { return SectionByte(loaded, uint16_t(j)); };
     int i = 2;
-    for (int j = 0; j < SectionLength; ++j) {
+    for (int j = 0; j < length; ++j) {
         const uint8_t c = byte(j);
         if (c == 0x0B && j > 4) break;
         if (c == 0xDD) {
-            while (j < SectionLength && byte(j) != 0x0A) ++j;
-            if (j >= SectionLength) break;   // a page without its line end is not a page
-            if (i > MaxSectionPages + 1) RunTimeError(ErrDiskRead, PlaceSectionPages);
-            PageStart[i++] = uint16_t(j + 1);
+            while (j < length && byte(j) != 0x0A) ++j;
+            if (j >= length) break;   // a page without its line end is not a page
+            if (i > MaxSectionPages + 1) return false;
+            loaded.PageStart[i++] = uint16_t(j + 1);
         }
     }
-    IndexedPages = int16_t(i - 2);
+    loaded.IndexedPages = int16_t(i - 2);
+    return true;
+}
+
+uint8_t SectionByte(uint16_t i)
+{
+    return SectionByte(CurrentIssue().Sections, i);
+}
+
+int16_t SectionOfPage(int16_t page)
+{
+    return SectionOfPage(CurrentIssue().Directory, page);
+}
+
+int16_t PageInSection(int16_t page)
+{
+    return PageInSection(CurrentIssue().Directory, page);
+}
+
+PageRange LoadPage(int16_t page)
+{
+    Issue& issue = CurrentIssue();
+    if (SectionOfPage(issue.Directory, page) == issue.Sections.LoadedSection) {
+        IssueError none;
+        return LoadPage(issue, page, none);
+    }
+    if (ToggleWaitingSign) ToggleWaitingSign();
+    PageRange range{0, 0};
+    for (;;) {
+        IssueError error;
+        range = LoadPage(issue, page, error);
+        if (!error.Failed() || !ReportIssueFault || !ReportIssueFault(error)) break;
+    }
+    if (ToggleWaitingSign) ToggleWaitingSign();
+    ClearKeyBuffer();
+    return range;
 }
 
 void ResetSections()
 {
-    SectionLength = 0;
-    LoadedSection = -1;
-    LoadedKey = 0;
-    for (uint16_t& p : PageStart) p = 0;
-    IndexedPages = 0;
-    StringTableStart = 0;
-    SectionStringCount = 0;
-    SearchHitLength = 0;
-    for (uint8_t& b : SectionBuffer) b = 0;
+    SectionState& loaded = CurrentIssue().Sections;
+    loaded = SectionState();
 }

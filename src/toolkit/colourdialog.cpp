@@ -8,6 +8,7 @@
 #include "platform/textscreen.h"
 #include "store/directory.h"
 #include "store/messages.h"
+#include "store/issue.h"
 #include "toolkit/graph.h"
 #include "toolkit/input.h"
 #include "toolkit/richtext.h"
@@ -225,7 +226,7 @@ uint16_t LoadColourRecord(int16_t& loadedBookmark)
     const int16_t bookmark = GetWord(at);
     TintType t{};
     bool ok = bookmark == NoBookmark || bookmark == HistoryPage ||
-              (bookmark >= -2 && bookmark <= int(IssueDirectory.LastPage));
+              (bookmark >= -2 && bookmark <= int(CurrentIssue().Directory.LastPage));
     for (uint8_t& v : t.Ink) {
         const int16_t w = GetWord(at);
         ok = ok && w >= 0 && w <= MaxDac;

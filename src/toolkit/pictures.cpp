@@ -8,6 +8,7 @@
 #include "store/directory.h"
 #include "store/messages.h"
 #include "store/sections.h"
+#include "store/issue.h"
 #include "toolkit/graph.h"
 #include "toolkit/input.h"
 #include "toolkit/richtext.h"
@@ -51,7 +52,7 @@ bool KeyIsWaiting()
 // no picture of the store.
 bool FindPicture(const std::string& name, int handle, int16_t number, int32_t& offset, int32_t& size)
 {
-    const IssueDirectoryRecord& d = IssueDirectory;
+    const IssueDirectoryRecord& d = CurrentIssue().Directory;
     uint16_t error = 0;
     if (number <= 0) {
         offset = 0;
@@ -84,8 +85,10 @@ bool ReadPicture(const std::string& name, int16_t number, bool headerOnly)
         source.Handle = SharedFile;
         source.Start = offset;
         bool overflow = false;
+        uint16_t readError = 0;
         uint32_t limit = headerOnly ? 9 : uint32_t(size) + 1;
-        PictureLength = Unpack(limit, PictureBuffer.data(), PictureBufferSize, source, &overflow);
+        PictureLength = Unpack(limit, PictureBuffer.data(), PictureBufferSize, source, &overflow, &readError);
+        if (readError) RunTimeError(readError, PlaceUnpackRead);
     }
     uint16_t error = 0;
     DosClose(SharedFile, &error);

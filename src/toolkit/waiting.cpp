@@ -44,15 +44,20 @@ void OpenWithRetry(const std::string& name)
         SharedFile = DosOpen(ProgramDir + name, DosAccess::Read, &error);
         if (SharedFile >= 0 && error == 0) return;
         SharedFile = -1;
-        const ScreenMetricsType& m = ScreenMetrics;
-        ClockMarker(int16_t(m.CentreX - 8), int16_t(m.CentreY - 8));
-        if (std::toupper(MessageBox(StartRetryPrompt(name))) == 'S') continue;
-        RestoreCrtMode();
-        TextBackground(0);
-        TextColor(7);
-        ClrScr();
-        Halt(10);
+        AskToRetryOpening(name);
     }
+}
+
+void AskToRetryOpening(const std::string& name)
+{
+    const ScreenMetricsType& m = ScreenMetrics;
+    ClockMarker(int16_t(m.CentreX - 8), int16_t(m.CentreY - 8));
+    if (std::toupper(MessageBox(StartRetryPrompt(name))) == 'S') return;
+    RestoreCrtMode();
+    TextBackground(0);
+    TextColor(7);
+    ClrScr();
+    Halt(10);
 }
 
 void ToggleCentreWaitingSign()

@@ -11,6 +11,9 @@ void ToggleCentreWaitingSign();
 // Opens ProgramDir + name for reading into SharedFile; returns only when it is open. A
 // refusal restores the text screen and ends the program with exit code 10.
 void OpenWithRetry(const std::string& name);
+// OpenWithRetry's prompt for a file that could not be opened: returns when the user wants
+// another try, else restores the text screen and ends the program with exit code 10.
+void AskToRetryOpening(const std::string& name);
 // The prompt for a section file that cannot be opened (the store's hook): true to try
 // again; a refusal restores the text screen first.
 bool AskToRetrySectionFile();

@@ -8,6 +8,7 @@
 #include "platform/video.h"
 #include "store/directory.h"
 #include "store/messages.h"
+#include "store/issue.h"
 #include "toolkit/graph.h"
 #include "toolkit/input.h"
 #include "toolkit/richtext.h"
@@ -306,7 +307,7 @@ void HeaderBar(int16_t page, std::string_view title)
         Button(text, x, 0, right, c.FrameLight, c.FrameDark, cap, font, 0, 0);
     };
     button(GetMessage(1), rx, m.MaxX + 1);
-    const uint16_t lastPage = IssueDirectory.LastPage;
+    const uint16_t lastPage = CurrentIssue().Directory.LastPage;
     if (page == -2) {
         button(GetMessage(26), 0, 80);
         button(GetMessage(20), ElementX - 1, rx);
@@ -332,7 +333,7 @@ bool FlashBookmark(int16_t shownPage, int16_t page)
     const ScreenMetricsType& m = ScreenMetrics;
     const ColourSchemeType& c = ColourScheme;
     const int16_t oldFont = CurrentFont;
-    const bool valid = page == NoBookmark || (page >= 1 && static_cast<uint16_t>(page) <= IssueDirectory.LastPage);
+    const bool valid = page == NoBookmark || (page >= 1 && static_cast<uint16_t>(page) <= CurrentIssue().Directory.LastPage);
     if (!valid) {
         SelectFont(oldFont, HorizDir, 0);
         return false;
@@ -477,7 +478,7 @@ void FontDialog()
     const int16_t* found = std::find(FontChoices, FontChoices + 8, font);
     StartLinkSelection(found == FontChoices + 8 ? 1 : static_cast<int16_t>(1 + (found - FontChoices)), 20);
     for (int16_t i = 1; i <= LinkTotal; ++i)
-        LinkTable.Target[i] = static_cast<int16_t>(IssueDirectory.LastPage + i);
+        LinkTable.Target[i] = static_cast<int16_t>(CurrentIssue().Directory.LastPage + i);
     KeyBarShown = 0;
     SelectFont(font, HorizDir, 0);
     SetColor(colour);

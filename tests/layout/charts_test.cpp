@@ -12,6 +12,7 @@
 #include "picture_files.h"
 #include "platform/dos.h"
 #include "store/sections.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -302,16 +303,16 @@ protected:
         section += '\x0B';
         UsePages({PageText(""), PageText(""), PageText(""), PageText("")});
         for (size_t i = 0; i < section.size(); ++i)
-            SectionBuffer[SectionLength - 1 + i] = uint8_t(section[i]);
-        SectionLength = uint16_t(SectionLength - 1 + section.size());
-        IndexStringTable(1);
+            CurrentIssue().Sections.SectionBuffer[CurrentIssue().Sections.SectionLength - 1 + i] = uint8_t(section[i]);
+        CurrentIssue().Sections.SectionLength = uint16_t(CurrentIssue().Sections.SectionLength - 1 + section.size());
+        IndexStringTable(CurrentIssue(), 1);
     }
 };
 
 TEST_F(DiagramTest, LabelsBecomeAGridOfThirtyNineItems)
 {
     UseDiagramStrings();
-    ASSERT_EQ(GetMessage(int16_t(FixedMessageCount + 20)), "\x0E" "Parte\x11");
+    ASSERT_EQ(GetMessage(int16_t(CurrentIssue().Messages.FixedMessageCount + 20)), "\x0E" "Parte\x11");
     LinkCount = 1;
     LabelledDiagram();
     EXPECT_EQ(HotSpotKind, 8);

@@ -6,6 +6,7 @@
 #include "base/navigation.h"
 #include "page_fixture.h"
 #include "platform/mouse.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -122,13 +123,13 @@ TEST(PageHeadingTest, SearchHitInsideAHeadingIsMarked)
 {
     PageRun run(AdapterKind::Vga);
     UsePages({PageText(""), PageText(""), PageText(""), PageText("\x96" "abcdef\r\n"), PageText("")});
-    SearchHitPos = uint16_t(PageStart[4] + 2);
-    SearchHitLength = 10;   // runs past the heading's end
+    SearchHitPos = uint16_t(CurrentIssue().Sections.PageStart[4] + 2);
+    CurrentIssue().Sections.SearchHitLength = 10;   // runs past the heading's end
     NavigationToWrite().CurrentPage = 1;
     InterpretPage(1, 32, 2);
     // The heading's own closing rule ends the marking.
     EXPECT_NE(GetColor(), 14);
-    SearchHitLength = 0;
+    CurrentIssue().Sections.SearchHitLength = 0;
 }
 
 TEST(LineCountHeaderTest, LineHeightAndTopByScreen)
@@ -345,7 +346,7 @@ TEST(PageWithCursorTest, LinesGoDownWhileTheCursorIsShown)
     ParkMouse();
     PageScreenReady = false;
     UsePages({PageText(""), PageText(""), PageText(""), PageText(LinkLine(1) + LinkLine(2)), PageText("")});
-    DrawPage(1, IssueDirectory.PageLayout[3]);
+    DrawPage(1, CurrentIssue().Directory.PageLayout[3]);
     EXPECT_EQ(CursorState, CursorStates::Shown);
     ASSERT_EQ(LinkCount, 3);
     EXPECT_EQ(LinkTable.Top[2], LinkTable.Top[1] + Page.LineHeight);

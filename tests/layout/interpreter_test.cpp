@@ -5,6 +5,7 @@
 #include "shell/commands.h"
 #include "page_fixture.h"
 #include "picture_files.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -208,7 +209,8 @@ TEST_F(InterpreterTest, PlacementCodesReadAllTheirOperands)
 
 TEST_F(InterpreterTest, PictureNamesAndPlaceholders)
 {
-    IssueDirectory.IssueCode = "20";
+    CurrentIssue().Directory.IssueCode = "20";
+    NameIssueFiles(CurrentIssue());
     UseMessages({"Revista", "x"});
     // The named file is read: its caption becomes the element text.
     WriteCaptionedPicture("FOTO", "Pie de FOTO");
@@ -290,19 +292,19 @@ TEST_F(InterpreterTest, SearchHitIsMarkedAcrossASoftHyphen)
     // "ab" + soft hyphen + "cd": a hit of 3 at "b" covers b, the hyphen (not counted),
     // c and d.
     UsePages({"", "", "", PageText("ab\x1F" "cd\r\n"), "x"});
-    SearchHitPos = uint16_t(PageStart[4] + 1);
-    SearchHitLength = 3;
+    SearchHitPos = uint16_t(CurrentIssue().Sections.PageStart[4] + 1);
+    CurrentIssue().Sections.SearchHitLength = 3;
     Page = PageCursor();
-    Page.End = PageStart[5];
+    Page.End = CurrentIssue().Sections.PageStart[5];
     std::string marked;
-    for (uint16_t p = PageStart[4]; p < PageStart[4] + 5; ++p) {
+    for (uint16_t p = CurrentIssue().Sections.PageStart[4]; p < CurrentIssue().Sections.PageStart[4] + 5; ++p) {
         MarkSearchHit(p);
         Page.LineBuffer.push_back(char(SectionByte(p)));
         SoftHyphenSeen = SectionByte(p) == 31;
     }
-    MarkSearchHit(uint16_t(PageStart[4] + 5));
+    MarkSearchHit(uint16_t(CurrentIssue().Sections.PageStart[4] + 5));
     EXPECT_EQ(Page.LineBuffer, std::string("a\xCC\xCE" "b\x1F" "cd\xCF"));
-    SearchHitLength = 0;
+    CurrentIssue().Sections.SearchHitLength = 0;
 }
 
 TEST(InvertedBoxColourTest, WeightedChoices)

@@ -7,36 +7,38 @@
 
 #include "../toolkit/screen_testutil.h"
 #include "store/sections.h"
+#include "store/issue.h"
 
 // pages[0] is page -2, pages[1] page -1, pages[2] page 0, pages[3] page 1, ...
 inline void UsePages(const std::vector<std::string>& pages)
 {
     ResetSections();
     ResetDirectory();
-    IssueDirectory.IssueCode = "20";
-    IssueDirectory.LastPage = uint16_t(pages.size() - 3);
-    IssueDirectory.SectionStart[1] = -2;
+    CurrentIssue().Directory.IssueCode = "20";
+    NameIssueFiles(CurrentIssue());
+    CurrentIssue().Directory.LastPage = uint16_t(pages.size() - 3);
+    CurrentIssue().Directory.SectionStart[1] = -2;
     for (int i = 2; i <= 51; ++i)
-        IssueDirectory.SectionStart[i] = int16_t(IssueDirectory.LastPage + 1);
-    IssueDirectory.SectionCount = 1;
+        CurrentIssue().Directory.SectionStart[i] = int16_t(CurrentIssue().Directory.LastPage + 1);
+    CurrentIssue().Directory.SectionCount = 1;
     // Records 0..2 for the special pages, 3 for pages from 1 on: two columns of 32.
     for (int r = 0; r < 4; ++r)
-        IssueDirectory.PageLayout[r] = {uint16_t(r == 3 ? 1 : 0), int16_t(r == 3 ? 2 : 1), 0, 0, 100, 100,
+        CurrentIssue().Directory.PageLayout[r] = {uint16_t(r == 3 ? 1 : 0), int16_t(r == 3 ? 2 : 1), 0, 0, 100, 100,
                                         uint16_t(r == 3 ? 32 : 64)};
-    IssueDirectory.LayoutCount = 4;
+    CurrentIssue().Directory.LayoutCount = 4;
     uint16_t at = 0;
     int q = 1;
     for (const std::string& p : pages) {
-        PageStart[q++] = at;
+        CurrentIssue().Sections.PageStart[q++] = at;
         for (char c : p)
-            SectionBuffer[at++] = uint8_t(c);
+            CurrentIssue().Sections.SectionBuffer[at++] = uint8_t(c);
     }
-    PageStart[q] = at;
-    SectionBuffer[at] = 11;
-    SectionLength = uint16_t(at + 1);
-    IndexedPages = int16_t(pages.size());
-    LoadedSection = 1;
-    LoadedKey = 0;
+    CurrentIssue().Sections.PageStart[q] = at;
+    CurrentIssue().Sections.SectionBuffer[at] = 11;
+    CurrentIssue().Sections.SectionLength = uint16_t(at + 1);
+    CurrentIssue().Sections.IndexedPages = int16_t(pages.size());
+    CurrentIssue().Sections.LoadedSection = 1;
+    CurrentIssue().Sections.LoadedKey = 0;
 }
 
 // A page's bytes as the interpreter sees them: the text, the closing comment line.

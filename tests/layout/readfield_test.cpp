@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "page_fixture.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -17,10 +18,10 @@ protected:
     {
         std::string bytes = "\x01" + text;
         for (size_t i = 0; i < bytes.size(); ++i)
-            SectionBuffer[i] = uint8_t(bytes[i]);
-        SectionBuffer[bytes.size()] = '\r';
-        SectionBuffer[bytes.size() + 1] = '\n';
-        LoadedKey = 0;
+            CurrentIssue().Sections.SectionBuffer[i] = uint8_t(bytes[i]);
+        CurrentIssue().Sections.SectionBuffer[bytes.size()] = '\r';
+        CurrentIssue().Sections.SectionBuffer[bytes.size() + 1] = '\n';
+        CurrentIssue().Sections.LoadedKey = 0;
         Page.Pos = 0;
         Page.End = uint16_t(bytes.size() + 2);
         int16_t v = ReadField(terminator);

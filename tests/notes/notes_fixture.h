@@ -15,6 +15,7 @@
 #include "notes/storage.h"
 #include "platform/dos.h"
 #include "shell/startup.h"
+#include "store/issue.h"
 
 class NotesTest : public ::testing::Test {
 protected:
@@ -27,8 +28,9 @@ protected:
         ResetNotes();
         ResetNotesEditor();
         Dir = UseScratchDosRoot("notes-test-");
-        IssueDirectory.IssueCode = "20";
-        IssueDirectory.LastPage = 30;
+        CurrentIssue().Directory.IssueCode = "20";
+        NameIssueFiles(CurrentIssue());
+        CurrentIssue().Directory.LastPage = 30;
         UseMessages(WithMessages(std::vector<std::string>(130), {{5, "Error de disco"},
                                                                  {8, " al usar el fichero"},
                                                                  {15, "."},

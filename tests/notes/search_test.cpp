@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "../common/current_issue.h"
 #include "base/navigation.h"
 #include "../common/files.h"
 #include "../common/speaker.h"
@@ -15,6 +16,7 @@
 #include "platform/ports.h"
 #include "shell/startup.h"
 #include "store/sections.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -43,7 +45,7 @@ protected:
         const Bytes archive = MakeArchive(f);
         WriteHostFile(Dir + "/20.cpz", std::string(archive.begin(), archive.end()));
         ResetSections();
-        ReadDirectory(&archive[archive.size() - 2000], 2000);
+        UseDirectory(&archive[archive.size() - 2000], 2000);
         SearchText.clear();
         SearchHitPos = 0;
         Go(1);
@@ -88,8 +90,8 @@ TEST_F(Search, HitsFollowThroughPagesAndSectionsAndWrapAround)
         if (k > 0)
             Find(true);
         EXPECT_EQ(CurrentPage, steps[k].Page) << k;
-        EXPECT_EQ(LoadedSection, steps[k].Section) << k;
-        EXPECT_EQ(SearchHitLength, 4) << k;
+        EXPECT_EQ(CurrentIssue().Sections.LoadedSection, steps[k].Section) << k;
+        EXPECT_EQ(CurrentIssue().Sections.SearchHitLength, 4) << k;
         EXPECT_EQ(HitText(std::string(steps[k].Text).size()), steps[k].Text) << k;
     }
 }
@@ -120,12 +122,12 @@ TEST_F(Search, CaseAccentAndBlankRules)
         EXPECT_EQ(SearchText, c.Typed);
         if (c.Found) {
             EXPECT_EQ(CurrentPage, c.Page) << c.Typed;
-            EXPECT_EQ(SearchHitLength, std::string(c.Typed).size()) << c.Typed;
+            EXPECT_EQ(CurrentIssue().Sections.SearchHitLength, std::string(c.Typed).size()) << c.Typed;
             EXPECT_TRUE(Tones().empty()) << c.Typed;
         } else {
             EXPECT_EQ(CurrentPage, 1) << c.Typed;
-            EXPECT_EQ(LoadedSection, 2) << c.Typed;
-            EXPECT_EQ(SearchHitLength, 0) << c.Typed;
+            EXPECT_EQ(CurrentIssue().Sections.LoadedSection, 2) << c.Typed;
+            EXPECT_EQ(CurrentIssue().Sections.SearchHitLength, 0) << c.Typed;
             EXPECT_EQ(SearchHitPos, 0) << c.Typed;
             EXPECT_EQ(Tones(), std::vector<int>{135}) << c.Typed;
         }
@@ -162,7 +164,7 @@ TEST_F(Search, EscapeOrAnEmptyStringLeavesEverything)
         Find(false);
         EXPECT_EQ(SearchText, "antes") << keys;
         EXPECT_EQ(CurrentPage, 1) << keys;
-        EXPECT_EQ(SearchHitLength, 0) << keys;
+        EXPECT_EQ(CurrentIssue().Sections.SearchHitLength, 0) << keys;
         EXPECT_TRUE(Tones().empty()) << keys;
         RecordPortWrites(false);
     }
@@ -181,8 +183,8 @@ TEST_F(Search, AWaitingKeyAbandonsTheSearchBetweenSections)
     PushKey({0, ScanPgDn});
     Find(true);
     EXPECT_EQ(CurrentPage, 4);
-    EXPECT_EQ(LoadedSection, 3);
-    EXPECT_EQ(SearchHitLength, 0);
+    EXPECT_EQ(CurrentIssue().Sections.LoadedSection, 3);
+    EXPECT_EQ(CurrentIssue().Sections.SearchHitLength, 0);
     EXPECT_EQ(Tones(), std::vector<int>{135});
     EXPECT_EQ(KeysInBuffer(), 1);   // the key is left for the main loop
 }
@@ -242,7 +244,7 @@ TEST_F(Search, AStartOutsideTheSectionsStillEnds)
     SearchText = "nada de esto";
     Find(true);
     EXPECT_EQ(CurrentPage, 1);
-    EXPECT_EQ(SearchHitLength, 0);
+    EXPECT_EQ(CurrentIssue().Sections.SearchHitLength, 0);
 }
 
 TEST_F(Search, FindInSectionStopsAtTheEndOfTheText)
@@ -257,7 +259,7 @@ TEST_F(Search, FindInSectionStopsAtTheEndOfTheText)
     EXPECT_EQ(page, 4);
     EXPECT_TRUE(PageOfPosition(16, &page));
     EXPECT_EQ(page, 5);
-    EXPECT_FALSE(PageOfPosition(SectionLength, &page));
+    EXPECT_FALSE(PageOfPosition(CurrentIssue().Sections.SectionLength, &page));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "notes_fixture.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ TEST_F(Storage, FileNamesComeFromTheNotesDirectoryAndTheIssueCode)
     EXPECT_EQ(NoteFileName(7), "C:\\NOTAS\\n20-7.txt");
     // A code that is not two plain characters cannot lead the names elsewhere.
     NotesDir.clear();
-    IssueDirectory.IssueCode = "/.";
+    CurrentIssue().Directory.IssueCode = "/.";
+    NameIssueFiles(CurrentIssue());
     EXPECT_EQ(NoteIndexName(), "n__.idx");
     EXPECT_EQ(NoteFileName(3), "n__-3.txt");
 }

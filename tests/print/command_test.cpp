@@ -8,6 +8,7 @@
 #include "platform/printer.h"
 #include "print/command.h"
 #include "print/printer.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ protected:
         for (int p = -2; p <= 6; ++p)
             pages.push_back("texto " + std::to_string(p) + "\r\n\xDD\r\n");
         UsePages(pages);
-        IssueDirectory.PageLayout[3].ColumnChars = 64;
+        CurrentIssue().Directory.PageLayout[3].ColumnChars = 64;
         Host.PrinterFile = (Dir / "impresora.prn").string();
     }
     void TearDown() override

@@ -4,6 +4,7 @@
 #include "print_fixture.h"
 
 #include "print/printer.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST_F(Streams, EachPageGivesItsExactBytes)
     };
     for (const Case& c : cases) {
         UsePages({"h\r\n", "f\r\n", "c\r\n", c.Page, "\xDD\r\n"});
-        IssueDirectory.PageLayout[3].ColumnChars = c.Width;
+        CurrentIssue().Directory.PageLayout[3].ColumnChars = c.Width;
         EXPECT_EQ(Capture(PrintPage, Dir.string(), 1), Header + c.Printer) << c.Name;
         EXPECT_EQ(Capture(WritePageText, Dir.string(), 1), c.TextFile) << c.Name;
     }
@@ -80,7 +81,7 @@ TEST_F(Streams, EachPageGivesItsExactBytes)
 TEST_F(Streams, PrinterLineIsCutAt255Bytes)
 {
     UsePages({"h\r\n", "f\r\n", "c\r\n", std::string(300, 'x') + "\r\n"});
-    IssueDirectory.PageLayout[3].ColumnChars = 64;
+    CurrentIssue().Directory.PageLayout[3].ColumnChars = 64;
     std::string out = Capture(PrintPage, Dir.string(), 1);
     EXPECT_EQ(out, Header + "     " + std::string(250, 'x') + "\r\n     \r\n");
 }

@@ -10,6 +10,7 @@
 #include "layout/interpreter.h"
 #include "shell/mainloop.h"
 #include "testissue_screen.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ std::string Misplaced(const DrawnWord& w)
 
 TEST_P(DrawnPageTest, EveryWordOfEveryPageLiesOnItsInk)
 {
-    for (int16_t page = -1; page <= int16_t(IssueDirectory.LastPage); ++page) {
+    for (int16_t page = -1; page <= int16_t(CurrentIssue().Directory.LastPage); ++page) {
         ClearKeyBuffer();
         PushKey({'x', 0x2D});   // for a page element that waits for a key
         ShowPage(page);

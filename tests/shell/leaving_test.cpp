@@ -18,6 +18,7 @@
 #include "shell/startup.h"
 #include "shell/title.h"
 #include "store/directory.h"
+#include "store/issue.h"
 
 namespace fs = std::filesystem;
 
@@ -38,8 +39,9 @@ protected:
         fs::create_directories(Dir / "issue");
         SetDosRoot((Dir / "issue").string());
         SetDosDataRoot(Data.string());
-        IssueDirectory.IssueCode = "20";
-        IssueDirectory.LastPage = 30;
+        CurrentIssue().Directory.IssueCode = "20";
+        NameIssueFiles(CurrentIssue());
+        CurrentIssue().Directory.LastPage = 30;
         UseMessages(WithMessages(std::vector<std::string>(130),
                                  {{5, "Error de disco"}, {8, " al usar el fichero"}, {15, "."}, {79, "20.cfg"}}));
     }

@@ -4,6 +4,7 @@
 
 #include "../layout/page_fixture.h"
 #include "shell/navigator.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -56,10 +57,10 @@ TEST_F(NavigatorTest, TheHistoryKeepsItsLastSlotForTheNewestPage)
 
 TEST_F(NavigatorTest, JumpsGoRoundTheList)
 {
-    IssueDirectory.JumpCount = 3;
-    IssueDirectory.JumpList[1] = 1;
-    IssueDirectory.JumpList[2] = 3;
-    IssueDirectory.JumpList[3] = 5;
+    CurrentIssue().Directory.JumpCount = 3;
+    CurrentIssue().Directory.JumpList[1] = 1;
+    CurrentIssue().Directory.JumpList[2] = 3;
+    CurrentIssue().Directory.JumpList[3] = 5;
     const int16_t expected[] = {1, 3, 5, 1, 3};
     for (int16_t page : expected) {
         NextJump();

@@ -9,6 +9,7 @@
 #include "shell/navigator.h"
 #include "base/state.h"
 #include "testissue_screen.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST_P(PageAreaTest, NoPageDrawsOverTheBars)
 {
     // Every page as it is, then every page in the enlarged view's first quarter.
     for (bool zoom : {false, true})
-    for (int16_t page = -1; page <= int16_t(IssueDirectory.LastPage); ++page) {
+    for (int16_t page = -1; page <= int16_t(CurrentIssue().Directory.LastPage); ++page) {
         ZoomView = zoom;
         ZoomColumn = 1;
         ZoomFirstLine = 1;
@@ -55,7 +56,7 @@ TEST_P(PageAreaTest, NoPageDrawsOverTheBars)
         ClearKeyBuffer();
         const auto drawn = BarRows();
         // The bars drawn again over the finished page.
-        HeaderBar(page, GetMessage(IssueDirectory.PageLayout[LayoutForPage(page)].TitleMessage));
+        HeaderBar(page, GetMessage(CurrentIssue().Directory.PageLayout[LayoutForPage(page)].TitleMessage));
         KeyBarShown = 0;
         KeyBar(1);
         const auto again = BarRows();

@@ -8,6 +8,7 @@
 #include "platform/dos.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST_F(Settings, LoadingGivesBackEverythingButTheBookmark)
     CursorShape = 0;
     CurrentFont = 2;
     RestoreBookmark(3);
-    EXPECT_EQ(LoadSettings("20"), 0);
+    EXPECT_EQ(LoadSettings("20.cfg"), 0);
     EXPECT_EQ(Bookmark, 3);
     EXPECT_EQ(CursorShape, 5);
     EXPECT_EQ(CurrentFont, 11);
@@ -120,7 +121,7 @@ TEST_F(Settings, TheLastCopyOfTint3AndOfInkAndPaperWins)
     SetWord(file, 143, 1);
     SetWord(file, 144, 0);
     WriteFile("20.cfg", file);
-    EXPECT_EQ(LoadSettings("20"), 0);
+    EXPECT_EQ(LoadSettings("20.cfg"), 0);
     EXPECT_EQ(ColourScheme.TintTable[3].Ink[0], 61);
     EXPECT_EQ(ColourScheme.Paper, 1);
     EXPECT_EQ(ColourScheme.Ink, 0);
@@ -150,14 +151,14 @@ TEST_F(Settings, BadFilesChangeNothing)
         ResetScreen();
         CursorShape = 2;
         CurrentFont = 0;
-        EXPECT_EQ(LoadSettings("20"), c.Result) << c.Name;
+        EXPECT_EQ(LoadSettings("20.cfg"), c.Result) << c.Name;
         EXPECT_EQ(CursorShape, 2) << c.Name;
         EXPECT_EQ(CurrentFont, 0) << c.Name;
         EXPECT_EQ(ColourScheme.TintTable[0].Paper[0], 45) << c.Name;
         EXPECT_EQ(ColourScheme.Ink, ColourSchemeType{}.Ink) << c.Name;
     }
     std::filesystem::remove(Dir / "20.cfg");
-    EXPECT_EQ(LoadSettings("20"), ErrFileNotFound);
+    EXPECT_EQ(LoadSettings("20.cfg"), ErrFileNotFound);
     EXPECT_EQ(ColourScheme.TintTable[0].Paper[0], 45);
 }
 
@@ -167,7 +168,7 @@ TEST_F(Settings, AnotherFileNameKeepsTheSettingsFromLoading)
     DistinctSettings();
     EXPECT_EQ(SaveSettings(), 0);
     EXPECT_EQ(ReadFile("revista.cfg").size(), 294u);
-    EXPECT_EQ(LoadSettings("20"), ErrFileNotFound);
+    EXPECT_EQ(LoadSettings("20.cfg"), ErrFileNotFound);
 }
 
 TEST_F(Settings, AFileNameWithAPathIsNotWritten)

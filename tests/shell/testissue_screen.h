@@ -12,10 +12,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../common/current_issue.h"
 #include "../toolkit/screen_testutil.h"
 #include "store/directory.h"
 #include "store/messages.h"
 #include "store/sections.h"
+#include "store/issue.h"
 
 class TestIssueScreen {
 public:
@@ -34,9 +36,9 @@ public:
         std::ifstream in("20.cpz", std::ios::binary);
         std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_GE(archive.size(), 2000u);
-        ReadDirectory(archive.data() + archive.size() - 2000, 2000);
+        UseDirectory(archive.data() + archive.size() - 2000, 2000);
         ResetSections();
-        LoadMessageCatalogue();
+        LoadMessageCatalogue(CurrentIssue());
     }
     void Close()
     {

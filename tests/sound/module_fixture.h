@@ -21,6 +21,7 @@
 #include "sound/player.h"
 #include "sound/sequencer.h"
 #include "store/messages.h"
+#include "store/issue.h"
 
 struct FixtureInstrument {
     uint16_t Length = 0;    // words
@@ -104,7 +105,7 @@ inline void UseCatalogue(const std::vector<std::pair<int, std::string>>& texts)
         all += text + "\r\n";
     }
     all.resize(MessageBufferSize, 26);
-    ASSERT_TRUE(IndexCatalogue(reinterpret_cast<const uint8_t*>(all.data()), int(all.size())));
+    ASSERT_TRUE(IndexCatalogue(CurrentIssue().Messages, reinterpret_cast<const uint8_t*>(all.data()), int(all.size())));
 }
 
 class SoundTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 
 #include "fixture.h"
 #include "store/directory.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ TEST(Directory, FourRecordsGiveTheLastPageOfRecordThree)
     f.Records = 4;
     f.LastPage = 7;
     const Bytes block = Block(MakeArchive(f));
-    ASSERT_TRUE(ParseDirectory(block.data(), 2000, IssueDirectory));
-    EXPECT_EQ(IssueDirectory.LastPage, 7);
+    ASSERT_TRUE(ParseDirectory(block.data(), 2000, CurrentIssue().Directory));
+    EXPECT_EQ(CurrentIssue().Directory.LastPage, 7);
     EXPECT_EQ(LayoutForPage(7), 3);
     EXPECT_EQ(LayoutForPage(-2), 0);
     EXPECT_EQ(LayoutForPage(-1), 1);

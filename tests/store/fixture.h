@@ -20,6 +20,7 @@ struct FixtureIssue {
     std::vector<FixtureSection> Sections;
     int Records = 4;       // layout records: -2, -1, 0, then pages 1, 2, ...
     uint16_t LastPage = 1;
+    std::string Code = "20";   // two characters
 };
 
 inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
@@ -41,7 +42,7 @@ inline Bytes MakeArchive(const FixtureIssue& f, std::vector<std::pair<std::strin
         d.ChunkTable[k + 1] = uint16_t(stored.size());
         archive.insert(archive.end(), stored.begin(), stored.end());
         if (loose && f.Mode == 0)
-            loose->emplace_back(k == n + 1 ? "tx20" : "20-" + std::to_string(k), plain);
+            loose->emplace_back(k == n + 1 ? "tx" + f.Code : f.Code + "-" + std::to_string(k), plain);
     };
     for (int k = 1; k <= n; ++k) {
         const FixtureSection& s = f.Sections[size_t(k - 1)];
@@ -51,8 +52,8 @@ inline Bytes MakeArchive(const FixtureIssue& f, std::vector<std::pair<std::strin
         add(k, s.Text, f.Mode == 1 ? s.Key : 0, s.Packed && f.Mode != 0);
     }
     add(n + 1, f.Catalogue, 0, f.Mode != 0);
-    raw.CodeWords[0] = '2';
-    raw.CodeWords[1] = '0';
+    raw.CodeWords[0] = uint8_t(f.Code[0]);
+    raw.CodeWords[1] = uint8_t(f.Code[1]);
     int w = 0;
     for (int r = 0; r < f.Records; ++r) {
         const uint16_t first = r < 3 ? uint16_t(r - 2) : uint16_t(r == f.Records - 1 ? f.LastPage : r - 2);

@@ -2,6 +2,7 @@
 
 #include "store/messages.h"
 #include "store/sections.h"
+#include "store/issue.h"
 
 using namespace std::string_literals;
 
@@ -11,7 +12,7 @@ void Catalogue(const std::string& text)
 {
     ResetMessages();
     ResetSections();
-    ASSERT_TRUE(IndexCatalogue(reinterpret_cast<const uint8_t*>(text.data()), int(text.size())));
+    ASSERT_TRUE(IndexCatalogue(CurrentIssue().Messages, reinterpret_cast<const uint8_t*>(text.data()), int(text.size())));
 }
 
 TEST(Messages, IncludesNestSelfIncludesAndCyclesEnd)
@@ -33,7 +34,7 @@ TEST(Messages, IncludesNestSelfIncludesAndCyclesEnd)
     EXPECT_EQ(GetMessage(6), "yx");
     EXPECT_EQ(GetMessage(7), "<>");
     EXPECT_EQ(GetMessage(8), "hasta");
-    EXPECT_EQ(FixedMessageCount, 9);   // the line after the last LF counts; text after 26 does not
+    EXPECT_EQ(CurrentIssue().Messages.FixedMessageCount, 9);   // the line after the last LF counts; text after 26 does not
     EXPECT_EQ(GetMessage(10), "");     // above the fixed messages, no section table
 }
 
@@ -62,8 +63,8 @@ TEST(Messages, ListMarkersGiveTheListRange)
     for (int k = 1; k <= 39; ++k) text += "m\r\n";
     text += "\xD0 lista\r\nuno\r\ndos\r\n\xD1 fin\r\n\x1A";
     Catalogue(text);
-    EXPECT_EQ(ListFirst, 41);
-    EXPECT_EQ(ListLast, 42);
+    EXPECT_EQ(CurrentIssue().Messages.ListFirst, 41);
+    EXPECT_EQ(CurrentIssue().Messages.ListLast, 42);
 }
 
 TEST(Messages, TextsAreCutAt255)
@@ -77,17 +78,17 @@ TEST(Messages, MoreLinesThanTheTableHoldsAreRefused)
 {
     ResetMessages();
     const std::string lines(1100, '\n');
-    EXPECT_FALSE(IndexCatalogue(reinterpret_cast<const uint8_t*>(lines.data()), int(lines.size())));
+    EXPECT_FALSE(IndexCatalogue(CurrentIssue().Messages, reinterpret_cast<const uint8_t*>(lines.data()), int(lines.size())));
 }
 
 TEST(Messages, SectionStringsUseTheLoadedKey)
 {
     Catalogue("uno\r\ndos\r\n\x1A");
     const std::string text = "P1\r\n\xDD\r\n\xC9 tabla\r\nhola\r\nadios\r\n\x0B";
-    LoadedKey = 100;
-    for (size_t i = 0; i < text.size(); ++i) SectionBuffer[i] = uint8_t(text[i] - 100);
-    SectionLength = uint16_t(text.size());
-    ASSERT_TRUE(IndexStringTable(2));
+    CurrentIssue().Sections.LoadedKey = 100;
+    for (size_t i = 0; i < text.size(); ++i) CurrentIssue().Sections.SectionBuffer[i] = uint8_t(text[i] - 100);
+    CurrentIssue().Sections.SectionLength = uint16_t(text.size());
+    ASSERT_TRUE(IndexStringTable(CurrentIssue(), 2));
     EXPECT_EQ(GetMessage(4), "hola");
     EXPECT_EQ(GetMessage(5), "adios");
     EXPECT_EQ(GetMessage(6), "");

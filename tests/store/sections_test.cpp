@@ -4,12 +4,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../common/current_issue.h"
 #include "../common/archive_bytes.h"
 #include "fixture.h"
+#include "base/state.h"
 #include "platform/dos.h"
 #include "store/directory.h"
 #include "store/messages.h"
 #include "store/sections.h"
+#include "store/issue.h"
 #include "toolkit/graph.h"
 
 namespace {
@@ -44,7 +47,7 @@ protected:
         const Bytes archive = MakeArchive(f, &loose);
         WriteFile(Dir + "/20.cpz", archive);
         for (const auto& [name, data] : loose) WriteFile(Dir + "/" + name, data);
-        ReadDirectory(&archive[archive.size() - 2000], 2000);
+        UseDirectory(&archive[archive.size() - 2000], 2000);
     }
     std::string PageText(int16_t page)
     {
@@ -89,7 +92,7 @@ TEST_F(Sections, LoadsPagesInBothArchiveModes)
         EXPECT_EQ(PageText(-1), "A2\r\n\xDD fin\r\n") << mode;
         EXPECT_EQ(PageText(4), "B2\r\n\xDD fin\r\n") << mode;
         EXPECT_EQ(PageText(7), "C2\r\n\xDD fin\r\n") << mode;
-        EXPECT_EQ(LoadedSection, 3);
+        EXPECT_EQ(CurrentIssue().Sections.LoadedSection, 3);
         const PageRange m = LoadPage(-500);
         EXPECT_EQ(m.Start, 0);
         EXPECT_EQ(m.End, 1);
@@ -125,15 +128,15 @@ TEST_F(Sections, PagesTheSectionDoesNotHoldAreEmpty)
 TEST_F(Sections, StringTableFollowsTheFixedMessages)
 {
     Install(ThreeSections(1));
-    LoadMessageCatalogue();
-    EXPECT_EQ(FixedMessageCount, 4);
+    LoadMessageCatalogue(CurrentIssue());
+    EXPECT_EQ(CurrentIssue().Messages.FixedMessageCount, 4);
     LoadPage(3);
-    EXPECT_EQ(SectionStringCount, 3);
+    EXPECT_EQ(CurrentIssue().Sections.SectionStringCount, 3);
     EXPECT_EQ(GetMessage(5), "uno");
     EXPECT_EQ(GetMessage(6), "dos");
     EXPECT_EQ(GetMessage(8), "");     // past the table
     LoadPage(1);
-    EXPECT_EQ(StringTableStart, 0);
+    EXPECT_EQ(CurrentIssue().Sections.StringTableStart, 0);
     EXPECT_EQ(GetMessage(5), "");
 }
 
@@ -151,27 +154,28 @@ TEST_F(Sections, EndMarkInTheFirstFiveBytesDoesNotEndTheScan)
         ResetSections();
         Install(f);
         LoadPage(0);
-        EXPECT_EQ(IndexedPages, c.Pages) << "0x0B at " << c.At;
+        EXPECT_EQ(CurrentIssue().Sections.IndexedPages, c.Pages) << "0x0B at " << c.At;
     }
 }
 
 // Limits of a section: 49 pages and 34815 bytes after unpacking are read; one more page or
-// byte ends the run with the disk-read run-time error instead of overrunning the tables.
+// byte is refused with the disk-read run-time error (and where it lies) instead of
+// overrunning the tables, and nothing stays loaded.
 TEST_F(Sections, LimitsOfASection)
 {
-    struct Case { const char* What; Bytes Text; bool Packed; bool Refused; };
+    struct Case { const char* What; Bytes Text; bool Packed; uint32_t Refused; };
     auto sized = [](size_t length) {
         Bytes b = Text("P\r\n\xDD\r\n");
         b.resize(length, 'x');
         return b;
     };
     const Case cases[] = {
-        {"49 pages", Pages("P", 49), true, false},
-        {"50 pages", Pages("P", 50), true, true},
-        {"34815 bytes packed", sized(34815), true, false},
-        {"34816 bytes packed", sized(34816), true, true},
-        {"34815 bytes stored", sized(34815), false, false},
-        {"34816 bytes stored", sized(34816), false, true},
+        {"49 pages", Pages("P", 49), true, 0},
+        {"50 pages", Pages("P", 50), true, PlaceSectionPages},
+        {"34815 bytes packed", sized(34815), true, 0},
+        {"34816 bytes packed", sized(34816), true, PlaceSectionSize},
+        {"34815 bytes stored", sized(34815), false, 0},
+        {"34816 bytes stored", sized(34816), false, PlaceSectionSize},
     };
     for (const Case& c : cases) {
         FixtureIssue f = ThreeSections(1);
@@ -179,12 +183,20 @@ TEST_F(Sections, LimitsOfASection)
         f.Sections[1].Packed = c.Packed;
         ResetSections();
         Install(f);
+        IssueError error;
+        const PageRange r = LoadPage(CurrentIssue(), 3, error);
         if (c.Refused) {
-            EXPECT_EXIT(LoadPage(3), ::testing::ExitedWithCode(100), "") << c.What;
+            EXPECT_EQ(error.Fault, IssueFault::Damaged) << c.What;
+            EXPECT_EQ(error.Number, ErrDiskRead) << c.What;
+            EXPECT_EQ(error.Place, c.Refused) << c.What;
+            EXPECT_EQ(error.File, "20.cpz") << c.What;
+            EXPECT_EQ(error.Where, "chunk 2") << c.What;
+            EXPECT_EQ(r.Start, r.End) << c.What;
+            EXPECT_EQ(CurrentIssue().Sections.LoadedSection, -1) << c.What;
         } else {
-            LoadPage(3);
-            EXPECT_EQ(SectionLength, c.Text.size()) << c.What;
-            EXPECT_EQ(IndexedPages, c.Text.size() > 5000 ? 1 : 49) << c.What;
+            EXPECT_FALSE(error.Failed()) << c.What << ": " << error.Text();
+            EXPECT_EQ(CurrentIssue().Sections.SectionLength, c.Text.size()) << c.What;
+            EXPECT_EQ(CurrentIssue().Sections.IndexedPages, c.Text.size() > 5000 ? 1 : 49) << c.What;
         }
     }
 }
@@ -204,11 +216,11 @@ TEST_F(Sections, SectionsElevenToThirteenShareChunkEleven)
         std::vector<std::pair<std::string, Bytes>> loose;
         const Bytes archive = MakeArchive(f, &loose);
         WriteFile(Dir + "/20.cpz", archive);
-        ReadDirectory(&archive[archive.size() - 2000], 2000);
+        UseDirectory(&archive[archive.size() - 2000], 2000);
         for (const auto& [name, data] : loose) {
             // The loose files of 11 to 13 hold chunk 11 where the chunk table puts it.
             if (name == "20-11" || name == "20-12" || name == "20-13") {
-                Bytes file(ChunkOffset(IssueDirectory, 11), 0);
+                Bytes file(ChunkOffset(CurrentIssue().Directory, 11), 0);
                 const Bytes& eleven = loose[10].second;
                 file.insert(file.end(), eleven.begin(), eleven.end());
                 WriteFile(Dir + "/" + name, file);
@@ -219,7 +231,7 @@ TEST_F(Sections, SectionsElevenToThirteenShareChunkEleven)
         EXPECT_EQ(SectionOfPage(21), 12);
         EXPECT_EQ(PageText(20), "S11-2\r\n\xDD fin\r\n") << mode;
         EXPECT_EQ(PageText(21), "S11-1\r\n\xDD fin\r\n") << mode;   // section 12's first page
-        EXPECT_EQ(LoadedSection, 12);
+        EXPECT_EQ(CurrentIssue().Sections.LoadedSection, 12);
         EXPECT_EQ(PageText(24), "S11-2\r\n\xDD fin\r\n") << mode;   // section 13's second page
         EXPECT_EQ(PageText(18), "S10-2\r\n\xDD fin\r\n") << mode;
     }
@@ -249,9 +261,9 @@ TEST_F(Sections, SectionsElevenToThirteenDecodeChunkElevenWithOneKey)
     a.Layouts = ab::FourLayouts(290);
     const ab::Bytes file = ab::Write(a);
     WriteFile(Dir + "/20.cpz", file);
-    ReadDirectory(&file[file.size() - 2000], 2000);
-    LoadMessageCatalogue();
-    ASSERT_EQ(FixedMessageCount, 3);
+    UseDirectory(&file[file.size() - 2000], 2000);
+    LoadMessageCatalogue(CurrentIssue());
+    ASSERT_EQ(CurrentIssue().Messages.FixedMessageCount, 3);
     ASSERT_EQ(SectionOfPage(280), 12);
 
     struct Case { int16_t Page; int16_t Section; const char* Text; };
@@ -262,7 +274,7 @@ TEST_F(Sections, SectionsElevenToThirteenDecodeChunkElevenWithOneKey)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PageText(c.Page), c.Text) << "page " << c.Page;
-        EXPECT_EQ(LoadedSection, c.Section) << "page " << c.Page;
+        EXPECT_EQ(CurrentIssue().Sections.LoadedSection, c.Section) << "page " << c.Page;
         EXPECT_EQ(GetMessage(4), c.Section >= 11 ? "hola" : "") << "page " << c.Page;
     }
 }

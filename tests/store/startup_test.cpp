@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sys/wait.h>
 
+#include "../common/current_issue.h"
 #include "fixture.h"
 #include "platform/host.h"
 #include "platform/textscreen.h"
@@ -260,8 +261,8 @@ TEST_F(Reader, HeapExhaustionReportAddsMessage78)
         SetExitHandler(ExitHandler);
         std::ifstream in(ChildDir + "/20.cpz", std::ios::binary);
         const Bytes archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ReadDirectory(&archive[archive.size() - 2000], 2000);
-        LoadMessageCatalogue();
+        UseDirectory(&archive[archive.size() - 2000], 2000);
+        LoadMessageCatalogue(CurrentIssue());
         RunTimeError(ErrHeapExhausted, 0x0123ABCD);
     });
     EXPECT_EQ(r.Code, 203);

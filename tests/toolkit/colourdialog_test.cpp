@@ -8,6 +8,7 @@
 #include "screen_testutil.h"
 #include "shell/startup.h"
 #include "toolkit/colourdialog.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ protected:
         ColourScheme.Ink = 8;
         ColourScheme.Paper = 7;
         ColourScheme.TintIndex = 2;
-        IssueDirectory.LastPage = 30;
+        CurrentIssue().Directory.LastPage = 30;
     }
     void TearDown() override
     {

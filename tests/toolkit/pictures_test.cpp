@@ -5,6 +5,7 @@
 
 #include "pictures_testutil.h"
 #include "shell/startup.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -413,9 +414,9 @@ TEST_F(Pictures, ArchiveStoreStartsAfterTheSectionChunks)
     Bytes archive(300, 0xFF);
     archive.insert(archive.end(), store.begin(), store.end());
     WriteIssueFile("20.cpz", archive);
-    IssueDirectory.ArchiveMode = 1;
-    IssueDirectory.SectionCount = 0;
-    IssueDirectory.ChunkTable[1] = IssueDirectory.ChunkTable[2] = 150;
+    CurrentIssue().Directory.ArchiveMode = 1;
+    CurrentIssue().Directory.SectionCount = 0;
+    CurrentIssue().Directory.ChunkTable[1] = CurrentIssue().Directory.ChunkTable[2] = 150;
     PictureCall c;
     c.X = 100;
     c.Y = 50;

@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "screen_testutil.h"
 #include "store/pack.h"
+#include "store/issue.h"
 #include "toolkit/pictures.h"
 
 inline std::filesystem::path PictureDir()
@@ -41,14 +42,15 @@ inline void UsePictures(const std::vector<Bytes>& pictures)
     std::filesystem::create_directories(PictureDir());
     SetDosRoot(PictureDir().string());
     ResetPictures();
-    IssueDirectory.IssueCode = "20";
-    IssueDirectory.ArchiveMode = 0;
-    IssueDirectory.PictureSlots = int16_t(pictures.size() + 1);
-    IssueDirectory.PictureTable[1] = 0;
+    CurrentIssue().Directory.IssueCode = "20";
+    NameIssueFiles(CurrentIssue());
+    CurrentIssue().Directory.ArchiveMode = 0;
+    CurrentIssue().Directory.PictureSlots = int16_t(pictures.size() + 1);
+    CurrentIssue().Directory.PictureTable[1] = 0;
     Bytes archive;
     for (size_t i = 0; i < pictures.size(); ++i) {
         Bytes packed = PackOptimal(pictures[i]);
-        IssueDirectory.PictureTable[i + 2] = uint16_t(packed.size());
+        CurrentIssue().Directory.PictureTable[i + 2] = uint16_t(packed.size());
         archive.insert(archive.end(), packed.begin(), packed.end());
     }
     WriteIssueFile("20.cpz", archive);

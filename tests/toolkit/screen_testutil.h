@@ -19,6 +19,7 @@
 #include "toolkit/richtext.h"
 #include "toolkit/screen.h"
 #include "toolkit/widgets.h"
+#include "store/issue.h"
 
 // Enters the mode the reader uses on the adapter (or the mode given) as start-up does.
 inline void StartScreen(AdapterKind adapter, int mode = -1)
@@ -64,7 +65,7 @@ inline void UseMessages(const std::vector<std::string>& texts)
     for (const std::string& t : texts)
         chunk += t + "\r\n";
     chunk += '\x1a';
-    IndexCatalogue(reinterpret_cast<const uint8_t*>(chunk.data()), static_cast<int>(chunk.size()));
+    IndexCatalogue(CurrentIssue().Messages, reinterpret_cast<const uint8_t*>(chunk.data()), static_cast<int>(chunk.size()));
 }
 
 struct MessageText {

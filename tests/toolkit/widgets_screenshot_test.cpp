@@ -6,6 +6,7 @@
 
 #include "base/navigation.h"
 #include "screen_testutil.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ class WidgetShots : public ::testing::TestWithParam<ShotCase> {
 protected:
     void TearDown() override
     {
-        IssueDirectory.LastPage = 0;
+        CurrentIssue().Directory.LastPage = 0;
         StopScreen();
     }
 };
@@ -60,7 +61,7 @@ TEST_P(WidgetShots, BarsMenuAndFontDialog)
     const ShotCase& c = GetParam();
     StartScreen(c.Adapter);
     UseMessages(SpanishCatalogue());
-    IssueDirectory.LastPage = 40;
+    CurrentIssue().Directory.LastPage = 40;
     const std::filesystem::path dir = std::filesystem::path(BUILD_DIR) / "toolkit-shots";
     std::filesystem::create_directories(dir);
     const ScreenMetricsType& m = ScreenMetrics;

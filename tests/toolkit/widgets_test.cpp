@@ -7,6 +7,7 @@
 
 #include "base/navigation.h"
 #include "screen_testutil.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -41,11 +42,11 @@ protected:
     {
         StartScreen(AdapterKind::Vga);
         UseMessages(Catalogue());
-        IssueDirectory.LastPage = 10;
+        CurrentIssue().Directory.LastPage = 10;
     }
     void TearDown() override
     {
-        IssueDirectory.LastPage = 0;
+        CurrentIssue().Directory.LastPage = 0;
         StopScreen();
     }
 };

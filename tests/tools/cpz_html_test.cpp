@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../common/current_issue.h"
 #include "../common/files.h"
 #include "../toolkit/screen_testutil.h"
 #include "platform/dos.h"
 #include "print/printer.h"
 #include "store/sections.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -44,17 +46,12 @@ void OpenIssueHere(const fs::path& dir)
 {
     ResetDos();
     SetDosRoot(dir.string());
-    std::ifstream in(dir / "20.cpz", std::ios::binary);
-    in.seekg(-DirectoryBlockSize, std::ios::end);
-    uint8_t block[DirectoryBlockSize];
-    in.read(reinterpret_cast<char*>(block), DirectoryBlockSize);
-    ReadDirectory(block, DirectoryBlockSize);
-    LoadMessageCatalogue();
+    ShowOpenedIssue();
 }
 
 bool PageExistsIn(int target)
 {
-    return (target >= -2 && target <= int(IssueDirectory.LastPage)) || target == 1000;
+    return (target >= -2 && target <= int(CurrentIssue().Directory.LastPage)) || target == 1000;
 }
 
 // For every page: pN.txt its text-file stream, pN.opt the words the HTML may give otherwise
@@ -64,7 +61,7 @@ void WriteExpectations(const fs::path& issue, const fs::path& expect)
 {
     OpenIssueHere(issue);
     fs::create_directories(expect);
-    for (int p = -2; p <= int(IssueDirectory.LastPage); ++p) {
+    for (int p = -2; p <= int(CurrentIssue().Directory.LastPage); ++p) {
         uint16_t error = 0;
         const int h = DosCreate("stream.txt", false, &error);
         WritePageText(h, int16_t(p));
@@ -148,7 +145,7 @@ TEST_F(CpzHtml, SampleIssueHasEveryPageWithItsWordsHeadingsAndLinks)
     fs::copy_file(fs::path(BUILD_DIR) / "issue" / "20.cpz", Dir / "issue" / "20.cpz");
     ASSERT_EQ(Cpz("html " + (Dir / "issue").string() + " " + (Dir / "site").string()), 0);
     WriteExpectations(Dir / "issue", Dir / "expect");
-    for (int p = -2; p <= int(IssueDirectory.LastPage); ++p)
+    for (int p = -2; p <= int(CurrentIssue().Directory.LastPage); ++p)
         EXPECT_TRUE(fs::exists(Dir / "site" / ("p" + std::to_string(p) + ".html"))) << p;
     EXPECT_EQ(CheckSite(Dir / "site", Dir / "expect"), 0);
 }

@@ -3,7 +3,10 @@
 // archive's bytes and its loose files. cpz build refuses only what the reader would refuse,
 // and cpz extract refuses up front what the reader refuses; the extract fuzzing harness holds
 // this against the reader's own loading code.
+#include <memory>
+
 #include "cpz.h"
+#include "store/issue.h"
 #include "store/directory.h"
 #include "store/messages.h"
 
@@ -18,11 +21,11 @@ const Bytes* FindLoose(const LooseFiles& loose, const std::string& name)
 
 // The bytes the loader puts into the section buffer for section s (0: the catalogue), not
 // yet decoded, and the key they are decoded with; false with the reason where it stops.
-bool LoadedBytes(const Bytes& archive, const LooseFiles& loose, int16_t s, int16_t page, Bytes& out, uint8_t& key,
-                 std::string& problem)
+bool LoadedBytes(const Issue& issue, const Bytes& archive, const LooseFiles& loose, int16_t s, int16_t page, Bytes& out,
+                 uint8_t& key, std::string& problem)
 {
-    const IssueDirectoryRecord& d = IssueDirectory;
-    const std::string name = ChunkFileName(s);
+    const IssueDirectoryRecord& d = issue.Directory;
+    const std::string name = ChunkFileName(issue, s);
     const Bytes* file = d.ArchiveMode == 0 ? FindLoose(loose, name) : &archive;
     if (!file) {
         problem = name + " is missing";
@@ -55,7 +58,7 @@ bool LoadedBytes(const Bytes& archive, const LooseFiles& loose, int16_t s, int16
         return false;
     }
     if (!packed) out = stored;
-    const int16_t table = SectionOfPage(page);
+    const int16_t table = SectionOfPage(d, page);
     key = table >= 0 && table <= 50 ? d.SectionKey[table] : 0;
     return true;
 }
@@ -122,27 +125,26 @@ bool ReaderAccepts(const Bytes& archive, const LooseFiles& loose, std::string& p
         problem = "the issue code would lead outside the issue directory";
         return false;
     }
-    // The loader's page arithmetic reads the issue's directory.
-    const IssueDirectoryRecord kept = IssueDirectory;
-    IssueDirectory = d;
+    // The loader's names and page arithmetic on a record of this issue.
+    const auto issue = std::make_unique<Issue>();
+    issue->Directory = d;
+    NameIssueFiles(*issue);
     auto refuse = [&](int k, const std::string& where) {
         problem = where + ": " + problem;
         if (chunk) *chunk = k;
-        IssueDirectory = kept;
         return false;
     };
     Bytes text;
     uint8_t key = 0;
     int fixed = 0;
     const int n = d.SectionCount;
-    if (!LoadedBytes(archive, loose, 0, MessageChunkPage, text, key, problem) || !CountCatalogue(text, key, fixed, problem))
+    if (!LoadedBytes(*issue, archive, loose, 0, MessageChunkPage, text, key, problem) || !CountCatalogue(text, key, fixed, problem))
         return refuse(n + 1, "the message catalogue");
     for (int16_t s = 1; s <= n; ++s) {
         int16_t page = 0;
-        if (!FirstPageOfSection(s, page)) continue;   // the reader never loads it
-        if (!LoadedBytes(archive, loose, s, page, text, key, problem) || !CheckSection(text, key, fixed, problem))
+        if (!FirstPageOfSection(d, s, page)) continue;   // the reader never loads it
+        if (!LoadedBytes(*issue, archive, loose, s, page, text, key, problem) || !CheckSection(text, key, fixed, problem))
             return refuse(s >= 11 && s <= 13 && d.ArchiveMode != 0 ? 11 : s, "section " + std::to_string(s));
     }
-    IssueDirectory = kept;
     return true;
 }

@@ -5,6 +5,7 @@
 #include "cpz.h"
 #include "store/messages.h"
 #include "store/sections.h"
+#include "store/issue.h"
 
 namespace {
 

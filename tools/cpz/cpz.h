@@ -99,15 +99,16 @@ uint8_t EffectiveKey(const IssueSource& issue, const ChunkSource& chunk);
 // Name of a loose file in loose-file mode.
 std::string LooseName(const std::string& code, int section);
 
-// Reading an issue with the reader's own code (SetDosRoot to the issue directory): the
-// directory of 20.cpz into IssueDirectory (raw words and the file size on request), and
-// the loading of one section (0: the message catalogue) after checking that its file is
-// there, so that no prompt is asked. A run-time error on the way ends cpz with a report.
-bool OpenIssue(const std::string& dir, DirectoryRawWords* raw = nullptr, uint32_t* archiveSize = nullptr);
+// Reading an issue with the reader's own code: ShowIssueOf reads the directory of the
+// archive in `dir` (SetDosRoot to it; raw words and the file size on request) into the
+// issue that cpz owns for its run and shows it (CurrentIssue); LoadForTool loads one
+// section (0: the message catalogue) of it. Both say on standard error what is wrong, and
+// where, when the reader would refuse the issue.
+bool ShowIssueOf(const std::string& dir, DirectoryRawWords* raw = nullptr, uint32_t* archiveSize = nullptr);
 bool LoadForTool(int16_t section, int16_t page);
 // The first page that the reader shows from a section; false for an absent section (no page
 // lies in it, so the reader never loads it).
-bool FirstPageOfSection(int16_t section, int16_t& page);
+bool FirstPageOfSection(const IssueDirectoryRecord& dir, int16_t section, int16_t& page);
 void ToolExitHandler();
 
 int DumpIssue(const std::string& dir);

@@ -9,6 +9,7 @@
 #include "store/directory.h"
 #include "store/messages.h"
 #include "store/sections.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void Words(const char* what, const uint16_t* words, int count, int first, bool a
 
 int16_t FirstPageOf(int16_t section)
 {
-    return section == 1 ? int16_t(-2) : IssueDirectory.SectionStart[section];
+    return section == 1 ? int16_t(-2) : CurrentIssue().Directory.SectionStart[section];
 }
 
 const char* ModeText(int16_t mode)
@@ -46,7 +47,7 @@ const char* ModeText(int16_t mode)
 
 void DumpDirectory(const DirectoryRawWords& raw, uint32_t size)
 {
-    const IssueDirectoryRecord& d = IssueDirectory;
+    const IssueDirectoryRecord& d = CurrentIssue().Directory;
     const uint32_t block = size - DirectoryBlockSize;
     const int n = d.SectionCount;
     const uint32_t layoutBytes = uint32_t(2 * raw.LayoutWordCount);
@@ -93,39 +94,39 @@ void DumpDirectory(const DirectoryRawWords& raw, uint32_t size)
 
 void DumpPages(int16_t section)
 {
-    const IssueDirectoryRecord& d = IssueDirectory;
-    std::printf("    text: %u bytes, %d pages (the directory gives pages %d..%d)\n", SectionLength, IndexedPages,
+    const IssueDirectoryRecord& d = CurrentIssue().Directory;
+    std::printf("    text: %u bytes, %d pages (the directory gives pages %d..%d)\n", CurrentIssue().Sections.SectionLength, CurrentIssue().Sections.IndexedPages,
                 FirstPageOf(section), d.SectionStart[section + 1] - 1);
-    for (int q = 1; q <= IndexedPages; ++q) {
+    for (int q = 1; q <= CurrentIssue().Sections.IndexedPages; ++q) {
         const int page = section == 1 ? q - 3 : d.SectionStart[section] + q - 1;
         std::printf("    page %d: ", page);
-        Span(PageStart[q], uint32_t(PageStart[q + 1] - PageStart[q]));
+        Span(CurrentIssue().Sections.PageStart[q], uint32_t(CurrentIssue().Sections.PageStart[q + 1] - CurrentIssue().Sections.PageStart[q]));
         std::printf("\n");
     }
-    if (StringTableStart == 0) {
+    if (CurrentIssue().Sections.StringTableStart == 0) {
         std::printf("    string table: none\n");
         return;
     }
-    std::printf("    string table: marker at %u, %d strings (messages %d..%d)\n", StringTableStart - 1u,
-                SectionStringCount, FixedMessageCount + 1, FixedMessageCount + SectionStringCount);
-    for (int j = 1; j <= SectionStringCount; ++j) {
-        const int16_t k = int16_t(FixedMessageCount + j);
-        std::printf("      %d at %u: \"%s\"\n", k, MessageStart[k + 1], Escaped(GetMessage(k)).c_str());
+    std::printf("    string table: marker at %u, %d strings (messages %d..%d)\n", CurrentIssue().Sections.StringTableStart - 1u,
+                CurrentIssue().Sections.SectionStringCount, CurrentIssue().Messages.FixedMessageCount + 1, CurrentIssue().Messages.FixedMessageCount + CurrentIssue().Sections.SectionStringCount);
+    for (int j = 1; j <= CurrentIssue().Sections.SectionStringCount; ++j) {
+        const int16_t k = int16_t(CurrentIssue().Messages.FixedMessageCount + j);
+        std::printf("      %d at %u: \"%s\"\n", k, CurrentIssue().Messages.MessageStart[k + 1], Escaped(GetMessage(k)).c_str());
     }
 }
 
 void DumpCatalogue(uint16_t textLength)
 {
     std::printf("    text: %u bytes (the first %d are read), %d fixed messages, information list %d..%d\n", textLength,
-                MessageBufferSize, FixedMessageCount, ListFirst, ListLast);
-    for (int16_t k = 1; k <= FixedMessageCount; ++k) {
+                MessageBufferSize, CurrentIssue().Messages.FixedMessageCount, CurrentIssue().Messages.ListFirst, CurrentIssue().Messages.ListLast);
+    for (int16_t k = 1; k <= CurrentIssue().Messages.FixedMessageCount; ++k) {
         std::string line;
-        for (int i = MessageStart[k]; i <= MessageBufferSize; ++i) {
-            const uint8_t c = MessageBuffer[i];
+        for (int i = CurrentIssue().Messages.MessageStart[k]; i <= MessageBufferSize; ++i) {
+            const uint8_t c = CurrentIssue().Messages.MessageBuffer[i];
             if (c == 13 || c == 0 || c == 10 || c == 26) break;
             line += char(c);
         }
-        std::printf("    %d at %u: \"%s\"", k, MessageStart[k], Escaped(line).c_str());
+        std::printf("    %d at %u: \"%s\"", k, CurrentIssue().Messages.MessageStart[k], Escaped(line).c_str());
         if (GetMessage(k) != line) std::printf(" = \"%s\"", Escaped(GetMessage(k)).c_str());
         std::printf("\n");
     }
@@ -146,7 +147,7 @@ int DumpIssue(const std::string& dir)
 {
     DirectoryRawWords raw;
     uint32_t size = 0;
-    if (!OpenIssue(dir, &raw, &size)) return 1;
+    if (!ShowIssueOf(dir, &raw, &size)) return 1;
     Bytes archive;
     std::string error;
     if (!ReadInputFile(MapDosName("20.cpz"), MaxArchiveBytes, archive, error) || archive.size() != size) {
@@ -154,13 +155,13 @@ int DumpIssue(const std::string& dir)
         return 1;
     }
     DumpDirectory(raw, size);
-    const IssueDirectoryRecord& d = IssueDirectory;
+    const IssueDirectoryRecord& d = CurrentIssue().Directory;
     const int n = d.SectionCount;
     const uint32_t tables = size - DirectoryBlockSize + uint32_t(raw.TablesOffset);
 
     // The catalogue first: section strings are numbered after its messages.
     if (!LoadForTool(0, MessageChunkPage)) return 1;
-    const uint16_t catalogueLength = SectionLength;
+    const uint16_t catalogueLength = CurrentIssue().Sections.SectionLength;
 
     std::printf("lead (bytes before chunk 1): ");
     Span(0, d.ChunkTable[1]);
@@ -180,7 +181,7 @@ int DumpIssue(const std::string& dir)
         std::printf("\n");
         const int16_t holder = SectionOfPage(280);
         if (d.ArchiveMode == 0) {
-            std::printf("    the reader reads %s (%ld bytes)", ChunkFileName(s).c_str(), FileSize(ChunkFileName(s)));
+            std::printf("    the reader reads %s (%ld bytes)", ChunkFileName(CurrentIssue(), s).c_str(), FileSize(ChunkFileName(CurrentIssue(), s)));
             if (s >= 11 && s <= 13) std::printf(" at chunk 11's place");
             std::printf("\n");
         } else if (s >= 11 && s <= 13) {
@@ -192,7 +193,7 @@ int DumpIssue(const std::string& dir)
             continue;
         }
         int16_t first = 0;
-        if (!FirstPageOfSection(s, first)) {
+        if (!FirstPageOfSection(CurrentIssue().Directory, s, first)) {
             std::printf("    absent: no page lies in this section (the directory gives pages %d..%d), so the reader never "
                         "loads it\n", FirstPageOf(s), d.SectionStart[s + 1] - 1);
             continue;

@@ -25,6 +25,7 @@
 #include "store/directory.h"
 #include "store/messages.h"
 #include "store/sections.h"
+#include "store/issue.h"
 #include "toolkit/graph.h"
 #include "toolkit/screen.h"
 
@@ -45,7 +46,7 @@ std::string PageFile(int16_t p)
 
 bool PageExists(int16_t p)
 {
-    return (p >= -2 && (p <= 0 || uint16_t(p) <= IssueDirectory.LastPage)) || p == ReturnPage;
+    return (p >= -2 && (p <= 0 || uint16_t(p) <= CurrentIssue().Directory.LastPage)) || p == ReturnPage;
 }
 
 void AppendEscaped(std::string& out, uint32_t u)
@@ -139,7 +140,7 @@ std::string IssueDirPath;
 
 bool ReadStoredBytes(int number, Bytes& out)
 {
-    const IssueDirectoryRecord& d = IssueDirectory;
+    const IssueDirectoryRecord& d = CurrentIssue().Directory;
     if (number < 1 || number >= d.PictureSlots) return false;
     uint32_t at = ArchivePictureBase(d) + d.PictureTable[1];
     for (int k = 1; k < number; ++k) at += d.PictureTable[k + 1];
@@ -473,7 +474,7 @@ const int GreyPictures[4] = {15, 22, 20, 22};
 
 void ElementHtml(PageHtml& h, uint8_t letter, int16_t n)
 {
-    const int16_t f = FixedMessageCount;
+    const int16_t f = CurrentIssue().Messages.FixedMessageCount;
     auto pictures = [&](std::initializer_list<int> numbers, bool grey = false) {
         for (int p : numbers) h.Block(PictureHtml(p, grey));
     };
@@ -667,15 +668,15 @@ PageHtml WalkPage(int16_t page)
 std::string DrawnPageHtml(int16_t page, const PageHtml& h)
 {
     const PageRange r = LoadPage(page);
-    const std::vector<uint8_t> kept(SectionBuffer + r.Start, SectionBuffer + r.End);
+    const std::vector<uint8_t> kept(CurrentIssue().Sections.SectionBuffer + r.Start, CurrentIssue().Sections.SectionBuffer + r.End);
     for (auto [from, to] : h.NotFigure)
         for (uint32_t i = from; i <= to && i < r.End; ++i)
-            if (PageByte(uint16_t(i)) != 13 && PageByte(uint16_t(i)) != 10) SectionBuffer[i] = uint8_t(' ' - LoadedKey);
-    const PageLayoutRecord& layout = IssueDirectory.PageLayout[LayoutForPage(page)];
+            if (PageByte(uint16_t(i)) != 13 && PageByte(uint16_t(i)) != 10) CurrentIssue().Sections.SectionBuffer[i] = uint8_t(' ' - CurrentIssue().Sections.LoadedKey);
+    const PageLayoutRecord& layout = CurrentIssue().Directory.PageLayout[LayoutForPage(page)];
     PushKey({'x', 0});   // the index panel waits for a key before it draws
     DrawPage(page, layout);
     ClearKeyBuffer();
-    std::copy(kept.begin(), kept.end(), SectionBuffer + r.Start);
+    std::copy(kept.begin(), kept.end(), CurrentIssue().Sections.SectionBuffer + r.Start);
 
     const ScreenMetricsType& m = ScreenMetrics;
     const int w = Video.Width, top = m.BarHeight + 1, bottom = m.MaxY - m.BarHeight - 1;
@@ -731,7 +732,7 @@ std::string PageBody(int16_t page, const PageHtml& h)
 
 std::string PageTitle(int16_t p)
 {
-    return GetMessage(int16_t(IssueDirectory.PageLayout[LayoutForPage(p)].TitleMessage));
+    return GetMessage(int16_t(CurrentIssue().Directory.PageLayout[LayoutForPage(p)].TitleMessage));
 }
 
 std::string PageName(int16_t p)
@@ -766,7 +767,7 @@ bool WriteText(const std::string& name, const std::string& text)
 bool WritePageFile(size_t i, const std::vector<int16_t>& referrers)
 {
     const int16_t p = Pages[i];
-    const int tint = IssueDirectory.PageLayout[LayoutForPage(p)].Tint & 3;
+    const int tint = CurrentIssue().Directory.PageLayout[LayoutForPage(p)].Tint & 3;
     std::string body;
     if (p == ReturnPage) {
         for (int16_t from : referrers)
@@ -822,7 +823,7 @@ std::string Stylesheet()
 
 bool WriteIndex()
 {
-    const IssueDirectoryRecord& d = IssueDirectory;
+    const IssueDirectoryRecord& d = CurrentIssue().Directory;
     const std::string title = Escaped(GetMessage(TitleMessage));
     std::string html = Head(title) + "<body class=\"tint0\">\n<header><span>" + Escaped(d.IssueCode) + "</span><h1>" +
                        title + "</h1><span>" + Escaped(GetMessage(IssueNameMessage)) + "</span></header>\n<main>\n";
@@ -845,10 +846,10 @@ bool WriteIndex()
         for (int16_t p = first; p <= last; ++p) html += entry(p);
         html += "</ul>\n";
     }
-    if (ListFirst > 0 && ListLast >= ListFirst) {
-        std::string head = GetMessage(int16_t(ListFirst - 1));
+    if (CurrentIssue().Messages.ListFirst > 0 && CurrentIssue().Messages.ListLast >= CurrentIssue().Messages.ListFirst) {
+        std::string head = GetMessage(int16_t(CurrentIssue().Messages.ListFirst - 1));
         if (!head.empty() && uint8_t(head[0]) == 0xD0) head.erase(0, 1);
-        html += "<h2>" + InlineHtml(head) + "</h2>\n" + MessageList(ListFirst, ListLast);
+        html += "<h2>" + InlineHtml(head) + "</h2>\n" + MessageList(CurrentIssue().Messages.ListFirst, CurrentIssue().Messages.ListLast);
     }
     html += "</main>\n</body>\n</html>\n";
     return WriteText("index.html", html);
@@ -875,7 +876,7 @@ void StartVgaScreen()
 
 int ExportHtml(const std::string& dir, const std::string& outDir)
 {
-    if (!OpenIssue(dir)) return 1;
+    if (!ShowIssueOf(dir)) return 1;
     IssueDirPath = dir;
     OutDir = outDir;
     std::error_code ec;
@@ -887,7 +888,7 @@ int ExportHtml(const std::string& dir, const std::string& outDir)
     if (!LoadForTool(0, MessageChunkPage)) return 1;
     StartVgaScreen();
     Pages = {-2, -1, 0};
-    for (int p = 1; p <= IssueDirectory.LastPage; ++p) Pages.push_back(int16_t(p));
+    for (int p = 1; p <= CurrentIssue().Directory.LastPage; ++p) Pages.push_back(int16_t(p));
     // the walk finds the links; page 1000 gets a file when one leads there
     std::map<int16_t, std::vector<int16_t>> referrers;
     for (int16_t p : Pages) {

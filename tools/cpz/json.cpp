@@ -8,6 +8,7 @@
 #include "store/directory.h"
 #include "store/messages.h"
 #include "store/sections.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -56,15 +57,15 @@ std::string Array(const T* values, int count)
 bool Load(int16_t page)
 {
     const int16_t s = SectionOfPage(page);
-    return s == LoadedSection || LoadForTool(s, page);
+    return s == CurrentIssue().Sections.LoadedSection || LoadForTool(s, page);
 }
 
 } // namespace
 
 int DumpIssueJson(const std::string& dir)
 {
-    if (!OpenIssue(dir)) return 1;
-    const IssueDirectoryRecord& d = IssueDirectory;
+    if (!ShowIssueOf(dir)) return 1;
+    const IssueDirectoryRecord& d = CurrentIssue().Directory;
     std::string out = "{\n";
     auto field = [&](const char* name, const std::string& value, bool last = false) {
         out += std::string("  \"") + name + "\": " + value + (last ? "\n" : ",\n");
@@ -81,12 +82,12 @@ int DumpIssueJson(const std::string& dir)
     // The fixed messages as they read right after the catalogue is loaded (no section
     // loaded, so an include of a section string gives nothing).
     if (!LoadForTool(0, MessageChunkPage)) return 1;
-    field("FixedMessageCount", std::to_string(FixedMessageCount));
-    field("ListFirst", std::to_string(ListFirst));
-    field("ListLast", std::to_string(ListLast));
+    field("FixedMessageCount", std::to_string(CurrentIssue().Messages.FixedMessageCount));
+    field("ListFirst", std::to_string(CurrentIssue().Messages.ListFirst));
+    field("ListLast", std::to_string(CurrentIssue().Messages.ListLast));
     std::string messages = "[";
-    for (int16_t k = 1; k <= FixedMessageCount; ++k) messages += std::string(k > 1 ? ",\n    " : "\n    ") + "\"" + Hex(GetMessage(k)) + "\"";
-    field("messages", messages + (FixedMessageCount ? "\n  ]" : "]"));
+    for (int16_t k = 1; k <= CurrentIssue().Messages.FixedMessageCount; ++k) messages += std::string(k > 1 ? ",\n    " : "\n    ") + "\"" + Hex(GetMessage(k)) + "\"";
+    field("messages", messages + (CurrentIssue().Messages.FixedMessageCount ? "\n  ]" : "]"));
 
     std::string pages = "[";
     for (int p = -2; p <= int(d.LastPage) && p <= 32767; ++p) {
@@ -106,12 +107,12 @@ int DumpIssueJson(const std::string& dir)
     bool first = true;
     for (int16_t s = 1; s <= d.SectionCount; ++s) {
         int16_t page = 0;
-        if (!FirstPageOfSection(s, page)) continue;
+        if (!FirstPageOfSection(CurrentIssue().Directory, s, page)) continue;
         if (!LoadForTool(s, page)) return 1;
-        if (StringTableStart == 0) continue;
+        if (CurrentIssue().Sections.StringTableStart == 0) continue;
         strings += std::string(first ? "\n    " : ",\n    ") + "\"" + std::to_string(s) + "\": [";
-        for (int j = 1; j <= SectionStringCount; ++j)
-            strings += std::string(j > 1 ? ", " : "") + "\"" + Hex(GetMessage(int16_t(FixedMessageCount + j))) + "\"";
+        for (int j = 1; j <= CurrentIssue().Sections.SectionStringCount; ++j)
+            strings += std::string(j > 1 ? ", " : "") + "\"" + Hex(GetMessage(int16_t(CurrentIssue().Messages.FixedMessageCount + j))) + "\"";
         strings += "]";
         first = false;
     }

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "cpz.h"
+#include "base/state.h"
 #include "platform/dos.h"
 #include "platform/version.h"
-#include "store/directory.h"
-#include "store/messages.h"
-#include "store/sections.h"
+#include "store/issue.h"
 
 namespace {
 
@@ -40,34 +40,34 @@ uint32_t TextTotal = 0, OptimalTotal = 0, GreedyTotal = 0;
 // Sizes of the loaded text packed by cpz and by the classic greedy parse.
 void CountPacking()
 {
-    const Bytes text(SectionBuffer, SectionBuffer + SectionLength);
-    TextTotal += SectionLength;
+    const Bytes text(CurrentIssue().Sections.SectionBuffer, CurrentIssue().Sections.SectionBuffer + CurrentIssue().Sections.SectionLength);
+    TextTotal += CurrentIssue().Sections.SectionLength;
     OptimalTotal += uint32_t(PackOptimal(text).size());
     GreedyTotal += uint32_t(PackGreedy(text).size());
 }
 
 int Info(const std::string& dir)
 {
-    if (!OpenIssue(dir)) return 1;
-    const IssueDirectoryRecord& d = IssueDirectory;
+    if (!ShowIssueOf(dir)) return 1;
+    const IssueDirectoryRecord& d = CurrentIssue().Directory;
     std::printf("issue %s, archive mode %d, %d sections, last page %u\n", d.IssueCode.c_str(), d.ArchiveMode,
                 d.SectionCount, d.LastPage);
     if (!LoadForTool(0, MessageChunkPage)) return 1;
     CountPacking();
     std::printf("messages: chunk %d, %u bytes stored, %u unpacked, %d fixed messages, list %d..%d, key %u\n",
-                d.SectionCount + 1, d.ChunkTable[d.SectionCount + 2], SectionLength, FixedMessageCount, ListFirst,
-                ListLast, d.SectionKey[0]);
+                d.SectionCount + 1, d.ChunkTable[d.SectionCount + 2], CurrentIssue().Sections.SectionLength, CurrentIssue().Messages.FixedMessageCount, CurrentIssue().Messages.ListFirst,
+                CurrentIssue().Messages.ListLast, d.SectionKey[0]);
     for (int16_t s = 1; s <= d.SectionCount; ++s) {
         int16_t first = s == 1 ? -2 : d.SectionStart[s];
         std::printf("section %2d: pages %d..%d, key %3u, %s, chunk at %u, %u bytes", s, first, d.SectionStart[s + 1] - 1,
                     d.SectionKey[s], d.SectionPacked[s] ? "packed" : "stored", ChunkOffset(d, s), d.ChunkTable[s + 1]);
         if (s >= 11 && s <= 13) std::printf(" (read from chunk 11)");
-        if (!FirstPageOfSection(s, first)) {
+        if (!FirstPageOfSection(CurrentIssue().Directory, s, first)) {
             std::printf(", absent: no page lies in it\n");
             continue;
         }
         if (!LoadForTool(s, first)) return 1;
-        std::printf(", %u bytes of text, %d pages, %d strings\n", SectionLength, IndexedPages, SectionStringCount);
+        std::printf(", %u bytes of text, %d pages, %d strings\n", CurrentIssue().Sections.SectionLength, CurrentIssue().Sections.IndexedPages, CurrentIssue().Sections.SectionStringCount);
         CountPacking();
     }
     std::printf("all text: %u bytes; packed %u bytes by cpz, %u by a greedy parse\n", TextTotal, OptimalTotal, GreedyTotal);
@@ -96,11 +96,11 @@ int Text(const std::string& dir, const std::string& pageText)
     char* end = nullptr;
     const long page = std::strtol(pageText.c_str(), &end, 10);
     if (*end || page < -32768 || page > 32767) return Usage();
-    if (!OpenIssue(dir)) return 1;
+    if (!ShowIssueOf(dir)) return 1;
     const int16_t s = SectionOfPage(int16_t(page));
     if (s == 0) {
         if (!LoadForTool(0, int16_t(page))) return 1;
-        Bytes text(MessageBuffer + 1, MessageBuffer + 1 + MessageBufferSize);
+        Bytes text(CurrentIssue().Messages.MessageBuffer + 1, CurrentIssue().Messages.MessageBuffer + 1 + MessageBufferSize);
         std::fputs(EncodeSourceText(text).c_str(), stdout);
         return 0;
     }
@@ -116,35 +116,35 @@ int Text(const std::string& dir, const std::string& pageText)
 
 } // namespace
 
-bool OpenIssue(const std::string& dir, DirectoryRawWords* raw, uint32_t* archiveSize)
+namespace {
+
+// The issue a command reads, owned here for the whole run of cpz.
+std::unique_ptr<Issue> Opened;
+
+bool Tell(const IssueError& error)
+{
+    std::fprintf(stderr, "cpz: %s\n", error.Text().c_str());
+    return false;
+}
+
+} // namespace
+
+bool ShowIssueOf(const std::string& dir, DirectoryRawWords* raw, uint32_t* archiveSize)
 {
     SetDosRoot(dir);
-    uint16_t error = 0;
-    const int handle = DosOpen("20.cpz", DosAccess::Read, &error);
-    if (handle < 0 || error) {
-        std::fprintf(stderr, "cpz: %s/20.cpz: cannot be opened\n", dir.c_str());
-        return false;
+    IssueError error;
+    std::unique_ptr<Issue> issue = ReadIssueDirectory("", error, raw, archiveSize);
+    if (!issue) {
+        error.File = dir + "/" + error.File;
+        return Tell(error);
     }
-    const int32_t size = DosFileSize(handle, &error);
-    uint8_t block[DirectoryBlockSize];
-    int got = 0;
-    if (size >= DirectoryBlockSize) {
-        DosSeek(handle, size - DirectoryBlockSize, 0, &error);
-        got = DosRead(handle, block, DirectoryBlockSize, &error);
-    }
-    DosClose(handle, &error);
-    std::string problem = "the file is shorter than its directory block";
-    if (got != DirectoryBlockSize || !ParseDirectory(block, got, IssueDirectory, &problem, raw)) {
-        std::fprintf(stderr, "cpz: %s/20.cpz: %s\n", dir.c_str(), problem.c_str());
-        return false;
-    }
-    if (archiveSize) *archiveSize = uint32_t(size);
+    SetCurrentIssue(issue.get());
+    Opened = std::move(issue);
     return true;
 }
 
-bool FirstPageOfSection(int16_t section, int16_t& page)
+bool FirstPageOfSection(const IssueDirectoryRecord& d, int16_t section, int16_t& page)
 {
-    const IssueDirectoryRecord& d = IssueDirectory;
     if (section <= 1) {
         page = section == 1 ? -2 : MessageChunkPage;
         return true;
@@ -152,7 +152,7 @@ bool FirstPageOfSection(int16_t section, int16_t& page)
     const int from = std::max<int>(d.SectionStart[section], -2);
     const int to = std::min<int>(d.SectionStart[section + 1] - 1, d.LastPage);
     for (int p = from; p <= to; ++p)
-        if (SectionOfPage(int16_t(p)) == section) {
+        if (SectionOfPage(d, int16_t(p)) == section) {
             page = int16_t(p);
             return true;
         }
@@ -161,19 +161,16 @@ bool FirstPageOfSection(int16_t section, int16_t& page)
 
 bool LoadForTool(int16_t section, int16_t page)
 {
-    if (ChunkFileName(section).empty()) {
-        std::fprintf(stderr, "cpz: the issue code \"%s\" would lead outside the issue directory; the reader refuses "
-                             "its files\n", IssueDirectory.IssueCode.c_str());
-        return false;
-    }
-    if (!DosFileExists(ChunkFileName(section))) {
-        std::fprintf(stderr, "cpz: %s: missing\n", ChunkFileName(section).c_str());
-        return false;
-    }
-    LoadedSection = -1;
-    if (section == 0) LoadMessageCatalogue();
-    else LoadPage(page);
-    return true;
+    Issue& issue = CurrentIssue();
+    issue.Sections.LoadedSection = -1;
+    IssueError error;
+    if (section == 0) error = LoadMessageCatalogue(issue);
+    else LoadPage(issue, page, error);
+    if (!error.Failed()) return true;
+    Tell(error);
+    // A chunk the reader stops on ends cpz as it ends the reader: with its run-time error.
+    if (error.Fault == IssueFault::Damaged) RunTimeError(error.Number, error.Place);
+    return false;
 }
 
 // The reader's loading code ends the program on a run-time error; cpz says where.

@@ -7,6 +7,7 @@
 #include "base/state.h"
 #include "store/directory.h"
 #include "store/messages.h"
+#include "store/issue.h"
 #include "toolkit/graph.h"
 #include "toolkit/richtext.h"
 #include "toolkit/screen.h"
@@ -43,9 +44,9 @@ void UseDemoCatalogue()
     for (const std::string& t : m)
         chunk += t + "\r\n";
     chunk += '\x1a';
-    IndexCatalogue(reinterpret_cast<const uint8_t*>(chunk.data()), static_cast<int>(chunk.size()));
-    if (IssueDirectory.LastPage == 0)
-        IssueDirectory.LastPage = 40;
+    IndexCatalogue(CurrentIssue().Messages, reinterpret_cast<const uint8_t*>(chunk.data()), static_cast<int>(chunk.size()));
+    if (CurrentIssue().Directory.LastPage == 0)
+        CurrentIssue().Directory.LastPage = 40;
 }
 
 // The screen records for the mode the library is in.
@@ -106,7 +107,7 @@ void DrawFontPage(int16_t font)
 
 void DrawToolkitDemo(int page)
 {
-    if (FixedMessageCount == 0)
+    if (CurrentIssue().Messages.FixedMessageCount == 0)
         UseDemoCatalogue();
     TakeCurrentMode();
     ResetRichText();
