@@ -33,14 +33,32 @@ void RunGuarded(Work work)
     }
 }
 
-// A fresh, empty scratch directory for this process (the same path every time).
+// The scratch directories of this process, removed when it ends.
+inline std::vector<std::filesystem::path>& ScratchDirs()
+{
+    static std::vector<std::filesystem::path> dirs;
+    return dirs;
+}
+
+inline void RemoveScratchDirs()
+{
+    std::error_code ec;
+    for (const std::filesystem::path& dir : ScratchDirs()) std::filesystem::remove_all(dir, ec);
+}
+
+// A fresh, empty scratch directory for this process (the same path every time), in memory
+// where the host has a file system there: the tools flush every file they write to the disk.
 inline std::filesystem::path ScratchDir(const char* name)
 {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("fuzz-" + std::string(name) + "-" + std::to_string(getpid()));
     std::error_code ec;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0 ? "/dev/shm"
+                                                                                       : std::filesystem::temp_directory_path();
+    const std::filesystem::path dir = base / ("fuzz-" + std::string(name) + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir, ec);
     std::filesystem::create_directories(dir);
+    if (ScratchDirs().empty()) std::atexit(RemoveScratchDirs);
+    ScratchDirs().push_back(dir);
     return dir;
 }
 

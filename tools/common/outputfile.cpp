@@ -52,23 +52,27 @@ bool WriteAll(int fd, const uint8_t* data, size_t size)
     return true;
 }
 
-} // namespace
-
-std::string OutputNameProblem(const std::string& path)
+// The rename reaches the disk with its directory: one flush for a directory of new files.
+void FlushDirectory(const std::string& dir)
 {
-    if (path.empty() || path.back() == '/') return "not a file name";
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? "" : Failed("cannot be written", errno);
-    if (S_ISREG(st.st_mode)) return "";
-    return KindOf(st.st_mode) + " stands at this name, and only a regular file is replaced";
+    const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
 }
 
-bool WriteOutputFile(const std::string& path, const void* data, size_t size, std::string& error)
+std::string DirectoryOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool ReplaceFile(const std::string& path, std::initializer_list<std::span<const uint8_t>> pieces, std::string& error)
 {
     error = OutputNameProblem(path);
     if (!error.empty()) return false;
     const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     // Created with O_EXCL by mkostemp: nothing that stands at the temporary name is followed.
     std::string temp = (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + "." + base.substr(0, 200) + ".XXXXXX";
@@ -85,7 +89,8 @@ bool WriteOutputFile(const std::string& path, const void* data, size_t size, std
         error = Failed(what, err);
         return false;
     };
-    if (!WriteAll(fd, static_cast<const uint8_t*>(data), size)) return fail("cannot be written");
+    for (const std::span<const uint8_t>& piece : pieces)
+        if (!WriteAll(fd, piece.data(), piece.size())) return fail("cannot be written");
     if (fchmod(fd, mode) != 0) return fail("cannot be written");
     if (fsync(fd) != 0) return fail("cannot be written to the disk");
     if (close(fd) != 0) {
@@ -101,12 +106,29 @@ bool WriteOutputFile(const std::string& path, const void* data, size_t size, std
         error = Failed("cannot be replaced", err);
         return false;
     }
-    // The rename itself reaches the disk with its directory.
-    const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
+    return true;
+}
+
+} // namespace
+
+std::string OutputNameProblem(const std::string& path)
+{
+    if (path.empty() || path.back() == '/') return "not a file name";
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? "" : Failed("cannot be written", errno);
+    if (S_ISREG(st.st_mode)) return "";
+    return KindOf(st.st_mode) + " stands at this name, and only a regular file is replaced";
+}
+
+bool WriteOutputFile(const std::string& path, const void* data, size_t size, std::string& error)
+{
+    return WriteOutputFile(path, {std::span<const uint8_t>(static_cast<const uint8_t*>(data), size)}, error);
+}
+
+bool WriteOutputFile(const std::string& path, std::initializer_list<std::span<const uint8_t>> pieces, std::string& error)
+{
+    if (!ReplaceFile(path, pieces, error)) return false;
+    FlushDirectory(DirectoryOf(path));
     return true;
 }
 
@@ -137,10 +159,11 @@ bool WriteOutputFiles(const std::string& dir, const std::vector<std::pair<std::s
         }
     }
     for (const auto& [name, data] : files)
-        if (!WriteOutputFile(dir + "/" + name, data, error)) {
+        if (!ReplaceFile(dir + "/" + name, {std::span<const uint8_t>(data)}, error)) {
             error = dir + "/" + name + ": " + error;
             return false;
         }
+    FlushDirectory(dir);
     return true;
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +20,8 @@
 // device, a directory), or when a write, the flush or the rename fails; the name is then
 // untouched and no temporary file is left. A replaced file keeps its permissions.
 bool WriteOutputFile(const std::string& path, const void* data, size_t size, std::string& error);
+// The file's bytes in pieces, one after another (a header and its data, without a copy).
+bool WriteOutputFile(const std::string& path, std::initializer_list<std::span<const uint8_t>> pieces, std::string& error);
 bool WriteOutputFile(const std::string& path, const std::vector<uint8_t>& data, std::string& error);
 bool WriteOutputFile(const std::string& path, const std::string& text, std::string& error);
 

@@ -29,7 +29,7 @@ bool ReadManifest(const std::string& dir, IssueSource& issue, std::string& error
 {
     Bytes bytes;
     if (!ReadInputFile(dir + "/manifest.txt", MaxManifestBytes, bytes, error)) {
-        error = dir + "/manifest.txt: " + error;
+        error = "manifest.txt: " + error;   // the caller names the tree
         return false;
     }
     return ParseManifest(std::string(bytes.begin(), bytes.end()), dir, issue, error);

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -254,9 +255,8 @@ bool WriteOutput(const std::string& path, const std::string& head, const uint8_t
         if (!ok) std::fprintf(stderr, "modrender: standard output: cannot be written: %s\n", std::strerror(errno));
         return ok;
     }
-    std::string bytes = head;
-    if (size > 0) bytes.append(reinterpret_cast<const char*>(data), size);
-    if (WriteOutputFile(path, bytes, error)) return true;
+    const std::span<const uint8_t> header(reinterpret_cast<const uint8_t*>(head.data()), head.size());
+    if (WriteOutputFile(path, {header, std::span<const uint8_t>(data, size)}, error)) return true;
     std::fprintf(stderr, "modrender: %s: %s\n", path.c_str(), error.c_str());
     return false;
 }
@@ -356,6 +356,7 @@ int main(int argc, char** argv)
     size_t size = 0;
     if (o.PerSample) {
         TimerRoutine routine = CurrentTimerRoutine();
+        data.reserve(size_t(limit) * size_t(channels));
         for (uint64_t n = 0; n < limit; ++n) {
             // The routine runs a tick on this sample unless it hands the sample to the system clock.
             bool tick = ModulePlayer.TickCountdown == 1 && ModulePlayer.ClockCountdown != 1;
