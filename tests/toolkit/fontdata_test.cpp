@@ -163,6 +163,34 @@ TEST_P(StrokedFontData, CharactersKeepASideBearing)
     }
 }
 
+// A comma is told from a full stop by its tail: it reaches at least two font units
+// further down, and the full stop is a dot of its own size (a unit each way), not a
+// lone point, so that at the body size the two never look alike.
+TEST_P(StrokedFontData, CommaHasATailTheFullStopLacks)
+{
+    auto lowest = [](const Glyph& g) {
+        int y = 100;
+        for (const Point& p : g.points)
+            y = std::min(y, p.y);
+        return y;
+    };
+    auto extent = [](const Glyph& g, int Point::*axis) {
+        int lo = 100, hi = -100;
+        for (const Point& p : g.points) {
+            lo = std::min(lo, p.*axis);
+            hi = std::max(hi, p.*axis);
+        }
+        return hi - lo;
+    };
+    const Glyph stop = Read('.'), comma = Read(',');
+    ASSERT_FALSE(stop.points.empty());
+    ASSERT_FALSE(comma.points.empty());
+    EXPECT_LE(lowest(comma), lowest(stop) - 2);
+    EXPECT_GE(lowest(stop), 0);   // the full stop sits on the baseline
+    EXPECT_GE(extent(stop, &Point::x), 1);
+    EXPECT_GE(extent(stop, &Point::y), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fonts, StrokedFontData, ::testing::ValuesIn(StrokedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -45,6 +45,10 @@ SMALL_SHAPES = {
           [(5, 4), (6, 5), (8, 5), (9, 4), (9, 0)]],
     "!": [[(2, 7), (2, 3)], [(2, 1), (2, 0)]],
     "i": [[(1, 7)], [(1, 5), (1, 0)]],
+    # A full stop is a square dot on the baseline, a comma the same dot with a tail down to
+    # the descender: rounded from Hershey both came out as the same one-unit dot.
+    ".": [[(1, 0), (2, 0), (2, 1), (1, 1), (1, 0)]],
+    ",": [[(1, 0), (2, 0), (2, 1), (1, 1), (1, 0)], [(2, 0), (2, -1), (1, -2)]],
     "j": [[(2, 7)], [(2, 5), (2, -1), (1, -2)]],
 }
 
