@@ -65,13 +65,14 @@ Module.readerControls = (function () {
   // What a finger does on the picture: a tap on a link, the key bar or a dialog is a click
   // there; elsewhere a tap on the left or right third turns the page, and on the title screen
   // any tap opens the issue; a horizontal swipe turns the page; a long press is a right click.
-  function WatchTouch(canvas) {
+  function WatchTouch(canvas, stage) {
     let start = null;
-    canvas.addEventListener('pointerdown', (e) => {
-      if (e.pointerType === 'mouse') return;
+    const onPicture = (e) => e.target === canvas || (e.target.closest && e.target.closest('#words'));
+    stage.addEventListener('pointerdown', (e) => {
+      if (e.pointerType === 'mouse' || !onPicture(e)) return;
       e.preventDefault();
       page.activate();
-      canvas.setPointerCapture(e.pointerId);
+      stage.setPointerCapture(e.pointerId);
       start = { x: e.clientX, y: e.clientY, id: e.pointerId, done: false };
       start.timer = setTimeout(() => {
         if (!start) return;
@@ -79,7 +80,7 @@ Module.readerControls = (function () {
         Click(start.x, start.y, 2);
       }, LongPress);
     });
-    canvas.addEventListener('pointermove', (e) => {
+    stage.addEventListener('pointermove', (e) => {
       if (!start || e.pointerId !== start.id) return;
       if (Math.hypot(e.clientX - start.x, e.clientY - start.y) > TapMove) clearTimeout(start.timer);
     });
@@ -108,8 +109,8 @@ Module.readerControls = (function () {
       }
       Click(s.x, s.y, 1);
     };
-    canvas.addEventListener('pointerup', (e) => end(e, false));
-    canvas.addEventListener('pointercancel', (e) => end(e, true));
+    stage.addEventListener('pointerup', (e) => end(e, false));
+    stage.addEventListener('pointercancel', (e) => end(e, true));
   }
 
   // The phone's keyboard types into a hidden field; what arrives goes to the reader as text,
@@ -145,7 +146,15 @@ Module.readerControls = (function () {
   }
   function Announce(p) {
     const announce = document.getElementById('announce');
-    if (announce) announce.textContent = p === -1 ? 'Portada' : p === 0 ? 'Índice del número' : p === 1000 ? 'Páginas leídas' : 'Página ' + p;
+    if (!announce) return;
+    let title = '';
+    try {
+      title = JSON.parse(Module.UTF8ToString(Module._WebPageText())).Title || '';
+    } catch (e) {
+      title = '';
+    }
+    const name = p === -1 ? 'Portada' : p === 0 ? 'Índice del número' : p === 1000 ? 'Páginas leídas' : 'Página ' + p;
+    announce.textContent = title ? name + ': ' + title : name;
   }
   function FollowPage() {
     const p = Module._WebPageOnScreen ? Module._WebPageOnScreen() : -32768;
@@ -167,18 +176,63 @@ Module.readerControls = (function () {
     Module._WebGoToPage(p);
   });
 
+  // ---- The page's words over the picture: transparent, selectable, found by the browser's
+  // find-in-page and read by screen readers; each word stands where the reader drew it.
+  let lastText = '';
+  const measure = document.createElement('canvas').getContext('2d');
+  function LayWords(json) {
+    const layer = document.getElementById('words'), canvas = document.getElementById('screen');
+    if (!layer || !canvas) return;
+    let text = {};
+    try {
+      text = JSON.parse(json || '{}');
+    } catch (e) {
+      text = {};
+    }
+    const stage = layer.parentElement.getBoundingClientRect(), box = canvas.getBoundingClientRect();
+    Object.assign(layer.style, { left: box.left - stage.left + 'px', top: box.top - stage.top + 'px',
+                                 width: box.width + 'px', height: box.height + 'px' });
+    const sx = box.width / canvas.width, sy = box.height / canvas.height;
+    const words = document.createDocumentFragment();
+    let lastY = null;
+    for (const w of text.Words || []) {
+      if (lastY !== null) words.appendChild(document.createTextNode(w.Y === lastY ? ' ' : '\n'));
+      lastY = w.Y;
+      const span = document.createElement('span');
+      span.textContent = w.T;
+      const size = Math.max(1, w.H * sy);
+      measure.font = size + 'px sans-serif';
+      const natural = measure.measureText(w.T).width || 1;
+      span.style.cssText = `left:${w.X * sx}px;top:${w.Y * sy}px;font:${size}px sans-serif;transform:scaleX(${(w.W * sx) / natural})`;
+      words.appendChild(span);
+    }
+    layer.replaceChildren(words);
+    layer.setAttribute('aria-label', text.Title ? 'Página ' + text.Page + ': ' + text.Title : 'El texto de la página');
+  }
+  function FollowWords() {
+    if (!Module._WebPageText || !Module._WebPageOnScreen || Module._WebPageOnScreen() === -32768) return;
+    const json = Module.UTF8ToString(Module._WebPageText());
+    if (json === lastText) return;
+    lastText = json;
+    LayWords(json);
+  }
+
   const controls = {};
-  controls.pictureShown = FollowPage;
+  controls.pictureShown = () => {
+    FollowPage();
+    FollowWords();
+  };
   controls.open = function () {
     const canvas = document.getElementById('screen');
     const keys = document.getElementById('keys');
     const more = document.getElementById('more');
     for (const k of MainKeys) Button(keys, k);
     for (const k of MoreKeys) Button(more, k);
-    WatchTouch(canvas);
+    WatchTouch(canvas, document.getElementById('stage'));
+    new ResizeObserver(() => LayWords(lastText)).observe(canvas);
     WatchTyping(document.getElementById('typing'));
     // A page can be shown again without a new picture (Back to an equal page): look now and then.
-    setInterval(FollowPage, 250);
+    setInterval(controls.pictureShown, 250);
   };
   return controls;
 })();

@@ -56,6 +56,9 @@ Module.readerPage = (function () {
   }
 
   function onKey(e) {
+    // A copy of words selected in the text layer is the browser's.
+    const selection = window.getSelection();
+    if ((e.ctrlKey || e.metaKey) && e.code === 'KeyC' && selection && !selection.isCollapsed) return;
     startSound();
     page.lastKey = performance.now();
     if (e.key === 'F12') {
@@ -122,10 +125,33 @@ Module.readerPage = (function () {
     context = canvas.getContext('2d');
     window.addEventListener('keydown', onKey);
     // The mouse here; fingers and pens in controls.js.
-    canvas.addEventListener('pointermove', (e) => { if (e.pointerType === 'mouse') pointerEvent(3, e, {}); });
-    canvas.addEventListener('pointerdown', (e) => { if (e.pointerType === 'mouse') onButton(e, true); });
-    window.addEventListener('pointerup', (e) => { if (e.pointerType === 'mouse') onButton(e, false); });
-    canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+    // The mouse here; fingers and pens in controls.js. Over the page's words (the text layer
+    // above the picture) a press starts a selection: a press and release without a drag and
+    // without a selection is a click for the reader, in the same place.
+    const stage = document.getElementById('stage') || canvas;
+    const onPicture = (e) => e.target === canvas || (e.target.closest && e.target.closest('#words'));
+    let wordPress = null;
+    stage.addEventListener('pointermove', (e) => { if (e.pointerType === 'mouse' && onPicture(e)) pointerEvent(3, e, {}); });
+    stage.addEventListener('pointerdown', (e) => {
+      if (e.pointerType !== 'mouse' || !onPicture(e)) return;
+      if (e.target === canvas || e.button !== 0) onButton(e, true);
+      else wordPress = { x: e.clientX, y: e.clientY };
+    });
+    window.addEventListener('pointerup', (e) => {
+      if (e.pointerType !== 'mouse') return;
+      if (!wordPress) {
+        onButton(e, false);
+        return;
+      }
+      const press = wordPress;
+      wordPress = null;
+      const selection = window.getSelection();
+      if (Math.hypot(e.clientX - press.x, e.clientY - press.y) > 4 || (selection && !selection.isCollapsed)) return;
+      startSound();
+      pointerEvent(4, e, { button: 1, down: 1 });
+      setTimeout(() => pointerEvent(4, e, { button: 1, down: 0 }), 80);
+    });
+    stage.addEventListener('contextmenu', (e) => { if (onPicture(e)) e.preventDefault(); });
     canvas.addEventListener('wheel', (e) => {
       if (e.deltaY !== 0) queue({ kind: 5, steps: e.deltaY < 0 ? 1 : -1 });
       e.preventDefault();

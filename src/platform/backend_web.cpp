@@ -54,6 +54,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int16_t* WebFillAudio(int frames)
 extern "C" EMSCRIPTEN_KEEPALIVE int WebPageOnScreen() { return PageOnScreen ? PageOnScreen() : NoPageOnScreen; }
 extern "C" EMSCRIPTEN_KEEPALIVE int WebTapMeaning(int x, int y) { return int(MeaningOfTap ? MeaningOfTap(x, y) : TapMeaning::Click); }
 extern "C" EMSCRIPTEN_KEEPALIVE void WebGoToPage(int page) { RequestPage(page); }
+// The words of the page on the screen, with their boxes (the page's text layer).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* WebPageText()
+{
+    static std::string json;
+    json = ShownPageText ? ShownPageText() : "{}";
+    return json.c_str();
+}
 // The reader's state as a headless script's "state" writes it (for the page's tests).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* WebReaderState()
 {

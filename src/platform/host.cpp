@@ -29,6 +29,7 @@
 HostOptions Host;
 int (*PageOnScreen)() = nullptr;
 TapMeaning (*MeaningOfTap)(int x, int y) = nullptr;
+std::string (*ShownPageText)() = nullptr;
 
 namespace {
 

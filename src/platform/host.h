@@ -45,6 +45,10 @@ constexpr int NoPageOnScreen = -32768;
 enum class TapMeaning { Click = 0, TurnPage = 1, Key = 2 };
 extern int (*PageOnScreen)();
 extern TapMeaning (*MeaningOfTap)(int x, int y);
+// The page on the screen as text, for a layer of selectable words over the picture: a JSON
+// object {"Page", "Title", "Words": [{"T", "X", "Y", "W", "H"}]} in framebuffer pixels and
+// UTF-8 ("{}" without the shell).
+extern std::string (*ShownPageText)();
 
 
 // Where the picture goes in a window's output of the given size: the largest 4:3

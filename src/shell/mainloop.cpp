@@ -1,5 +1,6 @@
 #include "shell/mainloop.h"
 
+#include <cstdio>
 #include <string>
 
 #include "layout/interpreter.h"
@@ -8,6 +9,7 @@
 #include "notes/storage.h"
 #include "platform/dos.h"
 #include "platform/host.h"
+#include "platform/keyboard.h"
 #include "platform/textscreen.h"
 #include "shell/commands.h"
 #include "shell/items.h"
@@ -16,6 +18,7 @@
 #include "shell/title.h"
 #include "sound/player.h"
 #include "store/directory.h"
+#include "store/messages.h"
 #include "store/sections.h"
 #include "store/issue.h"
 #include "toolkit/input.h"
@@ -43,6 +46,44 @@ static bool WaitingOnPage = false;
 int PageWaitingForCommand()
 {
     return WaitingOnPage ? CurrentPage : NoPageOnScreen;
+}
+
+static void AppendJsonString(std::string& json, const std::string& utf8)
+{
+    json += '"';
+    for (const char c : utf8) {
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(c));
+            json += escape;
+        } else {
+            json += c;
+        }
+    }
+    json += '"';
+}
+
+std::string ShownPageTextJson()
+{
+    const DrawnPage& drawn = ShownPage();
+    std::string title;
+    const IssueDirectoryRecord& directory = CurrentIssue().Directory;
+    for (const char c : GetMessage(directory.PageLayout[LayoutForPage(directory, drawn.Page)].TitleMessage))
+        AppendUtf8(title, Cp437ToUnicode(uint8_t(c)));
+    std::string json = "{\"Page\":" + std::to_string(drawn.Page) + ",\"Title\":";
+    AppendJsonString(json, title);
+    json += ",\"Words\":[";
+    for (size_t i = 0; i < drawn.Words.size(); ++i) {
+        const DrawnWord& w = drawn.Words[i];
+        json += i ? ",{\"T\":" : "{\"T\":";
+        AppendJsonString(json, w.Utf8);
+        json += ",\"X\":" + std::to_string(w.X) + ",\"Y\":" + std::to_string(w.Y) + ",\"W\":" + std::to_string(w.Width) +
+                ",\"H\":" + std::to_string(w.Height) + "}";
+    }
+    return json + "]}";
 }
 
 TapMeaning MeaningOfTapAt(int x, int y)

@@ -23,4 +23,5 @@ bool PageExists(int16_t page);
 // The host's questions (platform/host.h): the page the loop waits on, and what a tap means.
 int PageWaitingForCommand();
 TapMeaning MeaningOfTapAt(int x, int y);
+std::string ShownPageTextJson();
 

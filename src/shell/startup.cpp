@@ -306,6 +306,7 @@ void InstallHooks()
     PageAbandonHook = WaitingKeyAbandonsPage;
     PageOnScreen = PageWaitingForCommand;
     MeaningOfTap = MeaningOfTapAt;
+    ShownPageText = ShownPageTextJson;
 }
 
 int Main(const std::vector<std::string>& args)

@@ -185,6 +185,31 @@ async function Run(base) {
     await WaitForPage(deep, 7, 'the address #page=7');
     await deep.close();
 
+    // A word of a page selected with the mouse in the text layer and copied reaches the
+    // clipboard; the browser's find-in-page finds it.
+    const desk = await browser.newContext({ viewport: { width: 960, height: 720 } });
+    await desk.grantPermissions(['clipboard-read', 'clipboard-write']);
+    const reading = await desk.newPage();
+    await reading.goto(base + '#page=13');
+    await reading.waitForFunction(() => Module.readerPage && Module.readerPage.audioState() !== 'none', null, { timeout: 30000 });
+    await reading.waitForTimeout(300);
+    await reading.keyboard.press('Escape');
+    await WaitForPage(reading, 13, 'the address #page=13 on a desktop');
+    const word = reading.locator('#words span', { hasText: /^altavoz,?$/ }).first();
+    await word.waitFor({ timeout: 15000 });
+    const w = await word.boundingBox();
+    await reading.mouse.move(w.x + 1, w.y + w.height / 2);
+    await reading.mouse.down();
+    await reading.mouse.move(w.x + w.width - 1, w.y + w.height / 2, { steps: 5 });
+    await reading.mouse.up();
+    await reading.keyboard.press('Control+C');
+    const copied = await reading.evaluate(() => navigator.clipboard.readText());
+    Check(copied.includes('altavoz'), `the clipboard holds "${copied}" after the word was selected and copied`);
+    Check(await reading.evaluate(() => { window.getSelection().removeAllRanges(); return window.find('altavoz'); }),
+          'find-in-page does not find a word of the page');
+    await reading.screenshot({ path: path.join(webDir, 'desktop-selected.png') });
+    await desk.close();
+
     // Offline: the service worker's copy serves the second visit.
     await page.evaluate(() => navigator.serviceWorker.ready);
     await context.setOffline(true);
