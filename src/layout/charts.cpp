@@ -469,6 +469,7 @@ void IndexPanel(int16_t a, int16_t x, int16_t y, int16_t width, int16_t mark)
     Kaleidoscope(int16_t(ColumnX - 20), int16_t(PageTop - areaTop), petals, 500, RandomReal() * std::numbers::pi,
                  double(ya) / xa);
     SetViewPort(view.X1, view.Y1, view.X2, view.Y2, view.Clip);
+    CoverCapturedText(0, areaTop, s.MaxX, areaBottom);   // the figure hides the page's text
 
     HideCursor();
     SetFillStyle(SolidFill, 0);

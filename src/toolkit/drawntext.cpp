@@ -106,6 +106,19 @@ void CaptureJoinNext()
     JoinNext = true;
 }
 
+void CoverCapturedText(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+{
+    if (Capture == nullptr)
+        return;
+    CaptureWordEnd();
+    const auto inside = [&](int left, int top, int right, int bottom) {
+        return left >= x1 && top >= y1 && right <= x2 + 1 && bottom <= y2 + 1;
+    };
+    std::erase_if(Capture->Words, [&](const DrawnWord& w) { return inside(w.X, w.Y, w.X + w.Width, w.Y + w.Height); });
+    std::erase_if(Capture->Links, [&](const DrawnLink& l) { return inside(l.Left, l.Top, l.Right, l.Bottom); });
+    FittedEnd = SIZE_MAX;
+}
+
 void HoldTextCapture(bool held)
 {
     CaptureWordEnd();

@@ -48,6 +48,8 @@ void StartFittedText(std::string_view text);
 void EndFittedText();
 // The next word continues the last one (it stands apart from it on the screen).
 void CaptureJoinNext();
+// Words and links wholly inside the box were painted over: they are no longer the page's.
+void CoverCapturedText(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 // Words drawn while held are not kept: a prompt that the page is drawn over.
 void HoldTextCapture(bool held);
 // For the page interpreter: the column the following lines stand in (0: none).

@@ -20,12 +20,7 @@ struct Adapter {
     int Mode;
 };
 
-class DrawnPageTest : public ::testing::TestWithParam<Adapter> {
-protected:
-    void SetUp() override { issue.Open(std::string("drawnpage_") + GetParam().Name, GetParam().Kind, GetParam().Mode); }
-    void TearDown() override { issue.Close(); }
-    TestIssueScreen issue;
-};
+class DrawnPageTest : public ::testing::TestWithParam<Adapter> {};
 
 // The colour most of a box shows: what its text is drawn on.
 int Background(int x1, int y1, int x2, int y2)
@@ -65,8 +60,11 @@ std::string Misplaced(const DrawnWord& w)
     return "";
 }
 
-TEST_P(DrawnPageTest, EveryWordOfEveryPageLiesOnItsInk)
+TEST_P(DrawnPageTest, EveryWordOfEveryPageOfBothIssuesLiesOnItsInk)
 {
+    for (const char* folder : {"testissue", "issue"}) {
+    TestIssueScreen issue;
+    issue.Open(std::string("drawnpage_") + GetParam().Name, GetParam().Kind, GetParam().Mode, folder);
     for (int16_t page = -1; page <= int16_t(CurrentIssue().Directory.LastPage); ++page) {
         ClearKeyBuffer();
         PushKey({'x', 0x2D});   // for a page element that waits for a key
@@ -76,9 +74,11 @@ TEST_P(DrawnPageTest, EveryWordOfEveryPageLiesOnItsInk)
         EXPECT_EQ(drawn.Page, page);
         for (const DrawnWord& w : drawn.Words) {
             const std::string fault = Misplaced(w);
-            EXPECT_EQ(fault, "") << GetParam().Name << " page " << page << " \"" << w.Utf8 << "\" at " << w.X << ","
-                                 << w.Y << " " << w.Width << "x" << w.Height;
+            EXPECT_EQ(fault, "") << folder << " " << GetParam().Name << " page " << page << " \"" << w.Utf8 << "\" at "
+                                 << w.X << "," << w.Y << " " << w.Width << "x" << w.Height;
         }
+    }
+    issue.Close();
     }
 }
 
@@ -171,6 +171,25 @@ TEST_F(DrawnFirstPage, TheIndexGivesItsListAsItems)
     ShowPage(2);
     EXPECT_EQ(ShownPage().HotSpotKind, 0);
     EXPECT_TRUE(ShownPage().Items.empty());
+}
+
+TEST(DrawnSampleIssue, ALargeInitialBeginsTheWordItStandsBeside)
+{
+    TestIssueScreen issue;
+    issue.Open("drawnsample", AdapterKind::Vga, -1, "issue");
+    ShowPage(4);   // "El altavoz del PC" with a large E
+    const std::vector<DrawnWord>& words = ShownPage().Words;
+    size_t i = 0;
+    while (i + 1 < words.size() && !(words[i].Utf8 == "E" && words[i + 1].JoinsPrevious))
+        ++i;
+    ASSERT_LT(i + 1, words.size());
+    EXPECT_EQ(words[i + 1].Utf8, "l");
+    EXPECT_EQ(words[i + 2].Utf8, "altavoz");
+    EXPECT_FALSE(words[i + 2].JoinsPrevious);
+    EXPECT_GT(words[i].Height, 2 * words[i + 1].Height);   // the initial stands over two lines and more
+    EXPECT_EQ(Misplaced(words[i]), "");
+    EXPECT_EQ(std::count_if(words.begin(), words.end(), [](const DrawnWord& w) { return w.JoinsPrevious; }), 1);
+    issue.Close();
 }
 
 }  // namespace

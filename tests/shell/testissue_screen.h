@@ -1,4 +1,4 @@
-// The built test issue opened on a screen, as the shell tests draw its pages: a copy of the
+// A built issue (the test issue unless another folder of the build is named) opened on a screen, as the shell tests draw its pages: a copy of the
 // issue in a scratch directory (the current directory while it is open), its directory
 // and message catalogue read, the screen started on the given adapter.
 #pragma once
@@ -21,13 +21,13 @@
 
 class TestIssueScreen {
 public:
-    void Open(const std::string& name, AdapterKind kind, int mode)
+    void Open(const std::string& name, AdapterKind kind, int mode, const std::string& issue = "testissue")
     {
         namespace fs = std::filesystem;
         dir = fs::temp_directory_path() / ("reader_" + name + "_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        for (const auto& entry : fs::directory_iterator(fs::path(BUILD_DIR) / "testissue"))
+        for (const auto& entry : fs::directory_iterator(fs::path(BUILD_DIR) / issue))
             if (entry.path().extension() != ".cfg")
                 fs::copy(entry.path(), dir / entry.path().filename());
         saved = fs::current_path();
