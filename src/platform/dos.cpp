@@ -4,6 +4,7 @@
 #include "platform/backend.h"
 #include "platform/hostpoll.h"
 #include "platform/install.h"
+#include "platform/issuename.h"
 #include "platform/keyboard.h"
 #include "platform/options.h"
 #include "platform/ports.h"
@@ -302,7 +303,7 @@ const std::string& DosDataRoot()
 
 std::string IssueDataFolder()
 {
-    return std::string(DataDrive) + "\\20\\";
+    return std::string(DataDrive) + "\\" + IssueArchiveStem + "\\";
 }
 
 std::string MakeIssueDataDirectory()

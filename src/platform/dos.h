@@ -27,8 +27,8 @@ void SetDosDataRoot(const std::string& hostDir);
 const std::string& DosDataRoot();
 // Where the reader keeps what belongs to the issue it reads (settings, notes, printer
 // files, screenshots) when the issue's own directory is not to be written: the issue's
-// folder on drive U:, "U:\20\" (named by the code the reader is built for, which names the
-// archive and the settings stem too, so it is known before the archive is read).
+// folder on drive U:, "U:\20\" (named by the archive's stem, platform/issuename.h, so it is
+// known before the archive is read).
 std::string IssueDataFolder();
 // The host directory of IssueDataFolder, made when missing; "" when it cannot be.
 std::string MakeIssueDataDirectory();

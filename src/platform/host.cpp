@@ -5,6 +5,7 @@
 #include "platform/backend.h"
 #include "platform/dos.h"
 #include "platform/install.h"
+#include "platform/issuename.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/ports.h"
@@ -148,8 +149,8 @@ bool TakeHostOptions(int argc, char** argv, std::vector<std::string>& dosArgs, s
                 const size_t slash = value.find_last_of('/');
                 std::string file = slash == std::string::npos ? value : value.substr(slash + 1);
                 for (char& c : file) c = char(std::tolower(static_cast<unsigned char>(c)));
-                if (file != "20.cpz") {
-                    error = "--issue=" + value + ": neither an issue directory nor its 20.cpz";
+                if (file != IssueArchiveName) {
+                    error = "--issue=" + value + ": neither an issue directory nor its " + IssueArchiveName;
                     return false;
                 }
                 value = slash == std::string::npos ? "." : slash == 0 ? "/" : value.substr(0, slash);

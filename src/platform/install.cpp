@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/issuename.h"
+
 namespace {
 
 bool HoldsArchive(const std::string& dir)
 {
     struct stat st;
-    return stat((dir + "/20.cpz").c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return stat((dir + "/" + IssueArchiveName).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string ProgramDirectory()

@@ -7,6 +7,7 @@
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/install.h"
+#include "platform/issuename.h"
 #include "platform/version.h"
 #include "shell/startup.h"
 
@@ -77,7 +78,7 @@ int main(int argc, char** argv)
                          arg.c_str());
     // Without --issue: the current directory if it holds the archive, else the sample issue
     // beside the program (build tree) or installed with it.
-    if (Host.IssueDir.empty() && !DosFileExists("20.cpz")) Host.IssueDir = InstalledIssueDir();
+    if (Host.IssueDir.empty() && !DosFileExists(IssueArchiveName)) Host.IssueDir = InstalledIssueDir();
     if (!StartHost(error)) {
         std::fprintf(stderr, "reader: %s\n", error.c_str());
         return HostStartFailedExit;

@@ -8,14 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/issuename.h"
 #include "store/directory.h"
 #include "store/fault.h"
 #include "store/messages.h"
 #include "store/sections.h"
 
-// The archive's name in every issue directory. The issue's code, read from the archive's
-// directory, names every other file of the issue.
-constexpr char IssueArchiveName[] = "20.cpz";
+// The archive's name in every issue directory is IssueArchiveName (platform/issuename.h).
 
 struct Issue {
     std::string Dir;                   // DOS directory of its files: "" or ending with "\"

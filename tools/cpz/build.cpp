@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "cpz.h"
+#include "platform/issuename.h"
 #include "store/messages.h"
 #include "store/sections.h"
 #include "store/issue.h"
@@ -327,8 +328,8 @@ int BuildIssue(const std::string& srcDir, const std::string& outDir)
     }
     for (const std::string& w : warnings) std::fprintf(stderr, "cpz: warning: %s/%s\n", srcDir.c_str(), w.c_str());
     // Start-up always opens 20.cpz; the sections are read from the issue code's archive.
-    LooseFiles files = {{"20.cpz", archive}};
-    if (issue.Code != "20") files.emplace_back(issue.Code + ".cpz", archive);
+    LooseFiles files = {{IssueArchiveName, archive}};
+    if (issue.Code + ".cpz" != IssueArchiveName) files.emplace_back(issue.Code + ".cpz", archive);
     files.insert(files.end(), loose.begin(), loose.end());
     if (!WriteOutputFiles(outDir, files, error)) {
         std::fprintf(stderr, "cpz: %s\n", error.c_str());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "outputfile.h"
+#include "platform/issuename.h"
 #include "store/pack.h"
 #include "store/sections.h"
 
@@ -43,7 +44,7 @@ struct IssueSource {
     // The tree's files in memory, by name, read instead of Dir's (extract checks its tree so
     // before it writes anything).
     const std::map<std::string, Bytes>* Files = nullptr;
-    std::string Code = "20";
+    std::string Code = IssueArchiveStem;   // a tree that names no code
     uint16_t CodeHigh[2] = {};
     int16_t ArchiveMode = 1;
     uint16_t FlagWord = 0, ReservedWord = 0;

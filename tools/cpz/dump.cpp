@@ -6,6 +6,7 @@
 
 #include "cpz.h"
 #include "platform/dos.h"
+#include "platform/issuename.h"
 #include "store/directory.h"
 #include "store/messages.h"
 #include "store/sections.h"
@@ -52,7 +53,7 @@ void DumpDirectory(const DirectoryRawWords& raw, uint32_t size)
     const int n = d.SectionCount;
     const uint32_t layoutBytes = uint32_t(2 * raw.LayoutWordCount);
     const uint32_t header = size - layoutBytes - 16;
-    std::printf("archive 20.cpz: %u bytes; archive mode %d (%s)\n", size, d.ArchiveMode, ModeText(d.ArchiveMode));
+    std::printf("archive %s: %u bytes; archive mode %d (%s)\n", IssueArchiveName, size, d.ArchiveMode, ModeText(d.ArchiveMode));
     std::printf("directory block: ");
     Span(block, DirectoryBlockSize);
     std::printf("\n  layout area: ");
@@ -150,8 +151,8 @@ int DumpIssue(const std::string& dir)
     if (!ShowIssueOf(dir, &raw, &size)) return 1;
     Bytes archive;
     std::string error;
-    if (!ReadInputFile(MapDosName("20.cpz"), MaxArchiveBytes, archive, error) || archive.size() != size) {
-        std::fprintf(stderr, "cpz: %s/20.cpz: %s\n", dir.c_str(), error.empty() ? "changed while it was read" : error.c_str());
+    if (!ReadInputFile(MapDosName(IssueArchiveName), MaxArchiveBytes, archive, error) || archive.size() != size) {
+        std::fprintf(stderr, "cpz: %s/%s: %s\n", dir.c_str(), IssueArchiveName, error.empty() ? "changed while it was read" : error.c_str());
         return 1;
     }
     DumpDirectory(raw, size);

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "cpz.h"
+#include "platform/issuename.h"
 #include "store/sections.h"
 
 namespace {
@@ -52,21 +53,21 @@ ExtractOutcome ExtractTree(const std::string& issueDir, const std::string& srcDi
         return why;
     };
     Bytes archive;
-    if (!ReadIssueFile(issueDir, "20.cpz", archive, error)) return CannotRead;
-    if (archive.size() < size_t(DirectoryBlockSize)) return fail(ReaderRefuses, "20.cpz: shorter than its 2000-byte directory block");
+    if (!ReadIssueFile(issueDir, IssueArchiveName, archive, error)) return CannotRead;
+    if (archive.size() < size_t(DirectoryBlockSize)) return fail(ReaderRefuses, std::string(IssueArchiveName) + ": shorter than its 2000-byte directory block");
     const uint64_t blockAt = archive.size() - DirectoryBlockSize;
     IssueDirectoryRecord d;
     DirectoryRawWords raw;
     std::string problem;
     if (!ParseDirectory(&archive[blockAt], DirectoryBlockSize, d, &problem, &raw))
-        return fail(ReaderRefuses, "20.cpz: the reader refuses this directory: " + problem);
+        return fail(ReaderRefuses, std::string(IssueArchiveName) + ": the reader refuses this directory: " + problem);
     const uint64_t tables = blockAt + uint64_t(raw.TablesOffset);
     const int n = d.SectionCount;
     // A source tree holds at least one section, so such an archive has no tree to go to.
-    if (n < 1) return fail(TreeCannotHold, "20.cpz: the archive has no sections; a source tree needs at least one");
+    if (n < 1) return fail(TreeCannotHold, std::string(IssueArchiveName) + ": the archive has no sections; a source tree needs at least one");
     for (char c : d.IssueCode)
         if (!std::isalnum(static_cast<unsigned char>(c)))
-            return fail(TreeCannotHold, "20.cpz: the issue code is not two letters or digits");
+            return fail(TreeCannotHold, std::string(IssueArchiveName) + ": the issue code is not two letters or digits");
     // In loose-file mode the reader takes the texts from their own files.
     LooseFiles loose;
     for (int k = 0; k <= n && d.ArchiveMode == 0; ++k) {
@@ -78,7 +79,7 @@ ExtractOutcome ExtractTree(const std::string& issueDir, const std::string& srcDi
         }
         loose.emplace_back(name, file);
     }
-    if (!ReaderAccepts(archive, loose, problem)) return fail(ReaderRefuses, "20.cpz: the reader refuses this archive: " + problem);
+    if (!ReaderAccepts(archive, loose, problem)) return fail(ReaderRefuses, std::string(IssueArchiveName) + ": the reader refuses this archive: " + problem);
     // Where cpz would put them: chunks after the lead, then the gap and the pictures, all
     // before the tables.
     // With one picture slot there is no picture: word 0 is kept as the number it is.
@@ -103,7 +104,7 @@ ExtractOutcome ExtractTree(const std::string& issueDir, const std::string& srcDi
     // the other modes the text files are only there to be read.
     const bool body = !misfit.empty();
     if (body && d.ArchiveMode != 0)
-        warnings.push_back("20.cpz: " + misfit + "; the archive is kept as body.bin, and building does not take the "
+        warnings.push_back(std::string(IssueArchiveName) + ": " + misfit + "; the archive is kept as body.bin, and building does not take the "
                            "texts from the text files");
     // The tree in memory, written only once it builds the same archive again.
     std::map<std::string, Bytes> files;
@@ -150,7 +151,7 @@ ExtractOutcome ExtractTree(const std::string& issueDir, const std::string& srcDi
         Bytes plain;
         if (packed) {
             if (!UnpackChunk(stored, plain, SectionBufferSize))
-                return fail(TreeCannotHold, "20.cpz: chunk " + std::to_string(k) +
+                return fail(TreeCannotHold, std::string(IssueArchiveName) + ": chunk " + std::to_string(k) +
                                                 " unpacks to more than 34815 bytes, more than a text file of the tree holds");
             if (!stored.empty() && stored.back() != 0) {
                 c.Padding = stored.back();
