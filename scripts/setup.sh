@@ -18,8 +18,7 @@ run   pkg-config           -     finding SDL2
 run   libsdl2-dev          -     the window, keyboard, mouse and sound
 run   libpng-dev           -     cpz, which builds the sample issue, reads and writes PNG
 web   emscripten           -     the reader compiled for a web page
-web   python3              -     serving the web page on this machine
-web   nodejs               node  running emscripten (a node installed another way is used)
+web   nodejs               node  running emscripten, serving the page (web/serve.js); a node installed another way is used
 test  npm                  npm   installing the browser test driver (playwright-core)
 test  libgtest-dev         -     the unit and end-to-end tests
 test  libgmock-dev         -     the unit and end-to-end tests
@@ -28,6 +27,7 @@ test  zlib1g-dev           -     the unpacking benchmark, measured against infla
 test  clang                -     the fuzzing harnesses
 test  libclang-rt-14-dev   -     the fuzzers and sanitizers of the fuzzing build
 test  tidy                 -     checking the pages of cpz html
+test  python3              -     checking the pages of cpz html (html.parser)
 test  chromium             -     the browser test of the web page
 test  tecnoballz-data      -     modules that the music tests render both ways
 test  lintian              -     checking the Debian package

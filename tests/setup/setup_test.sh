@@ -72,8 +72,8 @@ run_entry() {
 has() { grep -qx "$2" <<<"$1"; }
 
 RUN_PACKAGES="build-essential cmake libpng-dev libsdl2-dev pkg-config"
-WEB_PACKAGES="emscripten nodejs python3"
-TEST_PACKAGES="chromium clang groff-base libbenchmark-dev libclang-rt-14-dev libgmock-dev libgtest-dev lintian npm tecnoballz-data tidy xdotool xvfb"
+WEB_PACKAGES="emscripten nodejs"
+TEST_PACKAGES="chromium clang groff-base libbenchmark-dev libclang-rt-14-dev libgmock-dev libgtest-dev lintian npm python3 tecnoballz-data tidy xdotool xvfb"
 
 # Each entry point as root: exactly the reader's packages for ./run; the web build's on top
 # for ./run --web, without any package of the tests; ./test all of them.
