@@ -644,6 +644,23 @@ TEST_F(CpzTree, FormatLimitsAreCheckedAtBuildTime)
         EXPECT_EQ(r.Code, 1);
         EXPECT_NE(r.Err.find(c.Expect), std::string::npos) << r.Err;
     }
+    // The start-up read takes 5120 bytes of the catalogue's buffer, decoded with its key: past a
+    // short text without its 26 the buffer's zeros become that key, with key 10 a line feed
+    // each, so the reader would stop on more than 1024 messages.
+    Write("manifest.txt", "code 20\nmessages file m.txt key 10\nsection 1 start -2 file s1.txt\n"
+                          "layout -2 0 1 0 100 100 70\nlayout -1 0 1 0 100 100 70\nlayout 0 0 1 0 100 100 70\n"
+                          "layout 1 2 1 0 100 100 32\n");
+    Write("s1.txt", "P1\n\\<PAGE>\n\\<END>\n");
+    for (const char* catalogue : {"uno\ndos\n", "uno\ndos\n\\<EOF>\n"}) {
+        Write("m.txt", catalogue);
+        const CpzResult r = Cpz("build " + Dir + " " + Dir + "/out");
+        const bool ends = std::string(catalogue).find("EOF") != std::string::npos;
+        EXPECT_EQ(r.Code, ends ? 0 : 1) << catalogue << r.Err;
+        if (!ends) {
+            EXPECT_NE(r.Err.find("m.txt: the reader would refuse the archive: the message catalogue: more than 1024"),
+                      std::string::npos) << r.Err;
+        }
+    }
 }
 
 // The optimal parse unpacks to its input and is never longer than the greedy one.
