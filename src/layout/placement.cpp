@@ -6,7 +6,7 @@
 #include "base/state.h"
 #include "layout/charts.h"
 #include "layout/elements.h"
-#include "layout/interpreter.h"
+#include "layout/pagecursor.h"
 #include "platform/dos.h"
 #include "platform/video.h"
 #include "store/directory.h"

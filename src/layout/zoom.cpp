@@ -1,6 +1,7 @@
 #include "layout/zoom.h"
 
-#include "layout/interpreter.h"
+#include "base/state.h"
+#include "layout/pagecursor.h"
 #include "store/messages.h"
 #include "store/sections.h"
 #include "toolkit/graph.h"
