@@ -336,10 +336,13 @@ void LabelledDiagram()
     // and moved up where the last label would reach the key bar.
     const int16_t areaBottom = PageAreaBottom();
     const auto designY = [&](int16_t v) { return IsTallScreen() ? v : ScaleY(v); };
+    // On 200-line screens the labels take the 5 x 8 design squeezed to six rows: rows of
+    // labels keep a gap between them, and the texts are shorter.
+    const int16_t labelFont = IsShortScreen() ? 13 : 0;
     const auto columnTop = [&](int16_t labels, int16_t pitch) {
-        SelectFont(0, 0, 0);
-        const FontMetricsType f = FontMetrics(0);
-        const int16_t lowest = int16_t(areaBottom - 1 - (labels - 1) * pitch - f.Offset - f.Height);
+        SelectFont(labelFont, 0, 0);
+        const FontMetricsType f = FontMetrics(labelFont);
+        const int16_t lowest = int16_t(areaBottom - 2 - (labels - 1) * pitch - f.Offset - f.Height);
         return std::max<int16_t>(int16_t(s.BarHeight + 1 - f.Offset), std::min<int16_t>(int16_t(PageTop + yoff), lowest));
     };
     if (IsShortScreen())
@@ -356,29 +359,37 @@ void LabelledDiagram()
     DrawCentredText(GetMessage(int16_t(fixed + 62)), 0, int16_t(ty - 10), int16_t(s.CentreX + 106));
     DrawCentredText(GetMessage(int16_t(fixed + 63)), 0, ty, int16_t(s.CentreX + 106));
 
-    SelectFont(0, 0, 0);
+    SelectFont(labelFont, 0, 0);
     const int16_t leftTop = columnTop(LeftLabels, designY(15)), rightTop = columnTop(RightLabels, designY(16));
     const int16_t lineColour = IsTwoColour() ? 0 : 12;
     const int16_t shift = int16_t((s.MaxX - 639) / 2);
+    const auto halfWidth = [&](int16_t message) { return int16_t(RichTextWidth(GetMessage(message)) / 2); };
+    // The leaders leave each column at one edge beyond its longest label, after a level run
+    // from their own label, so that no leader crosses a neighbouring label's text.
+    int16_t leftEdge = 0, rightEdge = s.MaxX;
+    for (int16_t i = 0; i < LeftLabels; ++i)
+        leftEdge = std::max<int16_t>(leftEdge, int16_t(s.CentreX + 2 * halfWidth(int16_t(fixed + 20 + i)) - 305));
+    for (int16_t i = 0; i < RightLabels; ++i)
+        rightEdge = std::min<int16_t>(rightEdge, int16_t(s.CentreX - 2 * halfWidth(int16_t(fixed + 40 + i)) + 303));
     for (int16_t i = 0; i < LeftLabels; ++i) {
         const std::string text = GetMessage(int16_t(fixed + 20 + i));
         const int16_t hw = int16_t(RichTextWidth(text) / 2);
-        const int16_t y = int16_t(leftTop + i * designY(15));
+        const int16_t y = int16_t(leftTop + i * designY(15)), ly = int16_t(y + designY(13));
         SetColor(lineColour);
-        Line(int16_t(s.CentreX + 2 * hw - 309), int16_t(y + designY(13)), int16_t(shift + p.LX[i]),
-             int16_t(Round(p.LY[i] * ratio) + yoff));
+        Line(int16_t(s.CentreX + 2 * hw - 309), ly, leftEdge, ly);
+        Line(leftEdge, ly, int16_t(shift + p.LX[i]), int16_t(Round(p.LY[i] * ratio) + yoff));
         SetColor(0);
         DrawCentredText(text, 0, y, int16_t(s.CentreX + hw - 310));
     }
     for (int16_t i = 0; i < RightLabels; ++i) {
         const std::string text = GetMessage(int16_t(fixed + 40 + i));
         const int16_t hw = int16_t(RichTextWidth(text) / 2);
-        const int16_t y = int16_t(rightTop + i * designY(16));
+        const int16_t y = int16_t(rightTop + i * designY(16)), ly = int16_t(y + designY(13));
         SetColor(0);
         DrawCentredText(text, 0, y, int16_t(s.CentreX - hw + 310));
         SetColor(lineColour);
-        Line(int16_t(s.CentreX - 2 * hw + 307), int16_t(y + designY(13)), int16_t(shift + p.RX[i]),
-             int16_t(Round(p.RY[i] * ratio) + yoff));
+        Line(int16_t(s.CentreX - 2 * hw + 307), ly, rightEdge, ly);
+        Line(rightEdge, ly, int16_t(shift + p.RX[i]), int16_t(Round(p.RY[i] * ratio) + yoff));
     }
 
     // The labels' links become the grid's items, the first one highlighted (row 0 is the

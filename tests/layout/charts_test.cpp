@@ -291,12 +291,15 @@ TEST_F(ChartsTest, BoardShowsNoTitleDepthNorFlagsOnMonochrome)
 
 class DiagramTest : public ChartsTest {
 protected:
-    // Section strings 20..63 of the diagram: links that carry the label texts.
-    void UseDiagramStrings()
+    // Section strings 20..63 of the diagram: links that carry the label texts, all alike or
+    // of unequal lengths as the sample's.
+    void UseDiagramStrings(bool unequal = false)
     {
         std::vector<std::string> table;
         for (int i = 1; i <= 63; ++i)
-            table.push_back(i >= 20 && i < 59 ? "\x0E" "Parte\x11" : "Texto");
+            table.push_back(i < 20 || i >= 59 ? "Texto"
+                            : unequal         ? "\x0E" + std::string(i % 3 == 0 ? 18 : 5, 'x') + "\x11"
+                                              : "\x0E" "Parte\x11");
         std::string section = "\xC9\r\n";
         for (const std::string& t : table)
             section += t + "\r\n";
@@ -326,6 +329,34 @@ TEST_F(DiagramTest, LabelsBecomeAGridOfThirtyNineItems)
     const DiagramTargets& p = DiagramPoints;
     EXPECT_EQ(Pixel(p.LX[0], p.LY[0]), 12);
     EXPECT_EQ(Pixel(p.RX[18], p.RY[18]), 12);
+}
+
+// Labels of unequal lengths, as the sample's: no leader crosses another label's text, the
+// rows of labels keep apart, and the lowest label stays above the key bar, on every screen.
+TEST_F(DiagramTest, LabelsAndLeadersNeverOverlap)
+{
+    struct Case { AdapterKind Adapter; int Mode; };
+    for (const Case& c : {Case{AdapterKind::Vga, VgaLo}, Case{AdapterKind::Vga, VgaHi}, Case{AdapterKind::Ega, 1},
+                          Case{AdapterKind::Cga, 0}}) {
+        Start(c.Adapter, c.Mode);
+        SCOPED_TRACE(ScreenMetrics.MaxY);
+        UseDiagramStrings(true);
+        LinkCount = 1;
+        LabelledDiagram();
+        ASSERT_EQ(LinkTotal, 39);
+        const int glyphRows = IsShortScreen() ? 6 : 8;
+        for (int i = 1; i <= LinkTotal; ++i) {
+            const int top = LinkTable.Top[i];
+            if (!IsTwoColour()) {
+                EXPECT_EQ(CountColour(LinkTable.Left[i] + 1, top, LinkTable.Right[i] - 1, top + glyphRows - 1, 12), 0)
+                    << "a leader crosses label " << i;
+            }
+            if (i != 1 && i != 21) {
+                EXPECT_GE(top, LinkTable.Top[i - 1] + glyphRows + 1) << "label " << i << " touches the one above";
+            }
+            EXPECT_LT(top + glyphRows, ScreenMetrics.MaxY - ScreenMetrics.BarHeight) << "label " << i;
+        }
+    }
 }
 
 TEST_F(DiagramTest, OnA480LineScreenTheDiagramMovesDownUnscaled)
