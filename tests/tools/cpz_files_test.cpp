@@ -264,3 +264,70 @@ TEST_F(CpzFiles, AFifoAtAnInputIsRefused)
 }
 
 } // namespace
+
+// The site's files are written as the archive is: a link, a FIFO or a directory at one of
+// their names is refused by name, and nothing outside the site is touched.
+TEST_F(CpzFiles, HtmlNeverWritesThroughWhatStandsAtAnOutputName)
+{
+    ASSERT_EQ(Cpz("build " + Src.string() + " " + (Dir / "issue").string()).Code, 0);
+    for (const char* name : {"index.html", "p-2.html", "estilo.css"})
+        for (size_t k = 0; k < std::size(Kinds); ++k) {
+            SCOPED_TRACE(std::string(name) + " " + Kinds[k]);
+            const fs::path site = Dir / ("site-" + std::string(Kinds[k]) + "-" + name);
+            Plant(site / name, Kinds[k]);
+            const CpzRun r = Cpz("html " + (Dir / "issue").string() + " " + site.string());
+            EXPECT_EQ(r.Code, 1);
+            EXPECT_NE(r.Err.find(site.string() + "/" + name + ": " + KindWords[k]), std::string::npos) << r.Err;
+            ExpectOutsideUntouched();
+        }
+}
+
+// A directory that claims its last page is 32767 while its one section holds a single page:
+// the site has the pages the archive holds, not one file per number up to the claim.
+TEST_F(CpzFiles, HtmlWritesThePagesTheArchiveHolds)
+{
+    WriteHostFile(Src / "manifest.txt", std::string(Manifest) + "layout 32767 2 1 0 100 100 32\n");
+    ASSERT_EQ(Cpz("build " + Src.string() + " " + (Dir / "issue").string()).Code, 0);
+    ASSERT_EQ(fs::file_size(Dir / "issue/20.cpz"), 2000u);
+    const CpzRun r = Cpz("html " + (Dir / "issue").string() + " " + (Dir / "site").string());
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(Names(Dir / "site"),
+              (std::vector<std::string>{"estilo.css", "index.html", "p-1.html", "p-2.html", "p0.html"}));
+}
+
+// An output directory whose name the file system cannot hold is an error, said by name.
+TEST_F(CpzFiles, HtmlReportsAnOutputNameTooLong)
+{
+    ASSERT_EQ(Cpz("build " + Src.string() + " " + (Dir / "issue").string()).Code, 0);
+    const std::string site = (Dir / std::string(300, 'x')).string();
+    const CpzRun r = Cpz("html " + (Dir / "issue").string() + " " + site);
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_NE(r.Err.find(site + ": cannot be created: File name too long"), std::string::npos) << r.Err;
+}
+
+// On a full file system the site's files are whole or absent, and the export fails saying so.
+TEST_F(CpzFiles, HtmlOnAFullDiskLeavesNoPartOfAFile)
+{
+    const fs::path disk = Dir / "disk";
+    fs::create_directories(disk);
+    ASSERT_EQ(Cpz("build " + Src.string() + " " + (Dir / "issue").string()).Code, 0);
+    const std::string script =
+        "mount -t tmpfs -o size=8k tmpfs '" + disk.string() + "' || exit 77\n"
+        "'" BUILD_DIR "/cpz' html '" + (Dir / "issue").string() + "' '" + disk.string() + "' 2>'" + (Dir / "err").string() + "'\n"
+        "echo $? > '" + (Dir / "rc").string() + "'\n"
+        "cp -r '" + disk.string() + "' '" + (Dir / "after").string() + "'\n";
+    WriteHostFile(Dir / "full.sh", script);
+    const int status = std::system(("unshare -m sh '" + (Dir / "full.sh").string() + "' 2>/dev/null").c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 77 || !fs::exists(Dir / "rc"))
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_EQ(ReadHostFile(Dir / "rc"), "1\n");
+    EXPECT_NE(ReadHostFile(Dir / "err").find("No space left on device"), std::string::npos) << ReadHostFile(Dir / "err");
+    // every file left is one the export finished: an HTML file ends with its closing tag
+    for (const auto& e : fs::directory_iterator(Dir / "after")) {
+        const std::string name = e.path().filename().string();
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+        if (e.path().extension() == ".html") {
+            EXPECT_TRUE(ReadHostFile(e.path()).ends_with("</html>\n")) << name;
+        }
+    }
+}

@@ -192,6 +192,7 @@ const char HandSection2[] =
     "\\<BOX>a\\<IND>Texto en una caja.\\<BOX>2\n"
     "\\<IF>0.\\<MSG>11. \\<IF>1.\\<MSG>10.\n"
     "\\<MSG>9.\n"
+    "\\x9Eb\\xC7Titular en su color\n"
     "\\<LABEL>0,1,3,0,1,262,2,Una etiqueta «aquí»\\xB3.\n"
     "\\<HIDE>Oculto hasta el final de la página\n"
     "\\<PAGE> comentario que no se ve\n"
@@ -228,6 +229,8 @@ TEST_F(CpzHtml, HandMadePagesKeepTheirStructure)
         {"p1.html", "Monocromo", false},
         {"p1.html", "¡Texto incluido!", true},
         {"p1.html", "Oculto", false},
+        {"p1.html", "<h2 class=\"boxed\">Titular en su color</h2>", true},
+        {"p1.html", "\u255F", false},
         {"p1.html", "comentario", false},
         {"p1.html", "<figcaption>Una etiqueta «aquí»</figcaption>", true},
         {"p1.html", "<a rel=\"prev\" href=\"p0.html\">", true},

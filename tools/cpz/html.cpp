@@ -4,10 +4,11 @@
 // not its line breaks), emphasis, boxes, links, pictures as PNG with their captions as
 // alt text, and the page as the reader draws it on VGA where it holds a drawn figure.
 // The page is read as the reader's interpreter reads it on a VGA screen: the conditions
-// of code 29 are decided for that screen, hidden blocks and comments are left out.
+// of the page are decided for that screen, hidden blocks and comments are left out.
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "platform/video.h"
 #include "store/directory.h"
 #include "store/messages.h"
+#include "store/pagetokens.h"
 #include "store/sections.h"
 #include "store/issue.h"
 #include "toolkit/graph.h"
@@ -37,6 +39,8 @@ constexpr int16_t PageLabelMessage = 25, IssueNameMessage = 1, TitleMessage = 27
 
 std::string OutDir;
 std::vector<int16_t> Pages;        // in reading order
+std::set<int16_t> HeldPages;       // the pages the archive holds
+bool WriteFailed = false;          // a file of the site could not be written (and was reported)
 std::set<int16_t> LinkedPages;     // targets of links and lists, for page 1000
 
 std::string PageFile(int16_t p)
@@ -46,7 +50,7 @@ std::string PageFile(int16_t p)
 
 bool PageExists(int16_t p)
 {
-    return (p >= -2 && (p <= 0 || uint16_t(p) <= CurrentIssue().Directory.LastPage)) || p == ReturnPage;
+    return HeldPages.count(p) > 0 || p == ReturnPage;
 }
 
 void AppendEscaped(std::string& out, uint32_t u)
@@ -79,18 +83,43 @@ std::string Trimmed(std::string s)
 
 // PNG files -------------------------------------------------------------------------------
 
-bool WriteRgbPng(const std::string& path, int w, int h, const std::vector<uint32_t>& pixels)
+// Every file of the site goes through the tools' output writer: nothing is written through
+// what stands at a name, and a failed write leaves no part of a file. The first failure is
+// reported, naming the file, and ends the export.
+bool WriteSiteFile(const std::string& name, const void* data, size_t size)
 {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    std::string error;
+    if (WriteOutputFile(OutDir + "/" + name, data, size, error)) return true;
+    std::fprintf(stderr, "cpz: %s/%s: %s\n", OutDir.c_str(), name.c_str(), error.c_str());
+    WriteFailed = true;
+    return false;
+}
+
+bool WriteText(const std::string& name, const std::string& text)
+{
+    return WriteSiteFile(name, text.data(), text.size());
+}
+
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void FlushPngBytes(png_structp) {}
+
+bool WriteRgbPng(const std::string& name, int w, int h, const std::vector<uint32_t>& pixels)
+{
+    std::vector<uint8_t> bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, info ? &info : nullptr);
-        std::fclose(f);
+        std::fprintf(stderr, "cpz: %s/%s: the picture cannot be encoded\n", OutDir.c_str(), name.c_str());
+        WriteFailed = true;
         return false;
     }
-    png_init_io(png, f);
+    png_set_write_fn(png, &bytes, AppendPngBytes, FlushPngBytes);
     png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 6);
@@ -107,7 +136,7 @@ bool WriteRgbPng(const std::string& path, int w, int h, const std::vector<uint32
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    return WriteSiteFile(name, bytes.data(), bytes.size());
 }
 
 // Screen pixels are designed for a 640 x 350 screen shown 4:3, so each row is stretched by
@@ -172,7 +201,7 @@ const PictureFile& Picture(int number, bool grey)
     std::vector<uint32_t> rgb(pic.Pixels.size());
     for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = colours[pic.Pixels[i] & 15];
     const std::string name = "pic" + std::to_string(number) + (grey ? "g" : "") + ".png";
-    if (!WriteShownPng(OutDir + "/" + name, int(pic.Width), int(pic.Height), rgb)) return file;
+    if (!WriteShownPng(name, int(pic.Width), int(pic.Height), rgb)) return file;
     file.Name = name;
     file.Width = int(pic.Width);
     file.Height = ShownHeight(int(pic.Height));
@@ -198,8 +227,14 @@ std::string PictureHtml(int number, bool grey)
 
 // Inline text ---------------------------------------------------------------------------
 
+// The glyphs a font code draws from the byte after it: the box-drawing and shading range.
+bool BoxDrawing(uint8_t c)
+{
+    return c >= 0xB2 && c <= 0xEF;
+}
+
 // One line of the page (or a message, a label, a heading) with the renderer's inline codes
-// as HTML: 16 emphasis, 206 underline, 204 marked, 14 .. 17 a link, symbols and box-drawing
+// as HTML: emphasis, underline, marked text, links, symbols and box-drawing
 // characters as their Unicode characters. Tags never run past the line, as the renderer's
 // emphasis does not. Leading blanks go; runs of blanks become one.
 std::string InlineHtml(std::string_view s, bool* onlyLink = nullptr, bool* startsWithLink = nullptr)
@@ -251,27 +286,28 @@ std::string InlineHtml(std::string_view s, bool* onlyLink = nullptr, bool* start
         open.push_back({kind, tag, "<" + tag + attributes + ">"});
         out += open.back().Start;
     };
-    for (size_t k = 0; k < s.size(); ++k) {
-        const uint8_t c = uint8_t(s[k]);
-        const uint8_t next = k + 1 < s.size() ? uint8_t(s[k + 1]) : 0;
+    LineCursor cursor{s, 0, Walker::Export};
+    LineToken t;
+    while (NextLineToken(cursor, t)) {
+        const uint8_t c = t.Code;
+        const uint8_t operand = t.Start + 1u < s.size() ? uint8_t(s[t.Start + 1u]) : 0;
         switch (c) {
-        case 1: case 9: case 32: case 219: case 255: blank(); break;
-        case 3: case 158: ++k; break;
-        case 14: {
+        case PageCode::JustifyFiller: case PageCode::Tab: case PageCode::Space: case PageCode::FixedBlank:
+        case PageCode::HardBlank:
+            blank();
+            break;
+        case PageCode::Link: {
             close({"link"});
-            size_t d = k + 1;
-            bool negative = false;
-            if (next == '-') {
-                negative = true;
-                ++d;
-            }
+            size_t d = t.Start + 1u;
+            const bool negative = operand == '-';
+            if (negative) ++d;
             int target = 0;
-            bool has = d < s.size() && s[d] >= '1' && s[d] <= '9';
+            const bool has = d < s.size() && s[d] >= '1' && s[d] <= '9';
             for (size_t j = d, n = 0; has && j < s.size() && n < 8 && s[j] >= '0' && s[j] <= '9'; ++j, ++n)
                 target = target * 10 + (s[j] - '0');
             if (negative) {
                 target = -target;
-                k = d;   // the "-" and the first digit are not shown
+                cursor.At = uint16_t(d + 1);   // the "-" and the first digit are not shown
             }
             if (has && PageExists(int16_t(target))) {
                 openTag("link", "a", " href=\"" + PageFile(int16_t(target)) + "\"");
@@ -282,33 +318,32 @@ std::string InlineHtml(std::string_view s, bool* onlyLink = nullptr, bool* start
             ++links;
             break;
         }
-        case 16: openTag("em", "em"); break;
-        case 17: close({"em", "link"}); break;
-        case 27: case 28:
-            if (next >= 178 && next <= 239) put(Cp437ToUnicode(next));
-            ++k;
+        case PageCode::Emphasis: openTag("em", "em"); break;
+        case PageCode::EndEmphasis: close({"em", "link"}); break;
+        case PageCode::FontSwitch: case PageCode::LineFont:
+            // a font code before a box-drawing byte draws that glyph
+            if (t.End > t.Start + 1u && BoxDrawing(operand)) put(Cp437ToUnicode(operand));
             break;
-        case 31: break;
-        case 95: break;   // a rule across the column; a line of it alone is a <hr>
-        case 127: put(0x25B2); blank(); break;
-        case 157: put(0x25C6); blank(); break;
-        case 195: put(0x260E); blank(); break;
-        case 204: openTag("mark", "mark"); break;
-        case 206: openTag("u", "u"); break;
-        case 207: close({"u", "mark"}); break;
-        case 218:   // large initial: the letter, then six parameter bytes shown as blanks
-            if (k + 1 < s.size()) put(next < 128 ? next : Cp437ToUnicode(next));
-            k += 7;
+        case PageCode::Tree: put(0x25B2); blank(); break;
+        case PageCode::DoubleTriangle: put(0x25C6); blank(); break;
+        case PageCode::Telephone: put(0x260E); blank(); break;
+        case PageCode::MarkOn: openTag("mark", "mark"); break;
+        case PageCode::UnderlineOn: openTag("u", "u"); break;
+        case PageCode::UnderlineOff: close({"u", "mark"}); break;
+        case PageCode::LargeInitial:   // the letter; its six parameter bytes are not text
+            if (t.End > t.Start + 1u) put(operand < 128 ? operand : Cp437ToUnicode(operand));
             break;
-        case 224: case 226: case 228: case 232:
+        case PageCode::FilledRun: case PageCode::FramedRun: case PageCode::ShadedRun: case PageCode::FilledFramedRun:
             openTag("boxed", "span", " class=\"boxed\"");
-            ++k;
             break;
-        case 225: close({"boxed"}); break;
-        case 249: put('.'); break;
-        case 254: put(0x25A0); blank(); break;
+        case PageCode::RunEnd: close({"boxed"}); break;
+        case PageCode::Headline: cursor.At = uint16_t(t.Start + 1u); break;   // its text, read on
+        case PageCode::FullStop: put('.'); break;
+        case PageCode::SquareBullet: put(0x25A0); blank(); break;
+        case PageCode::Rule: break;   // a rule across the column; a line of it alone is a <hr>
+        case PageCode::Flag: case PageCode::HighlightColour: break;
         default:
-            if (c >= 33) put(c < 128 ? c : Cp437ToUnicode(c));
+            if (c > PageCode::Space) put(c < 128 ? c : Cp437ToUnicode(c));
         }
     }
     for (size_t j = open.size(); j-- > 0;) out += "</" + open[j].Tag + ">";
@@ -336,7 +371,7 @@ struct PageHtml {
     std::string Paragraph;        // inline HTML of the open paragraph
     bool ParagraphOpen = false, JoinTight = false, ListOpen = false, AsideOpen = false, ClosePending = false;
     int InitialRoom = 0;          // lines still beside a large initial
-    bool LinkList = false;        // the page makes its links a list (145 "i")
+    bool LinkList = false;        // the page makes its links a list (its element "i")
     // A figure only the drawing shows (shapes, labels, a comparison board, the labelled
     // diagram): where it goes in Body, and the page bytes that are not part of it.
     bool Drawn = false;
@@ -393,24 +428,55 @@ bool Letter(uint8_t c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 128;
 }
 
-// One finished line of text; `next` gives the bytes after its end of line.
+bool Blank(uint8_t c)
+{
+    return c <= PageCode::Space || c == PageCode::FixedBlank || c == PageCode::HardBlank;
+}
+
+// The first bytes of a line after which the line before it ends its paragraph, as the
+// reader's own rule for the last line of a paragraph has it; headings too.
+constexpr std::array<bool, 256> MakeParagraphEnders()
+{
+    std::array<bool, 256> t{};
+    for (uint8_t c : {PageCode::LineEnd, PageCode::Box, PageCode::DoubleRule, PageCode::Tab, PageCode::Indent,
+                      PageCode::Comment, PageCode::Picture, PageCode::ColumnHeading, PageCode::ScreenHeading,
+                      PageCode::Headline})
+        t[c] = true;
+    return t;
+}
+constexpr std::array<bool, 256> ParagraphEnders = MakeParagraphEnders();
+
+// Where the first token that shows something starts: blanks and style codes before it
+// do not count (a headline may follow its colour).
+size_t FirstShown(const std::string& line)
+{
+    LineCursor cursor{line, 0, Walker::Export};
+    LineToken t;
+    while (NextLineToken(cursor, t))
+        if (!Blank(t.Code) && CodeRow(t.Code).Kind != CodeKind::TextStyle) return t.Start;
+    return std::string::npos;
+}
+
+// One finished line of text; b1 and b2 are the first two bytes of the next line.
 void EndLine(PageHtml& h, std::string line, uint8_t b1, uint8_t b2)
 {
     std::string visible;
     for (char c : line)
-        if (uint8_t(c) > 32 && uint8_t(c) != 219 && uint8_t(c) != 255) visible += c;
-    const size_t first = line.find_first_not_of(std::string(" \x04\x09\xDB", 4));
+        if (!Blank(uint8_t(c))) visible += c;
+    const std::string leading{' ', char(PageCode::Indent), char(PageCode::Tab), char(PageCode::FixedBlank)};
+    const size_t first = line.find_first_not_of(leading);
     // the lines beside a large initial start with blanks that leave it room: no indent
     const bool besideInitial = h.InitialRoom > 0;
-    h.InitialRoom = line.find('\xDA') != std::string::npos ? 2 : std::max(0, h.InitialRoom - 1);
-    const bool indented = !line.empty() && (line[0] == 4 || uint8_t(line[0]) == 219 || uint8_t(line[0]) == 218 ||
-                                            (!besideInitial && line.size() > 1 && line[0] == ' ' && line[1] == ' '));
+    h.InitialRoom = line.find(char(PageCode::LargeInitial)) != std::string::npos ? 2 : std::max(0, h.InitialRoom - 1);
+    const uint8_t lead = line.empty() ? 0 : uint8_t(line[0]);
+    const bool indented = lead == PageCode::Indent || lead == PageCode::FixedBlank || lead == PageCode::LargeInitial ||
+                          (!besideInitial && line.size() > 1 && line[0] == ' ' && line[1] == ' ');
     if (visible.empty()) {
         if (first == std::string::npos) h.CloseParagraph();
-    } else if (visible == "_" || visible == "\xCD") {
+    } else if (visible == std::string(1, char(PageCode::Rule)) || visible == std::string(1, char(PageCode::DoubleRule))) {
         h.Block("<hr>\n");
-    } else if (uint8_t(line[first]) == 199) {
-        h.Block("<h2 class=\"boxed\">" + Plain(line.substr(first + 1)) + "</h2>\n");
+    } else if (const size_t shown = FirstShown(line); uint8_t(line[shown]) == PageCode::Headline) {
+        h.Block("<h2 class=\"boxed\">" + Plain(line.substr(shown + 1)) + "</h2>\n");
     } else {
         bool onlyLink = false, startsWithLink = false;
         // a word divided at the end of the line is joined whole
@@ -441,22 +507,12 @@ void EndLine(PageHtml& h, std::string line, uint8_t b1, uint8_t b2)
             h.JoinTight = divided;
         }
     }
-    // the reader's own rule for the last line of a paragraph, and headings
-    if ((b1 == ' ' && b2 == ' ' && h.InitialRoom == 0) || (b1 == 12 && b2 == ' ') || b1 == 13 || b1 == 141 || b1 == 205 || b1 == 9 ||
-        b1 == 4 || b1 == 221 || b1 == 146 || b1 == 150 || b1 == 152 || b1 == 199)
+    if ((b1 == ' ' && b2 == ' ' && h.InitialRoom == 0) || (b1 == PageCode::ColumnBreak && b2 == ' ') || ParagraphEnders[b1])
         h.CloseParagraph();
     if (h.ClosePending) {
         h.CloseAside();
         h.ClosePending = false;
     }
-}
-
-int16_t Field(uint16_t& pos, uint8_t terminator)
-{
-    Page.Pos = pos;
-    const int16_t v = ReadField(terminator);
-    pos = Page.Pos;
-    return v;
 }
 
 std::string MessageList(int16_t first, int16_t last)
@@ -469,7 +525,7 @@ std::string MessageList(int16_t first, int16_t last)
     return out + "</ul>\n";
 }
 
-// The pictures a page element shows on a colour screen (the letters of code 145).
+// The pictures a page element shows on a colour screen (by the element's letter).
 const int GreyPictures[4] = {15, 22, 20, 22};
 
 void ElementHtml(PageHtml& h, uint8_t letter, int16_t n)
@@ -511,154 +567,130 @@ void ElementHtml(PageHtml& h, uint8_t letter, int16_t n)
     }
 }
 
-// Code 146: the picture of the archive it names (named picture files and placeholders
-// have no file in the issue directory and are left out).
-void CaptionedPictureHtml(PageHtml& h, uint16_t& pos, uint16_t end)
+// A captioned picture: the picture of the archive it names (named picture files and
+// placeholders have no file in the issue directory and are left out).
+void CaptionedPictureHtml(PageHtml& h, const PageBytes& bytes, const PageToken& t)
 {
-    ++pos;   // the align letter
-    Field(pos, ',');
-    int16_t a = Field(pos, ','), mode = Field(pos, ',');
-    Field(pos, ',');
-    Field(pos, ',');
+    auto field = [&](int i) { return FieldValue(FieldText(bytes, t, i)); };
+    int16_t a = field(1);
+    const int16_t mode = field(2);
     if (a > 99 && mode > 99) {
         if (a > 101 && a < 151) a = 0;
         else if (a > 201 && a < 251) a = 1;
     }
-    if (a < 2 || a > 99) {
-        const int16_t n = Field(pos, '.');
-        if (a == 0 || a == 1) h.Block(PictureHtml(n, false));
-    } else {
-        while (pos + 1 < end && PageByte(pos + 1) != '.') ++pos;
-        ++pos;
-    }
+    if (a == 0 || a == 1) h.Block(PictureHtml(field(5), false));
 }
 
-// Code 151: a positioned label; its text becomes a figure caption.
-void LabelHtml(PageHtml& h, uint16_t& pos, uint16_t end)
+// The codes whose bytes stay in the drawn figure: line structure, and what draws without
+// being text.
+constexpr std::array<bool, 256> MakeFigureCodes()
 {
-    for (int i = 0; i < 7; ++i) Field(pos, ',');
-    std::string text;
-    ++pos;
-    while (pos < end && PageByte(pos) != 0xB3) text += char(PageByte(pos++));
-    ++pos;
-    const std::string html = InlineHtml(text);
-    if (!html.empty()) h.Labels.push_back(html);
-    h.MarkFigure();
+    std::array<bool, 256> t{};
+    for (uint8_t c : {PageCode::LineFeed, PageCode::ColumnBreak, PageCode::LineEnd, PageCode::Label, PageCode::VgaColour,
+                      PageCode::EgaPalette, PageCode::ColumnGeometry, PageCode::HiddenBlock, PageCode::Rectangle,
+                      PageCode::Comment, PageCode::DesignScale, PageCode::ScreenScale, PageCode::Board})
+        t[c] = true;
+    return t;
 }
+constexpr std::array<bool, 256> FigureCodes = MakeFigureCodes();
 
-// Code 211: whether the shape of this kind draws something on the page.
-void RectangleHtml(PageHtml& h, uint16_t& pos, uint16_t end)
-{
-    Field(pos, ',');
-    const int16_t kind = Field(pos, ',');
-    if ((kind >= 0 && kind <= 6) || kind == 9 || kind == 10) h.MarkFigure();
-    while (pos + 1 < end && PageByte(pos) != '.') ++pos;
-}
-
-// The page's bytes as HTML (the loaded section holds it).
+// The page's bytes as HTML (the loaded section holds it), token by token as the
+// interpreter reads them.
 PageHtml WalkPage(int16_t page)
 {
     PageHtml h;
     const PageRange r = LoadPage(page);
-    uint16_t pos = r.Start;
-    const uint16_t end = r.End > 0 ? r.End : 1;
-    Page.End = end;
+    const PageBytes bytes = SectionBytes();
+    TokenCursor walk = PageWalk(r.Start, r.End, Walker::Export);
+    Page.End = walk.End;
     std::string line;
-    if (end > pos + 1 && PageByte(pos) == 198) pos += 2;
-    h.Board = end > pos + 1 && PageByte(pos) == 240;
-    for (uint16_t i = pos; i + 2 < end; ++i)
-        if (PageByte(i) == 145 && PageByte(uint16_t(i + 1)) == 'i') h.LinkList = true;
-    auto lineEmpty = [&]() { return line.find_first_not_of(std::string(" \x04\xDB", 3)) == std::string::npos; };
-    for (; pos + 1 < end; ++pos) {
-        const uint8_t c = PageByte(pos);
-        const uint16_t from = pos;
+    bool first = true;
+    for (const PageToken& t : PageTokens(bytes, r.Start, r.End, Walker::Export))
+        if (t.Code == PageCode::Element && t.Letter == 'i') h.LinkList = true;
+    auto lineEmpty = [&]() {
+        return line.find_first_not_of(std::string{' ', char(PageCode::Indent), char(PageCode::FixedBlank)}) ==
+               std::string::npos;
+    };
+    auto field = [&](const PageToken& t, int i) { return FieldValue(FieldText(bytes, t, i)); };
+    PageToken t;
+    while (NextToken(bytes, walk, t)) {
+        const uint8_t c = t.Code;
+        // a line count opens the page; a board that stands first makes it a comparison
+        if (first && c == PageCode::LineCount && t.HasLetter) continue;
+        if (first) h.Board = c == PageCode::Board;
+        first = false;
         // what the figure leaves out: the text and the things given as HTML of their own
-        const bool figure = c == 10 || c == 12 || c == 13 || c == 151 || c == 176 || c == 177 || c == 200 ||
-                            c == 201 || c == 211 || c == 221 || c == 238 || c == 239 || c == 240 ||
-                            (c == 145 && pos + 1 < end && (PageByte(pos + 1) == 'm' || PageByte(pos + 1) == 'i'));
+        const bool figure = FigureCodes[c] || (c == PageCode::Element && (t.Letter == 'm' || t.Letter == 'i'));
         switch (c) {
-        case 2: line += GetMessage(Field(pos, '.')); break;
-        case 4: line += '\x04'; break;
-        case 10: break;
-        case 12:
+        case PageCode::Message: line += GetMessage(field(t, 0)); break;
+        case PageCode::LineFeed: break;
+        case PageCode::ColumnBreak:
             if (h.Board && h.SecondColumnAt == std::string::npos) {
                 h.Block("");
                 h.SecondColumnAt = h.Body.size();
             }
             break;
-        case 13: {
-            const uint8_t b1 = pos + 2 < SectionBufferSize ? PageByte(pos + 2) : 0;
-            const uint8_t b2 = pos + 3 < SectionBufferSize ? PageByte(pos + 3) : 0;
-            EndLine(h, line, b1, b2);
+        case PageCode::LineEnd:   // the two bytes after its line feed tell how the next line starts
+            EndLine(h, line, bytes[t.Start + 2u], bytes[t.Start + 3u]);
             line.clear();
             break;
-        }
-        case 29:
-            if (ConditionHolds(Field(pos, '.'))) Field(pos, '.');   // as on the VGA screen it draws on
+        case PageCode::Condition:
+            if (ConditionHolds(field(t, 0))) SkipField(bytes, walk);   // as on the VGA screen it draws on
             break;
-        case 141: {
-            const uint8_t o = pos + 1 < end ? PageByte(++pos) : 0;
-            if (o == 'a') {
+        case PageCode::Box:
+            if (t.Letter == 'a') {
                 h.OpenAside();
-            } else if ((o >= '1' && o <= '8') || (o >= 's' && o <= 'z')) {
+            } else if ((t.Letter >= '1' && t.Letter <= '8') || (t.Letter >= 's' && t.Letter <= 'z')) {
                 if (lineEmpty()) h.CloseAside();
                 else h.ClosePending = true;
             }
             break;
-        }
-        case 145: {
-            const uint8_t letter = pos + 1 < end ? PageByte(++pos) : 0;
-            ElementHtml(h, letter, Field(pos, '.'));
-            break;
-        }
-        case 146: CaptionedPictureHtml(h, pos, end); break;
-        case 147: {
-            int16_t f[17];
-            for (int i = 0; i < 17; ++i) f[i] = Field(pos, i == 16 ? '.' : ',');
-            h.Block(PictureHtml(f[15], false));
-            break;
-        }
-        case 150: case 152:
+        case PageCode::Element: ElementHtml(h, t.Letter, field(t, 0)); break;
+        case PageCode::Picture: CaptionedPictureHtml(h, bytes, t); break;
+        case PageCode::PictureAt: h.Block(PictureHtml(field(t, 15), false)); break;
+        case PageCode::ColumnHeading: case PageCode::ScreenHeading:
             if (!lineEmpty()) {
                 line += char(c);
-                break;
             } else {
+                // the rest of the line, messages included; a comment ends it
                 std::string text;
-                while (pos + 1 < end && PageByte(pos + 1) != 13) {
-                    const uint8_t d = PageByte(++pos);
-                    if (d == 2) text += GetMessage(Field(pos, '.'));
-                    else if (d != 221) text += char(d);
+                PageToken k;
+                while (bytes[walk.Pos] != PageCode::LineEnd && NextToken(bytes, walk, k)) {
+                    if (k.Code == PageCode::Message) text += GetMessage(field(k, 0));
+                    else if (k.Code != PageCode::Comment) text += TokenBytes(bytes, k.Start, k.End);
                 }
                 const std::string html = InlineHtml(text);
                 line.clear();
-                if (!html.empty()) h.Block(c == 152 ? "<h2>" + html + "</h2>\n" : "<h3>" + html + "</h3>\n");
+                if (!html.empty())
+                    h.Block(c == PageCode::ScreenHeading ? "<h2>" + html + "</h2>\n" : "<h3>" + html + "</h3>\n");
             }
             break;
-        case 151: LabelHtml(h, pos, end); break;
-        case 176: case 177: Field(pos, '.'); break;
-        case 200: Field(pos, ','); Field(pos, '.'); break;
-        case 201:
-            while (pos + 1 < end && PageByte(pos) != 11) ++pos;
-            break;
-        case 211: RectangleHtml(h, pos, end); break;
-        case 221:
-            while (pos + 2 < end && PageByte(pos + 1) != 13) ++pos;
-            break;
-        case 238: case 239: break;
-        case 240: {
-            int16_t f[9];
-            for (int i = 0; i < 9; ++i) f[i] = Field(pos, i == 8 ? '.' : ',');
+        case PageCode::Label: {
+            const std::string html = InlineHtml(TokenBytes(bytes, t.TextStart, t.TextEnd));
+            if (!html.empty()) h.Labels.push_back(html);
             h.MarkFigure();
-            h.BoardLeft = InlineHtml(GetMessage(f[3]));
-            h.BoardRight = InlineHtml(GetMessage(f[1]));
-            h.DrawnAlt = Escaped(GetMessage(f[0])) + ": " + Escaped(GetMessage(f[3])) + " / " + Escaped(GetMessage(f[1]));
             break;
         }
-        default: line += char(c);
+        case PageCode::Rectangle: {
+            const int16_t kind = field(t, RectangleKindField);
+            if ((kind >= 0 && kind <= 6) || kind == 9 || kind == 10) h.MarkFigure();   // the kinds that draw
+            break;
         }
-        if (!figure) h.NotFigure.push_back({from, pos});
+        case PageCode::Board:
+            h.MarkFigure();
+            h.BoardLeft = InlineHtml(GetMessage(field(t, 3)));
+            h.BoardRight = InlineHtml(GetMessage(field(t, 1)));
+            h.DrawnAlt = Escaped(GetMessage(field(t, 0))) + ": " + Escaped(GetMessage(field(t, 3))) + " / " +
+                         Escaped(GetMessage(field(t, 1)));
+            break;
+        case PageCode::VgaColour: case PageCode::EgaPalette: case PageCode::ColumnGeometry: case PageCode::HiddenBlock:
+        case PageCode::Comment: case PageCode::DesignScale: case PageCode::ScreenScale:
+            break;
+        default: line += TokenBytes(bytes, t.Start, t.End);
+        }
+        if (!figure) h.NotFigure.push_back({t.Start, uint16_t(walk.Pos - 1)});
     }
-    if (!line.empty()) EndLine(h, line, 13, 10);
+    if (!line.empty()) EndLine(h, line, PageCode::LineEnd, PageCode::LineFeed);
     h.CloseAside();
     return h;
 }
@@ -671,7 +703,8 @@ std::string DrawnPageHtml(int16_t page, const PageHtml& h)
     const std::vector<uint8_t> kept(CurrentIssue().Sections.SectionBuffer + r.Start, CurrentIssue().Sections.SectionBuffer + r.End);
     for (auto [from, to] : h.NotFigure)
         for (uint32_t i = from; i <= to && i < r.End; ++i)
-            if (PageByte(uint16_t(i)) != 13 && PageByte(uint16_t(i)) != 10) CurrentIssue().Sections.SectionBuffer[i] = uint8_t(' ' - CurrentIssue().Sections.LoadedKey);
+            if (PageByte(uint16_t(i)) != PageCode::LineEnd && PageByte(uint16_t(i)) != PageCode::LineFeed)
+                CurrentIssue().Sections.SectionBuffer[i] = uint8_t(' ' - CurrentIssue().Sections.LoadedKey);
     const PageLayoutRecord& layout = CurrentIssue().Directory.PageLayout[LayoutForPage(page)];
     PushKey({'x', 0});   // the index panel waits for a key before it draws
     DrawPage(page, layout);
@@ -705,7 +738,7 @@ std::string DrawnPageHtml(int16_t page, const PageHtml& h)
     for (int y = 0; y < ch; ++y)
         std::copy_n(&all[size_t(y1 + y) * size_t(w) + size_t(x1)], cw, &cut[size_t(y) * size_t(cw)]);
     const std::string name = "figura" + std::to_string(page) + ".png";
-    if (!WriteShownPng(OutDir + "/" + name, cw, ch, cut)) return "";
+    if (!WriteShownPng(name, cw, ch, cut)) return "";
     std::string caption;
     for (const std::string& l : h.Labels) caption += (caption.empty() ? "" : " · ") + l;
     const std::string alt = h.DrawnAlt.empty() ? "Figura de la p\u00e1gina " + std::to_string(page) : h.DrawnAlt;
@@ -755,13 +788,6 @@ std::string Navigation(size_t i)
     out += "<a href=\"index.html\">" + Escaped(GetMessage(ContentsMessage)) + "</a>";
     if (i + 1 < Pages.size()) out += " <a rel=\"next\" href=\"" + PageFile(Pages[i + 1]) + "\">" + PageName(Pages[i + 1]) + " »</a>";
     return out + "</nav>\n";
-}
-
-bool WriteText(const std::string& name, const std::string& text)
-{
-    std::ofstream out(OutDir + "/" + name, std::ios::binary);
-    out << text;
-    return bool(out);
 }
 
 bool WritePageFile(size_t i, const std::vector<int16_t>& referrers)
@@ -839,16 +865,14 @@ bool WriteIndex()
         html += "</ul>\n";
     }
     for (int16_t s = 1; s <= d.SectionCount; ++s) {
-        const int16_t first = s == 1 ? -2 : d.SectionStart[s];
-        const int16_t last = int16_t(std::min<int>(d.SectionStart[s + 1] - 1, d.LastPage));
-        if (last < first) continue;
-        html += std::string("<h2>Secci\u00f3n ") + std::to_string(s) + "</h2>\n<ul>\n";
-        for (int16_t p = first; p <= last; ++p) html += entry(p);
-        html += "</ul>\n";
+        std::string entries;
+        for (int16_t p : Pages)
+            if (p != ReturnPage && (p < 1 ? 1 : SectionOfPage(p)) == s) entries += entry(p);
+        if (!entries.empty()) html += std::string("<h2>Secci\u00f3n ") + std::to_string(s) + "</h2>\n<ul>\n" + entries + "</ul>\n";
     }
     if (CurrentIssue().Messages.ListFirst > 0 && CurrentIssue().Messages.ListLast >= CurrentIssue().Messages.ListFirst) {
         std::string head = GetMessage(int16_t(CurrentIssue().Messages.ListFirst - 1));
-        if (!head.empty() && uint8_t(head[0]) == 0xD0) head.erase(0, 1);
+        if (!head.empty() && uint8_t(head[0]) == PageCode::ListStart) head.erase(0, 1);
         html += "<h2>" + InlineHtml(head) + "</h2>\n" + MessageList(CurrentIssue().Messages.ListFirst, CurrentIssue().Messages.ListLast);
     }
     html += "</main>\n</body>\n</html>\n";
@@ -872,6 +896,24 @@ void StartVgaScreen()
     SpeedIndex = 0;   // no page transition
 }
 
+
+// The pages to export: -2 .. 0, then in order every page that its section's index really
+// finds, so that a directory claiming more pages than its sections hold gives no more files.
+bool FindHeldPages(std::vector<int16_t>& pages)
+{
+    const IssueDirectoryRecord& d = CurrentIssue().Directory;
+    pages = {-2, -1, 0};
+    for (int s = 1; s <= d.SectionCount; ++s) {
+        const int first = std::max<int>(1, d.SectionStart[s]);
+        const int last = std::min<int>(d.SectionStart[s + 1] - 1, d.LastPage);
+        if (first > last || SectionOfPage(int16_t(first)) != s) continue;
+        if (!LoadForTool(int16_t(s), int16_t(first))) return false;
+        for (int p = first; p <= last && SectionOfPage(int16_t(p)) == s && PageInSection(int16_t(p)) <= CurrentIssue().Sections.IndexedPages; ++p)
+            pages.push_back(int16_t(p));
+    }
+    return true;
+}
+
 } // namespace
 
 int ExportHtml(const std::string& dir, const std::string& outDir)
@@ -881,14 +923,14 @@ int ExportHtml(const std::string& dir, const std::string& outDir)
     OutDir = outDir;
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
-    if (!std::filesystem::is_directory(outDir)) {
-        std::fprintf(stderr, "cpz: %s: cannot be created\n", outDir.c_str());
+    if (!std::filesystem::is_directory(outDir, ec)) {
+        std::fprintf(stderr, "cpz: %s: cannot be created%s%s\n", outDir.c_str(), ec ? ": " : "", ec ? ec.message().c_str() : "");
         return 1;
     }
     if (!LoadForTool(0, MessageChunkPage)) return 1;
     StartVgaScreen();
-    Pages = {-2, -1, 0};
-    for (int p = 1; p <= CurrentIssue().Directory.LastPage; ++p) Pages.push_back(int16_t(p));
+    if (!FindHeldPages(Pages)) return 1;
+    HeldPages = std::set<int16_t>(Pages.begin(), Pages.end());
     // the walk finds the links; page 1000 gets a file when one leads there
     std::map<int16_t, std::vector<int16_t>> referrers;
     for (int16_t p : Pages) {
@@ -899,10 +941,7 @@ int ExportHtml(const std::string& dir, const std::string& outDir)
     }
     if (referrers.count(ReturnPage)) Pages.push_back(ReturnPage);
     for (size_t i = 0; i < Pages.size(); ++i)
-        if (!WritePageFile(i, referrers[ReturnPage])) return 1;
-    if (!LoadForTool(0, MessageChunkPage) || !WriteIndex() || !WriteText("estilo.css", Stylesheet())) {
-        std::fprintf(stderr, "cpz: %s: cannot be written\n", outDir.c_str());
-        return 1;
-    }
+        if (!WritePageFile(i, referrers[ReturnPage]) || WriteFailed) return 1;
+    if (!LoadForTool(0, MessageChunkPage) || !WriteIndex() || !WriteText("estilo.css", Stylesheet())) return 1;
     return 0;
 }
