@@ -47,7 +47,7 @@ void DrawEnlarged(int16_t justify, bool secondHalf)
 
 bool IsCut(uint8_t c)
 {
-    return c == 32 || c == 31;
+    return c == PageCode::Space || c == PageCode::SoftHyphen;
 }
 
 }  // namespace
@@ -83,8 +83,10 @@ bool LastLineOfParagraph()
     if (Page.Pos + 4 > SectionBufferSize)
         return false;
     const uint8_t b1 = PageByte(uint16_t(Page.Pos + 2)), b2 = PageByte(uint16_t(Page.Pos + 3));
-    return (b1 == 32 && b2 == 32) || (b1 == 12 && b2 == 32) || b1 == 13 || b1 == 141 || b1 == 205 || b1 == 9 ||
-           b1 == 4 || b1 == 221 || b1 == 146;
+    namespace C = PageCode;
+    return (b1 == C::Space && b2 == C::Space) || (b1 == C::ColumnBreak && b2 == C::Space) || b1 == C::LineEnd ||
+           b1 == C::Box || b1 == C::DoubleRule || b1 == C::Tab || b1 == C::Indent || b1 == C::Comment ||
+           b1 == C::Picture;
 }
 
 void SplitLine()
@@ -99,7 +101,7 @@ void SplitLine()
     // Positions are 1-based as the line's characters are counted; 0 means no cut.
     int cut = 0;
     if (n > half && half >= 1) {
-        if (uint8_t(line[half - 1]) == 32) {
+        if (uint8_t(line[half - 1]) == PageCode::Space) {
             cut = half;
         } else {
             for (int d = 1; cut == 0 && (half - d >= 1 || half + d <= n); ++d) {
@@ -116,7 +118,7 @@ void SplitLine()
         s.Second.clear();
     } else {
         s.Second = line.substr(size_t(cut));
-        if (uint8_t(line[cut - 1]) == 31) {
+        if (uint8_t(line[cut - 1]) == PageCode::SoftHyphen) {
             line[cut - 1] = '-';
             line.resize(size_t(cut));
         } else {

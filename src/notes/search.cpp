@@ -7,6 +7,7 @@
 #include "store/directory.h"
 #include "store/fold.h"
 #include "store/messages.h"
+#include "store/pagetokens.h"
 #include "store/sections.h"
 #include "store/issue.h"
 #include "toolkit/graph.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr uint8_t EndOfText = 0xC9;
-constexpr uint8_t SoftHyphen = 0x1F;
 constexpr int16_t PromptMessage = 64;
 
 // A plain peek: the search notices a key between sections without taking it.
@@ -30,9 +29,10 @@ bool KeyIsWaiting()
 
 bool MatchesAt(const std::string& text, uint16_t pos)
 {
+    const SectionState& sections = CurrentIssue().Sections;
     for (size_t k = 0; k < text.size(); ++k, ++pos) {
-        if (pos >= CurrentIssue().Sections.SectionLength) return false;
-        if (k > 0 && SectionByte(pos) == SoftHyphen && ++pos >= CurrentIssue().Sections.SectionLength) return false;
+        if (pos >= sections.SectionLength) return false;
+        if (k > 0 && SectionByte(pos) == PageCode::SoftHyphen && ++pos >= sections.SectionLength) return false;
         if (FoldForSearch(SectionByte(pos)) != FoldForSearch(uint8_t(text[k]))) return false;
     }
     return true;
@@ -76,17 +76,30 @@ void FailureTone()
 
 }  // namespace
 
+// A hit starts on a byte of text the reader shows: a character of a page, or of a label. The
+// pages are read as the reader reads them, so a hidden block, a comment or a code's operands
+// hold no hit, and a hidden block no longer ends the search of its section.
 uint16_t FindInSection(const std::string& text, uint16_t from)
 {
     if (text.empty()) return 0;
     const uint8_t first = FoldForSearch(uint8_t(text[0]));
-    uint16_t pos = from;
-    for (;;) {
-        if (++pos >= CurrentIssue().Sections.SectionLength) return 0;
-        const uint8_t b = SectionByte(pos);
-        if (b == EndOfText) return 0;
-        if (FoldForSearch(b) == first && MatchesAt(text, pos)) return pos;
+    auto hitAt = [&](uint32_t p) { return p > from && FoldForSearch(SectionByte(uint16_t(p))) == first && MatchesAt(text, uint16_t(p)); };
+    const SectionState& sections = CurrentIssue().Sections;
+    const PageBytes bytes = SectionBytes(sections);
+    for (int16_t i = 1; i <= sections.IndexedPages; ++i) {
+        if (sections.PageStart[i + 1] <= from + 1u) continue;
+        TokenCursor walk = PageWalk(sections.PageStart[i], sections.PageStart[i + 1], Walker::Search);
+        PageToken t;
+        while (NextToken(bytes, walk, t)) {
+            if (t.Code == PageCode::Label) {
+                for (uint32_t p = t.TextStart; p < t.TextEnd; ++p)
+                    if (hitAt(p)) return uint16_t(p);
+            } else if (CodeRow(t.Code).Kind == CodeKind::Text && hitAt(t.Start)) {
+                return t.Start;
+            }
+        }
     }
+    return 0;
 }
 
 bool PageOfPosition(uint16_t pos, int16_t* page)

@@ -7,6 +7,7 @@
 #include "platform/textscreen.h"
 #include "store/directory.h"
 #include "store/messages.h"
+#include "store/pagetokens.h"
 #include "store/sections.h"
 #include "store/issue.h"
 #include "toolkit/graph.h"
@@ -17,52 +18,48 @@
 namespace {
 
 const char LeftMargin[] = "     ";
+constexpr uint8_t BoxRule = 196;   // the box-drawing horizontal line, a character
 constexpr int16_t HeaderMessage = 25;
 
-// How the bytes after a code are passed over (the same in both streams).
-enum class Operands { None, Skip1, Skip2, Skip4, Skip6, Skip8, ToStop, ToLineEnd, PastB3, Past0B };
-
-Operands OperandsOf(uint8_t b)
+// Characters that print as one space on the printer (drawing characters without a print
+// form), and the codes that do.
+bool PrintsAsSpace(uint8_t b)
 {
     switch (b) {
-    case 3: case 27: case 28: case 141: case 157: case 158: case 224:
-    case 226: case 227: case 228: case 229: case 230: case 231: case 232:
-        return Operands::Skip1;
-    case 29: case 145: case 146: case 147: case 176: case 177: case 200: case 211: case 240:
-        return Operands::ToStop;
-    case 139: return Operands::Skip8;
-    case 151: return Operands::PastB3;
-    case 155: return Operands::Skip2;
-    case 201: return Operands::Past0B;
-    case 210: case 212: return Operands::Skip4;
-    case 220: case 222: return Operands::Skip6;
-    case 221: return Operands::ToLineEnd;
-    default: return Operands::None;
+    case PageCode::LineCount: case PageCode::Headline: case PageCode::ListStart: case PageCode::ListEnd:
+    case PageCode::UnmeasuredSign: case PageCode::MarkOn: case PageCode::FixedBlank:
+        return true;
+    default:
+        return b == 197 || (b >= 213 && b <= 217) || (b >= 233 && b <= 237) || b == 241 || (b >= 245 && b <= 248) ||
+               b == 223;
     }
 }
 
-// Bytes that print as one space on the printer (drawing characters without a print form).
-bool PrintsAsSpace(uint8_t b)
-{
-    return b == 197 || b == 198 || b == 199 || b == 208 || b == 209 || (b >= 213 && b <= 217) ||
-           (b >= 233 && b <= 237) || b == 241 || (b >= 244 && b <= 248) || b == 204 || b == 223 || b == 219;
-}
-
-// Bytes neither stream gives out.
+// Bytes neither stream gives out: the text style codes (but emphasis and underline), the
+// line and column codes the page's layout only needs, and a few characters.
 bool Dropped(uint8_t b)
 {
-    return (b >= 5 && b <= 8) || b == 11 || b == 12 || b == 14 || b == 15 || (b >= 18 && b <= 26) || b == 30 ||
-           b == 31 || b == 127 || b == 128 || b == 140 || (b >= 148 && b <= 150) || (b >= 152 && b <= 154) ||
-           b == 156 || b == 202 || b == 203 || b == 205 || b == 225 || b == 238 || b == 239 || b == 242 || b == 243;
+    switch (b) {
+    case PageCode::Emphasis: case PageCode::EndEmphasis: case PageCode::MarkOn: case PageCode::UnderlineOn:
+    case PageCode::UnderlineOff:
+        return false;
+    case PageCode::EndOfText: case PageCode::ColumnBreak: case PageCode::Link: case PageCode::EndOfMessages:
+    case PageCode::SoftHyphen: case PageCode::Tree: case PageCode::ColumnHeading: case PageCode::ScreenHeading:
+    case PageCode::DoubleRule: case PageCode::RunEnd: case PageCode::DesignScale: case PageCode::ScreenScale:
+        return true;
+    default:
+        return CodeRow(b).Kind == CodeKind::TextStyle || b == 128 || b == 140 || b == 148 || b == 149 ||
+               b == 153 || b == 154 || b == 156;
+    }
 }
 
 // Bytes both streams give as plain text: a rule as wide as the column, and two marks.
 bool PlainText(uint8_t b, int16_t width, std::string& text)
 {
     switch (b) {
-    case 95: text = std::string(size_t(std::max<int16_t>(width, 0)), '-'); return true;
-    case 195: text = "T"; return true;
-    case 249: text = "."; return true;
+    case PageCode::Rule: text = std::string(size_t(std::max<int16_t>(width, 0)), '-'); return true;
+    case PageCode::Telephone: text = "T"; return true;
+    case PageCode::FullStop: text = "."; return true;
     default: return false;
     }
 }
@@ -128,50 +125,38 @@ PageSource PageForPrinting(int16_t p)
     return s;
 }
 
-// A large initial (code 218): its letter is text and goes out as any letter does; the six
-// parameters after the letter are passed over.
-struct LargeInitial {
-    uint32_t From = 0, To = 0;   // the parameters: [From, To)
-    void After(uint32_t code)
-    {
-        From = code + 2;
-        To = code + 8;
-    }
-    bool Parameter(uint32_t pos) const { return pos >= From && pos < To; }
-};
-
-// Moves pos over the operands of code b (pos is on the code); never beyond last.
-void SkipOperands(Operands how, uint32_t& pos, uint32_t last)
+// The page's tokens as both streams read them: up to and including its last line feed.
+TokenCursor PrintingWalk(const PageSource& src, Walker who)
 {
-    auto until = [&](uint8_t stop) {
-        while (pos < last && At(++pos) != stop) {}
-    };
-    switch (how) {
-    case Operands::None: break;
-    case Operands::Skip1: pos += 1; break;
-    case Operands::Skip2: pos += 2; break;
-    case Operands::Skip4: pos += 4; break;
-    case Operands::Skip6: pos += 6; break;
-    case Operands::Skip8: pos += 8; break;
-    case Operands::ToStop: until('.'); break;
-    case Operands::ToLineEnd:
-        while (pos < last && At(pos + 1) != 13) ++pos;
-        break;
-    case Operands::PastB3: until(0xB3); pos += 1; break;
-    case Operands::Past0B: until(0x0B); pos += 1; break;
-    }
+    return PageWalk(uint16_t(src.Start), uint16_t(src.Last + 2), who);
 }
 
-// The text of a message include whose digits start after pos; pos ends on the ".".
-std::string IncludedMessage(uint32_t& pos, uint32_t last)
+// The text of a message include.
+std::string IncludedMessage(const PageBytes& bytes, const PageToken& t)
 {
-    std::string digits;
-    while (pos < last && At(pos + 1) != '.') {
-        ++pos;
-        if (digits.size() < size_t(FieldMax)) digits += char(At(pos));
-    }
-    if (pos < last) ++pos;
-    return GetMessage(FieldValue(digits));
+    return GetMessage(FieldValue(FieldText(bytes, t, 0)));
+}
+
+// A code whose operands the page code table gives goes out with none of them.
+bool HasOperands(uint8_t b)
+{
+    return CodeRow(b).OnPage != OperandForm::None;
+}
+
+// The double triangle is a bullet with its gap: the space after it goes too.
+void SkipBulletGap(const PageBytes& bytes, TokenCursor& walk)
+{
+    PageToken gap;
+    if (bytes[walk.Pos] == PageCode::Space)
+        NextToken(bytes, walk, gap);
+}
+
+// The line feed after a line end is part of it.
+void SkipLineFeed(const PageBytes& bytes, TokenCursor& walk)
+{
+    PageToken feed;
+    if (bytes[walk.Pos] == PageCode::LineFeed)
+        NextToken(bytes, walk, feed);
 }
 
 void FailureTone()
@@ -221,25 +206,26 @@ struct PrinterState {
     }
 };
 
-// Whether the line ending at the 13 at pos closes a paragraph (two-column pages only).
+// Whether the line ending at the line end at pos closes a paragraph (two-column pages only).
 bool ParagraphEnds(uint32_t pos)
 {
     auto b = [pos](int k) { return At(pos + uint32_t(k)); };
-    return (b(2) == ' ' && b(3) == ' ' && b(4) == ' ') || (b(2) == 13 && b(3) == 10) || b(2) == 0x96 ||
-           b(2) == 0x97 || b(2) == 0xDD || (b(2) == 0xC4 && b(3) == 0xC4 && b(4) == 0xC4);
+    return (b(2) == ' ' && b(3) == ' ' && b(4) == ' ') || (b(2) == PageCode::LineEnd && b(3) == PageCode::LineFeed) ||
+           b(2) == PageCode::ColumnHeading || b(2) == PageCode::Label || b(2) == PageCode::Comment ||
+           (b(2) == BoxRule && b(3) == BoxRule && b(4) == BoxRule);
 }
 
-void PrinterLineEnd(PrinterState& s, uint32_t& pos, int16_t width)
+void PrinterLineEnd(PrinterState& s, const PageBytes& bytes, TokenCursor& walk, uint32_t pos, int16_t width)
 {
     if (width != 32 || s.Join == 2 || ParagraphEnds(pos)) {
         s.Out.Send(s.Line);
-        if (At(pos + 1) == 0x0A) ++pos;
+        SkipLineFeed(bytes, walk);
         s.NewLine();
         return;
     }
     // the next column line continues this printer line
-    const bool commentBefore = pos > 0 && At(pos - 1) == 0xDD;
-    if (At(pos + 1) == 0x0A) ++pos;
+    const bool commentBefore = pos > 0 && At(pos - 1) == PageCode::Comment;
+    SkipLineFeed(bytes, walk);
     if (s.EndsWith("-")) {
         if (!commentBefore) s.Line.pop_back();
     } else if (s.EndsWith("-\x1b" "5")) {
@@ -248,6 +234,33 @@ void PrinterLineEnd(PrinterState& s, uint32_t& pos, int16_t width)
         s.Append(" ");
     }
     s.Join = 2;
+}
+
+// One byte of text on the printer.
+void PrinterByte(PrinterState& s, uint8_t b, int16_t width)
+{
+    if (const char* over = Overstrike(b))
+        s.Append(over);
+    else if (std::string plain; PlainText(b, width, plain))
+        s.Append(plain);
+    else if (PrintsAsSpace(b))
+        s.Append(" ");
+    else if (b != PageCode::LineFeed && !Dropped(b))
+        s.Append(std::string(1, char(b)));
+}
+
+// One byte of text in the text file.
+void TextFileByte(Output& out, uint8_t b, int16_t width)
+{
+    if (std::string plain; PlainText(b, width, plain))
+        out.Send(plain);
+    else if (b == PageCode::FixedBlank)
+        out.Send(" ");
+    else if (b == PageCode::Tab || b == 142 || b == 143)   // 142, 143: the letters Ä, Å
+        out.Send("   ");
+    else if (b != PageCode::Indent && b != PageCode::MarkOn && b != 223 && b != PageCode::UnderlineOn &&
+             b != PageCode::UnderlineOff && !Dropped(b))
+        out.Send(std::string(1, char(b)));
 }
 
 std::string PageNumberText(int16_t p)
@@ -262,47 +275,49 @@ void PrintPage(int output, int16_t p)
     const PageSource src = PageForPrinting(p);
     PrinterState s{Output{output}};
     s.Out.Send(PrinterText("< " + GetMessage(HeaderMessage) + PageNumberText(p) + " >") + "\r\n");
-    LargeInitial initial;
-    for (uint32_t pos = src.Start; pos <= src.Last && !s.Out.Failed; ++pos) {
-        if (initial.Parameter(pos)) continue;
-        const uint8_t b = At(pos);
-        if (const char* over = Overstrike(b)) {
-            s.Append(over);
-        } else if (b == 13) {
-            PrinterLineEnd(s, pos, src.Width);
-        } else if (b == 2) {
-            s.Append(PrinterText(IncludedMessage(pos, src.Last)));
-        } else if (b == 206 || b == 207) {
-            s.Append(b == 206 ? UnderlineOn : UnderlineOff);
-        } else if (b == 4 || b == 9) {
-            s.Append("   ");
-        } else if (b == 16) {
+    const PageBytes bytes = SectionBytes();
+    TokenCursor walk = PrintingWalk(src, Walker::Printer);
+    PageToken t;
+    while (!s.Out.Failed && NextToken(bytes, walk, t)) {
+        const uint8_t b = t.Code;
+        switch (b) {
+        case PageCode::LineEnd: PrinterLineEnd(s, bytes, walk, t.Start, src.Width); break;
+        case PageCode::Message: s.Append(PrinterText(IncludedMessage(bytes, t))); break;
+        case PageCode::UnderlineOn: s.Append(UnderlineOn); break;
+        case PageCode::UnderlineOff: s.Append(UnderlineOff); break;
+        case PageCode::Indent:
+        case PageCode::Tab: s.Append("   "); break;
+        case PageCode::Emphasis:
             s.Append("\x1b" "4");
             s.Emphasis = true;
-        } else if (b == 17) {
+            break;
+        case PageCode::EndEmphasis:
             if (s.Emphasis) s.Append("\x1b" "5");
             s.Emphasis = false;
-        } else if (std::string plain; PlainText(b, src.Width, plain)) {
-            s.Append(plain);
-        } else if (b == 196) {
+            break;
+        case PageCode::DoubleTriangle: SkipBulletGap(bytes, walk); break;
+        case PageCode::LargeInitial:
+            // The letter is text; the six parameters are not.
+            if (t.HasLetter) PrinterByte(s, t.Letter, src.Width);
+            break;
+        case PageCode::LineCount:
+            s.Append(" ");
+            if (t.HasLetter) PrinterByte(s, t.Letter, src.Width);
+            break;
+        case BoxRule:
             s.Append("-");
             // a rule of three or more always ends its printer line
-            if (At(pos + 1) == 13 && pos >= 2 && At(pos - 1) == 0xC4 && At(pos - 2) == 0xC4) {
+            if (bytes[walk.Pos] == PageCode::LineEnd && t.Start >= 2 && At(t.Start - 1u) == b && At(t.Start - 2u) == b) {
                 s.Out.Send(s.Line);
-                pos += At(pos + 2) == 0x0A ? 2 : 1;
+                PageToken end;
+                NextToken(bytes, walk, end);
+                SkipLineFeed(bytes, walk);
                 s.NewLine();
             }
-        } else if (b == 142 || b == 143) {
-            pos += 2;
-        } else if (PrintsAsSpace(b)) {
-            s.Append(" ");
-        } else if (b == 10 || Dropped(b)) {
-        } else if (b == 218) {
-            initial.After(pos);
-        } else if (Operands how = OperandsOf(b); how != Operands::None) {
-            SkipOperands(how, pos, src.Last);
-        } else {
-            s.Append(std::string(1, char(b)));
+            break;
+        default:
+            if (!HasOperands(b)) PrinterByte(s, b, src.Width);
+            break;
         }
     }
     if (s.Out.Failed) {
@@ -332,31 +347,32 @@ void WritePageText(int output, int16_t p)
 
     Output out{output};
     bool emphasis = false;
-    LargeInitial initial;
-    for (uint32_t pos = src.Start; pos <= src.Last && !out.Failed; ++pos) {
-        if (initial.Parameter(pos)) continue;
-        const uint8_t b = At(pos);
-        if (b == 2) {
-            out.Send(IncludedMessage(pos, src.Last).substr(0, IncludeTextMax));
-        } else if (b == 9 || b == 142 || b == 143) {
-            out.Send("   ");
-        } else if (b == 16) {
-            out.Send("\x10");
+    const PageBytes bytes = SectionBytes();
+    TokenCursor walk = PrintingWalk(src, Walker::TextFile);
+    PageToken t;
+    while (!out.Failed && NextToken(bytes, walk, t)) {
+        const uint8_t b = t.Code;
+        switch (b) {
+        case PageCode::Message: out.Send(IncludedMessage(bytes, t).substr(0, IncludeTextMax)); break;
+        case PageCode::Emphasis:
+            out.Send(std::string(1, char(PageCode::Emphasis)));
             emphasis = true;
-        } else if (b == 17) {
-            if (emphasis) out.Send("\x11");
+            break;
+        case PageCode::EndEmphasis:
+            if (emphasis) out.Send(std::string(1, char(PageCode::EndEmphasis)));
             emphasis = false;
-        } else if (std::string plain; PlainText(b, src.Width, plain)) {
-            out.Send(plain);
-        } else if (b == 219) {
-            out.Send(" ");
-        } else if (b == 4 || b == 204 || b == 223 || b == 206 || b == 207 || Dropped(b)) {
-        } else if (b == 218) {
-            initial.After(pos);
-        } else if (Operands how = OperandsOf(b); how != Operands::None) {
-            SkipOperands(how, pos, src.Last);
-        } else {
-            out.Send(std::string(1, char(b)));
+            break;
+        case PageCode::DoubleTriangle: SkipBulletGap(bytes, walk); break;
+        case PageCode::LargeInitial:
+            if (t.HasLetter) TextFileByte(out, t.Letter, src.Width);
+            break;
+        case PageCode::LineCount:
+            // As the page's first byte it goes out with its count, as it stands.
+            out.Send(TokenBytes(bytes, t.Start, t.End));
+            break;
+        default:
+            if (!HasOperands(b)) TextFileByte(out, b, src.Width);
+            break;
         }
     }
     if (out.Failed) FailureTone();

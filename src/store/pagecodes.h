@@ -90,6 +90,11 @@ enum : uint8_t {
 }  // namespace PageCode
 
 enum class CodeKind : uint8_t { Text, TextStyle, Placement, Element, Link, Control };
+inline const char* CodeKindName(CodeKind k)
+{
+    static const char* const names[] = {"text", "text style", "placement", "element", "link", "control"};
+    return names[int(k)];
+}
 
 // How the bytes after a code belong to it. Fields are read as the interpreter reads them
 // (store/pagetokens.h); a field ends at its terminator, at a Comment byte or past the page.

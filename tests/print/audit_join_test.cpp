@@ -29,7 +29,7 @@ TEST_F(JoinRules, EachParagraphEndKeepsTheLinesApart)
         std::string Printer;   // after the header
     } cases[] = {
         {"a heading (96h) follows", "abc\r\n\x96Tit\r\n\xDD\r\n", "     abc\r\n     Tit\r\n     \r\n     \r\n"},
-        {"a heading (97h) follows", "abc\r\n\x97lbl\xB3XTit\r\n\xDD\r\n", "     abc\r\n     Tit\r\n     \r\n     \r\n"},
+        {"a label (97h) follows", "abc\r\n\x97" "0,0,0,0,0,0,0,lbl\xB3XTit\r\n\xDD\r\n", "     abc\r\n     Tit\r\n     \r\n     \r\n"},
         {"a comment follows", "abc\r\n\xDD nota\r\ndef\r\n\xDD\r\n", "     abc\r\n      def\r\n     \r\n     \r\n"},
         {"a rule of three follows", "abc\r\n\xC4\xC4\xC4\r\n\xDD\r\n", "     abc\r\n     ---\r\n     \r\n     \r\n"},
         {"two rule bytes are no rule", "abc\r\n\xC4\xC4x\r\n\xDD\r\n", "     abc --x\r\n     \r\n     \r\n"},

@@ -58,10 +58,14 @@ TEST_F(Streams, EachPageGivesItsExactBytes)
         {"emphasis off alone sends nothing", "a\x11" "b\x10" "c\x11" "d\r\n", 64,
          "     ab\x1b" "4c\x1b" "5d\r\n     \r\n", "ab\x10" "c\x11" "d\r\n"},
         {"include", "\x02" "27.x\r\n", 64, "     REVISTAx\r\n     \r\n", "REVISTAx\r\n"},
-        {"operands passed over", "\x1d" "1.a\x8b" "12345678b\x97" "lbl\xB3" "Xc\x04" "d\x09" "e_\r\n", 510,
+        {"operands passed over", "\x1d" "1.ab\x97" "0,1,0,10,0,20,2,lbl\xB3" "Xc\x04" "d\x09" "e_\r\n", 510,
          "     abc   d   e----------\r\n     \r\n", "abcd   e----------\r\n"},
+        // The operands are those the reader reads: a hidden block ends at its 0Bh, and the
+        // letters the reader draws (ï, ¢, Ä, π) take none.
         {"single bytes", "\xC3\xF9\xDB\xCC\xCE\xC5\x8Exy\xC9hid\x0B" "Zq\x03" "Ar\xFE\r\n", 64,
-         "     T.  \x1b-1 qr\xFE\r\n     \r\n", "T. \xC5   xyqr\xFE\r\n"},
+         "     T.  \x1b-1 \x8ExyZqr\xFE\r\n     \r\n", "T. \xC5   xyZqr\xFE\r\n"},
+        {"letters take no operands", "a\x8b" "bc\x9b" "de\xe3" "fg\r\n", 64, "     a\x8b" "bc\x9b" "de\xe3" "fg\r\n     \r\n",
+         "a\x8b" "bc\x9b" "de\xe3" "fg\r\n"},
         {"underline: the printer's own commands, never the bytes", "a\xCE" "b\xCF" "c\r\n", 64,
          "     a\x1b-1b\x1b-0c\r\n     \r\n", "abc\r\n"},
         {"dropped bytes", "a\x05\x0C\x0E\x1F\x7F\x80\x8C\x94\x98\xCA\xE1\xEE\xF3" "b\r\n", 64, "     ab\r\n     \r\n",

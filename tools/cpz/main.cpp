@@ -1,4 +1,4 @@
-// cpz build SRC OUT | extract ISSUEDIR SRC | info ISSUEDIR | text ISSUEDIR PAGE | dump [--json] ISSUEDIR |
+// cpz build SRC OUT | extract ISSUEDIR SRC | info ISSUEDIR | text [--tokens] ISSUEDIR PAGE | dump [--json] ISSUEDIR |
 // html ISSUEDIR OUTDIR
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "platform/dos.h"
 #include "platform/version.h"
 #include "store/issue.h"
+#include "store/pagetokens.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ const char UsageText[] =
     "       cpz extract ISSUEDIR SRC  write a source tree that builds the same archive\n"
     "       cpz info ISSUEDIR         directory, sections, pages and layouts\n"
     "       cpz text ISSUEDIR PAGE    a page's bytes as text with escapes\n"
+    "       cpz text --tokens ISSUEDIR PAGE  the page as the reader reads it: a token a line\n"
     "       cpz dump ISSUEDIR         everything the archive holds, field by field\n"
     "       cpz dump --json ISSUEDIR  what the reader takes from it, as one JSON object\n"
     "       cpz html ISSUEDIR OUTDIR  the issue as HTML pages with their pictures\n"
@@ -91,7 +93,25 @@ int Info(const std::string& dir)
     return 0;
 }
 
-int Text(const std::string& dir, const std::string& pageText)
+// A page's tokens, one a line: the offset in its section, the kind of its code and its bytes
+// as source text (a line end inside a token written as its codes).
+void PrintTokens(const PageRange& r)
+{
+    const PageBytes bytes = SectionBytes();
+    TokenCursor walk = PageWalk(r.Start, r.End, Walker::SourceText);
+    PageToken t;
+    while (NextToken(bytes, walk, t)) {
+        Bytes token;
+        for (uint32_t i = t.Start; i < t.End; ++i) token.push_back(bytes[i]);
+        std::string text = EncodeSourceText(token);
+        text.pop_back();
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
+            text.replace(at, 1, "\\<CR>\\<LF>");
+        std::printf("%u\t%s\t%s\n", t.Start, CodeKindName(CodeRow(t.Code).Kind), text.c_str());
+    }
+}
+
+int Text(const std::string& dir, const std::string& pageText, bool tokens)
 {
     char* end = nullptr;
     const long page = std::strtol(pageText.c_str(), &end, 10);
@@ -110,7 +130,10 @@ int Text(const std::string& dir, const std::string& pageText)
     for (uint16_t i = r.Start; i < r.End; ++i) text.push_back(SectionByte(i));
     std::printf("# page %ld: section %d, page %d of the section, bytes %u..%u\n", page, s, PageInSection(int16_t(page)),
                 r.Start, r.End);
-    std::fputs(EncodeSourceText(text).c_str(), stdout);
+    if (tokens)
+        PrintTokens(r);
+    else
+        std::fputs(EncodeSourceText(text).c_str(), stdout);
     return 0;
 }
 
@@ -136,7 +159,8 @@ int main(int argc, char** argv)
     if (command == "build" && argc == 4) return BuildIssue(argv[2], argv[3]);
     if (command == "extract" && argc == 4) return ExtractIssue(argv[2], argv[3]);
     if (command == "info" && argc == 3) return Info(argv[2]);
-    if (command == "text" && argc == 4) return Text(argv[2], argv[3]);
+    if (command == "text" && argc == 4) return Text(argv[2], argv[3], false);
+    if (command == "text" && argc == 5 && std::string(argv[2]) == "--tokens") return Text(argv[3], argv[4], true);
     if (command == "dump" && argc == 3) return DumpIssue(argv[2]);
     if (command == "dump" && argc == 4 && std::string(argv[2]) == "--json") return DumpIssueJson(argv[3]);
     if (command == "html" && argc == 4) return ExportHtml(argv[2], argv[3]);
