@@ -83,9 +83,11 @@ include(CPack)
 # and its reader run headless on the installed issue.
 add_test(NAME Package.InstallsIntoAScratchRootAndOpensTheIssue
          COMMAND ${CMAKE_SOURCE_DIR}/cmake/package_test.sh ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR})
-set_tests_properties(Package.InstallsIntoAScratchRootAndOpensTheIssue PROPERTIES TIMEOUT 300)
+# Alone: cpack builds the install step in the build tree, and e2e tests running beside it
+# have found the programs there briefly not executable.
+set_tests_properties(Package.InstallsIntoAScratchRootAndOpensTheIssue PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 # cmake --install into a scratch prefix: the installed reader keeps a bookmark and a note in
 # the user's data directory and changes nothing under the prefix, even as root.
 add_test(NAME Install.TheInstalledIssueIsNeverWritten
          COMMAND ${CMAKE_SOURCE_DIR}/cmake/install_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
-set_tests_properties(Install.TheInstalledIssueIsNeverWritten PROPERTIES TIMEOUT 120)
+set_tests_properties(Install.TheInstalledIssueIsNeverWritten PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
