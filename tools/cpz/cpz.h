@@ -127,3 +127,9 @@ bool DecodeStoredPicture(const Bytes& packed, StoredPicture& out);
 
 // cpz html ISSUEDIR OUTDIR: the issue as a static site of one HTML file a page.
 int ExportHtml(const std::string& dir, const std::string& outDir);
+
+// cpz search TEXT ISSUEDIR...: one line a hit, "CODE PAGE: line"; 0 with hits, 1 with none
+// (or when an issue cannot be read), 2 for an empty text.
+int SearchIssues(const std::string& text, const std::vector<std::string>& dirs);
+// cpz notes ISSUEDIR [-o FILE]: every note of the issue as Markdown, to FILE or standard output.
+int ListNotes(const std::string& dir, const std::string& outFile);

@@ -1,10 +1,11 @@
 // cpz build SRC OUT | extract ISSUEDIR SRC | info ISSUEDIR | text [--tokens] ISSUEDIR PAGE | dump [--json] ISSUEDIR |
-// html ISSUEDIR OUTDIR
+// html ISSUEDIR OUTDIR | search TEXT ISSUEDIR... | notes ISSUEDIR [-o FILE]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cpz.h"
 #include "base/state.h"
@@ -24,11 +25,14 @@ const char UsageText[] =
     "       cpz dump ISSUEDIR         everything the archive holds, field by field\n"
     "       cpz dump --json ISSUEDIR  what the reader takes from it, as one JSON object\n"
     "       cpz html ISSUEDIR OUTDIR  the issue as HTML pages with their pictures\n"
+    "       cpz search TEXT ISSUEDIR...  lines holding TEXT, as CODE PAGE: line\n"
+    "       cpz notes ISSUEDIR [-o FILE]  the issue's notes as Markdown\n"
     "       cpz --help | -h | --version\n"
     "The issue toolchain of the reader. ISSUEDIR is a directory holding 20.cpz; SRC is an\n"
     "issue's source tree (manifest.txt, mensajes.txt, seccionNN.txt, pictures).\n"
-    "Exit status: 0 on success, 1 when the work failed (the reason is on standard error),\n"
-    "2 for a bad command line.\n";
+    "search folds case and accents as the reader's search does.\n"
+    "Exit status: 0 on success, 1 when the work failed (the reason is on standard error)\n"
+    "or search found nothing, 2 for a bad command line.\n";
 
 // A bad command line: the usage on standard error.
 int Usage()
@@ -164,5 +168,8 @@ int main(int argc, char** argv)
     if (command == "dump" && argc == 3) return DumpIssue(argv[2]);
     if (command == "dump" && argc == 4 && std::string(argv[2]) == "--json") return DumpIssueJson(argv[3]);
     if (command == "html" && argc == 4) return ExportHtml(argv[2], argv[3]);
+    if (command == "search" && argc >= 4) return SearchIssues(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    if (command == "notes" && argc == 3) return ListNotes(argv[2], "");
+    if (command == "notes" && argc == 5 && std::string(argv[3]) == "-o") return ListNotes(argv[2], argv[4]);
     return Usage();
 }
