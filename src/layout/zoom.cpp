@@ -3,6 +3,7 @@
 #include "base/state.h"
 #include "layout/pagecursor.h"
 #include "store/messages.h"
+#include "store/pagecodes.h"
 #include "store/sections.h"
 #include "toolkit/graph.h"
 #include "toolkit/richtext.h"
