@@ -125,41 +125,19 @@ void WarnOfTitlesOutsideLinks(const ChunkSource& c, const Bytes& text, std::vect
     }
 }
 
-} // namespace
-
-bool BuildArchive(const IssueSource& issue, Bytes& archive, LooseFiles& loose, std::string& error,
-                  std::vector<std::string>& warnings)
+// The chunks in archive order (sections 1 .. n, then the catalogue) after the archive's
+// lead: each one's plain bytes (text minus key) into `plains` (index 0: the catalogue), and,
+// unless the source keeps the archive's body as it is, its stored bytes appended to the
+// archive with their lengths in the chunk table. The key, start and packed words go to raw.
+bool PutChunks(const IssueSource& issue, const Bytes& catalogue, DirectoryImage& image, Bytes& archive,
+               std::vector<Bytes>& plains, std::string& error, std::vector<std::string>& warnings)
 {
     const int n = int(issue.Sections.size());
-    std::vector<const ChunkSource*> chunks;
-    for (const ChunkSource& c : issue.Sections) chunks.push_back(&c);
-    chunks.push_back(&issue.Messages);
-
-    Bytes catalogue;
-    if (!ReadText(issue, issue.Messages, catalogue, error)) return false;
-    if (catalogue.size() > size_t(MessageBufferSize))
-        warnings.push_back(issue.Messages.File + ": only the first 5120 bytes of the catalogue are read");
-
-    Bytes lead, gap, tail, body;
-    if (!issue.Body.empty() && !ReadSourceFile(issue, issue.Body, MaxArchiveBytes, body, error)) return false;
-    if (!issue.Lead.empty() && !ReadSourceFile(issue, issue.Lead, MaxStoredBytes, lead, error)) return false;
-    if (!issue.PictureGap.empty() && !ReadSourceFile(issue, issue.PictureGap, MaxStoredBytes, gap, error)) return false;
-    if (!issue.Tail.empty() && !ReadSourceFile(issue, issue.Tail, MaxArchiveBytes, tail, error)) return false;
-
-    DirectoryImage image;
     IssueDirectoryRecord& d = image.Dir;
     DirectoryRawWords& raw = image.Raw;
-    d.SectionCount = int16_t(n);
-    d.ArchiveMode = issue.ArchiveMode;
-    archive = lead;
-    if (lead.size() > 65535) {
-        error = issue.Lead + ": more than 65535 bytes";
-        return false;
-    }
-    d.ChunkTable[1] = uint16_t(lead.size());
-    std::vector<Bytes> plains(size_t(n) + 1);
+    plains.assign(size_t(n) + 1, Bytes());
     for (int k = 1; k <= n + 1; ++k) {
-        const ChunkSource& c = *chunks[size_t(k - 1)];
+        const ChunkSource& c = k == n + 1 ? issue.Messages : issue.Sections[size_t(k - 1)];
         Bytes text;
         if (k == n + 1) text = catalogue;
         else if (!ReadText(issue, c, text, error)) return false;
@@ -168,8 +146,8 @@ bool BuildArchive(const IssueSource& issue, Bytes& archive, LooseFiles& loose, s
         Bytes plain(text.size());
         for (size_t i = 0; i < text.size(); ++i) plain[i] = uint8_t(text[i] - key);
         const bool packed = k == n + 1 || c.PackedWord == 1;
-        Bytes stored;
         if (issue.Body.empty()) {
+            Bytes stored;
             if (!ArchiveChunk(issue, c, plain, packed, stored, error, warnings)) return false;
             d.ChunkTable[k + 1] = uint16_t(stored.size());
             archive.insert(archive.end(), stored.begin(), stored.end());
@@ -184,61 +162,72 @@ bool BuildArchive(const IssueSource& issue, Bytes& archive, LooseFiles& loose, s
             plains[0] = plain;
         }
     }
+    return true;
+}
 
-    if (!issue.Body.empty()) {
-        // The archive's bytes as they were, with the table words as given.
-        archive = body;
-        for (size_t i = 0; i < issue.ChunkWords.size(); ++i) d.ChunkTable[i + 1] = issue.ChunkWords[i];
-        d.PictureSlots = int16_t(issue.PictureWords.size());
-        for (size_t i = 0; i < issue.PictureWords.size(); ++i) d.PictureTable[i + 1] = issue.PictureWords[i];
-    } else {
-        // Pictures.
-        const int pictures = int(issue.Pictures.size());
-        int K = issue.PictureSlots >= 0 ? issue.PictureSlots : (pictures || !gap.empty() ? pictures + 1 : 0);
-        if (K > MaxPictureSlots) {
-            error = "manifest.txt: " + std::to_string(pictures) + " pictures, more than the 49 the directory holds";
+// One picture of the source as the store keeps it: a PNG converted, anything else as it is.
+bool ReadPicture(const IssueSource& issue, const std::string& name, Bytes& picture, std::string& error)
+{
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
+        Bytes png;
+        if (!ReadSourceFile(issue, name, MaxPngBytes, png, error)) return false;
+        if (!PngToPicture(png, picture, error)) {
+            error = name + ": " + error;
             return false;
         }
-        if ((K == 0 && (pictures || !gap.empty())) || (K > 0 && K != pictures + 1)) {
-            error = "manifest.txt: pictureslots " + std::to_string(K) + " does not fit " + std::to_string(pictures) + " pictures";
-            return false;
-        }
-        d.PictureSlots = int16_t(K);
-        // Picture offsets count from the end of the chunks in mode 1, from the file's start otherwise.
-        const size_t firstPicture = (issue.ArchiveMode == 1 ? 0 : archive.size()) + gap.size();
-        if (K > 1 && firstPicture > 65535) {
-            error = "manifest.txt: the first picture would start at " + std::to_string(firstPicture) +
-                    ", beyond the 65535 its offset word holds in this archive mode";
-            return false;
-        }
-        // With one slot there is no picture, and word 0 is a number that nothing reads.
-        if (K == 1) d.PictureTable[1] = uint16_t(issue.PictureWord >= 0 ? issue.PictureWord : firstPicture);
-        else if (K > 1) d.PictureTable[1] = uint16_t(firstPicture);
-        archive.insert(archive.end(), gap.begin(), gap.end());
-        for (int i = 0; i < pictures; ++i) {
-            Bytes picture;
-            const std::string& name = issue.Pictures[size_t(i)];
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
-                Bytes png;
-                if (!ReadSourceFile(issue, name, MaxPngBytes, png, error)) return false;
-                if (!PngToPicture(png, picture, error)) {
-                    error = name + ": " + error;
-                    return false;
-                }
-            } else if (!ReadSourceFile(issue, name, MaxStoredBytes, picture, error)) {
-                return false;
-            }
-            if (picture.size() > 65535) {
-                error = issue.Pictures[size_t(i)] + ": more than 65535 bytes";
-                return false;
-            }
-            d.PictureTable[i + 2] = uint16_t(picture.size());
-            archive.insert(archive.end(), picture.begin(), picture.end());
-        }
-        archive.insert(archive.end(), tail.begin(), tail.end());
+    } else if (!ReadSourceFile(issue, name, MaxStoredBytes, picture, error)) {
+        return false;
     }
+    if (picture.size() > 65535) {
+        error = name + ": more than 65535 bytes";
+        return false;
+    }
+    return true;
+}
 
-    // Directory.
+// The picture slots and table, then the gap, the pictures and the tail after the chunks.
+bool PutPictures(const IssueSource& issue, const Bytes& gap, const Bytes& tail, IssueDirectoryRecord& d, Bytes& archive,
+                 std::string& error)
+{
+    const int pictures = int(issue.Pictures.size());
+    const int K = issue.PictureSlots >= 0 ? issue.PictureSlots : (pictures || !gap.empty() ? pictures + 1 : 0);
+    if (K > MaxPictureSlots) {
+        error = "manifest.txt: " + std::to_string(pictures) + " pictures, more than the 49 the directory holds";
+        return false;
+    }
+    if ((K == 0 && (pictures || !gap.empty())) || (K > 0 && K != pictures + 1)) {
+        error = "manifest.txt: pictureslots " + std::to_string(K) + " does not fit " + std::to_string(pictures) + " pictures";
+        return false;
+    }
+    d.PictureSlots = int16_t(K);
+    // Picture offsets count from the end of the chunks in mode 1, from the file's start otherwise.
+    const size_t firstPicture = (issue.ArchiveMode == 1 ? 0 : archive.size()) + gap.size();
+    if (K > 1 && firstPicture > 65535) {
+        error = "manifest.txt: the first picture would start at " + std::to_string(firstPicture) +
+                ", beyond the 65535 its offset word holds in this archive mode";
+        return false;
+    }
+    // With one slot there is no picture, and word 0 is a number that nothing reads.
+    if (K == 1) d.PictureTable[1] = uint16_t(issue.PictureWord >= 0 ? issue.PictureWord : firstPicture);
+    else if (K > 1) d.PictureTable[1] = uint16_t(firstPicture);
+    archive.insert(archive.end(), gap.begin(), gap.end());
+    for (int i = 0; i < pictures; ++i) {
+        Bytes picture;
+        if (!ReadPicture(issue, issue.Pictures[size_t(i)], picture, error)) return false;
+        d.PictureTable[i + 2] = uint16_t(picture.size());
+        archive.insert(archive.end(), picture.begin(), picture.end());
+    }
+    archive.insert(archive.end(), tail.begin(), tail.end());
+    return true;
+}
+
+// The jump list, the header words and the layout records, then the directory's bytes at the
+// archive's end (padded to the 2000-byte block), read back as the reader reads them.
+bool PutDirectory(const IssueSource& issue, DirectoryImage& image, Bytes& archive, IssueDirectoryRecord& check,
+                  std::string& error, std::vector<std::string>& warnings)
+{
+    IssueDirectoryRecord& d = image.Dir;
+    DirectoryRawWords& raw = image.Raw;
     if (issue.Jumps.size() > size_t(MaxJumps)) {
         error = "manifest.txt: " + std::to_string(issue.Jumps.size()) + " jump pages, more than 20";
         return false;
@@ -274,39 +263,88 @@ bool BuildArchive(const IssueSource& issue, Bytes& archive, LooseFiles& loose, s
     if (archive.size() + dirTail.size() < size_t(DirectoryBlockSize))
         archive.resize(size_t(DirectoryBlockSize) - dirTail.size(), 0);
     archive.insert(archive.end(), dirTail.begin(), dirTail.end());
-    IssueDirectoryRecord check;
     std::string problem;
     if (!ParseDirectory(&archive[archive.size() - DirectoryBlockSize], DirectoryBlockSize, check, &problem)) {
         error = "the directory would be refused: " + problem;
         return false;
     }
+    return true;
+}
 
-    // Loose files.
+// Loose-file mode: the file of each section and of the catalogue, named from the code.
+bool PutLooseFiles(const IssueSource& issue, const IssueDirectoryRecord& check, const std::vector<Bytes>& plains,
+                   LooseFiles& loose, std::string& error)
+{
     loose.clear();
-    if (issue.ArchiveMode == 0) {
-        for (int k = 0; k <= n; ++k) {
-            const ChunkSource& c = k == 0 ? issue.Messages : issue.Sections[size_t(k - 1)];
-            Bytes file;
-            if (!c.RawLoose.empty()) {
-                if (!ReadSourceFile(issue, c.RawLoose, MaxArchiveBytes, file, error)) return false;
-            } else if (k >= 11 && k <= 13) {
-                // These sections are read from chunk 11's place in their own files.
-                if (n < 11 || (issue.Body.empty() && issue.Sections[10].PackedWord == 1)) {
-                    error = "manifest.txt: in loose-file mode section 11 must exist and be stored unpacked (packed 0)";
-                    return false;
-                }
-                file.assign(ChunkOffset(check, 11), 0);
-                file.insert(file.end(), plains[11].begin(), plains[11].end());
-            } else {
-                file = plains[size_t(k)];
+    if (issue.ArchiveMode != 0) return true;
+    const int n = int(issue.Sections.size());
+    for (int k = 0; k <= n; ++k) {
+        const ChunkSource& c = k == 0 ? issue.Messages : issue.Sections[size_t(k - 1)];
+        Bytes file;
+        if (!c.RawLoose.empty()) {
+            if (!ReadSourceFile(issue, c.RawLoose, MaxArchiveBytes, file, error)) return false;
+        } else if (k >= 11 && k <= 13) {
+            // These sections are read from chunk 11's place in their own files.
+            if (n < 11 || (issue.Body.empty() && issue.Sections[10].PackedWord == 1)) {
+                error = "manifest.txt: in loose-file mode section 11 must exist and be stored unpacked (packed 0)";
+                return false;
             }
-            loose.emplace_back(LooseName(issue.Code, k), file);
+            file.assign(ChunkOffset(check, 11), 0);
+            file.insert(file.end(), plains[11].begin(), plains[11].end());
+        } else {
+            file = plains[size_t(k)];
         }
+        loose.emplace_back(LooseName(issue.Code, k), file);
     }
+    return true;
+}
+
+} // namespace
+
+bool BuildArchive(const IssueSource& issue, Bytes& archive, LooseFiles& loose, std::string& error,
+                  std::vector<std::string>& warnings)
+{
+    const int n = int(issue.Sections.size());
+    Bytes catalogue;
+    if (!ReadText(issue, issue.Messages, catalogue, error)) return false;
+    if (catalogue.size() > size_t(MessageBufferSize))
+        warnings.push_back(issue.Messages.File + ": only the first 5120 bytes of the catalogue are read");
+
+    Bytes lead, gap, tail, body;
+    if (!issue.Body.empty() && !ReadSourceFile(issue, issue.Body, MaxArchiveBytes, body, error)) return false;
+    if (!issue.Lead.empty() && !ReadSourceFile(issue, issue.Lead, MaxStoredBytes, lead, error)) return false;
+    if (!issue.PictureGap.empty() && !ReadSourceFile(issue, issue.PictureGap, MaxStoredBytes, gap, error)) return false;
+    if (!issue.Tail.empty() && !ReadSourceFile(issue, issue.Tail, MaxArchiveBytes, tail, error)) return false;
+    if (lead.size() > 65535) {
+        error = issue.Lead + ": more than 65535 bytes";
+        return false;
+    }
+
+    DirectoryImage image;
+    IssueDirectoryRecord& d = image.Dir;
+    d.SectionCount = int16_t(n);
+    d.ArchiveMode = issue.ArchiveMode;
+    d.ChunkTable[1] = uint16_t(lead.size());
+    archive = lead;
+    std::vector<Bytes> plains;
+    if (!PutChunks(issue, catalogue, image, archive, plains, error, warnings)) return false;
+    if (!issue.Body.empty()) {
+        // The archive's bytes as they were, with the table words as given.
+        archive = body;
+        for (size_t i = 0; i < issue.ChunkWords.size(); ++i) d.ChunkTable[i + 1] = issue.ChunkWords[i];
+        d.PictureSlots = int16_t(issue.PictureWords.size());
+        for (size_t i = 0; i < issue.PictureWords.size(); ++i) d.PictureTable[i + 1] = issue.PictureWords[i];
+    } else if (!PutPictures(issue, gap, tail, d, archive, error)) {
+        return false;
+    }
+    IssueDirectoryRecord check;
+    if (!PutDirectory(issue, image, archive, check, error, warnings)) return false;
+    if (!PutLooseFiles(issue, check, plains, loose, error)) return false;
 
     // The reader's own limits, on what it loads: a section it never loads (no page lies in
     // it, or one of 12 and 13, read from chunk 11) may hold more.
     int chunk = 0;
+    std::string problem;
     if (!ReaderAccepts(archive, loose, problem, &chunk)) {
         const ChunkSource* c = chunk == n + 1 ? &issue.Messages : chunk >= 1 && chunk <= n ? &issue.Sections[size_t(chunk - 1)] : nullptr;
         error = (c ? c->File + ": " : std::string("manifest.txt: ")) + "the reader would refuse the archive: " + problem;
