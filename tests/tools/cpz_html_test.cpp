@@ -148,6 +148,15 @@ TEST_F(CpzHtml, SampleIssueHasEveryPageWithItsWordsHeadingsAndLinks)
     for (int p = -2; p <= int(CurrentIssue().Directory.LastPage); ++p)
         EXPECT_TRUE(fs::exists(Dir / "site" / ("p" + std::to_string(p) + ".html"))) << p;
     EXPECT_EQ(CheckSite(Dir / "site", Dir / "expect"), 0);
+    // A list of messages, one screen line each, is one item a sentence.
+    const std::string solutions = ReadHostFile(Dir / "site" / "p17.html");
+    for (const char* item : {"<li>Las negras sólo tienen una jugada:</li>",
+                             "<li>El peón negro queda bloqueado por el rey blanco, y el rey negro no tiene otra casilla.</li>",
+                             "<li>¡Enhorabuena si lo resolvió!</li>", "<li>1. Rb6!</li>", "<li>1... Rb8</li>"})
+        EXPECT_NE(solutions.find(item), std::string::npos) << item << "\n" << solutions;
+    const std::string css = ReadHostFile(Dir / "site" / "estilo.css");
+    EXPECT_NE(css.find("@media (prefers-color-scheme: dark)"), std::string::npos);
+    EXPECT_NE(css.find("@media print"), std::string::npos);
 }
 
 // A small issue whose pages use one code each where it matters for the HTML.
@@ -220,7 +229,12 @@ TEST_F(CpzHtml, HandMadePagesKeepTheirStructure)
     };
     const Case cases[] = {
         {"p1.html", "<h1>Primera</h1>", true},
-        {"p1.html", "<h3>¿Qué es la cooperación?</h3>", true},
+        // the page's title is its h1: a column heading after it is an h2, no level skipped
+        {"p1.html", "<h2>¿Qué es la cooperación?</h2>", true},
+        {"p1.html", "<h3>", false},
+        {"p1.html", "<nav aria-label=\"Páginas\">", true},
+        {"p1.html", "<nav aria-label=\"Páginas, al pie\">", true},
+        {"p1.html", "<meta name=\"description\" content=\"Primera (Pág. 1), REVISTA 20 número 20\">", true},
         {"p1.html", "<p>Una línea con <em>énfasis</em> y <u>subrayado</u> que se parte en dos: cooperación, y sigue.</p>", true},
         {"p1.html", "<p>Segundo párrafo con un enlace (pág. <a href=\"p2.html\">2</a>) y otro a la tipografía "
                     "<span class=\"choice\">9 Letra</span>.</p>", true},

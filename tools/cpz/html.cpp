@@ -384,6 +384,17 @@ struct PageHtml {
     size_t SecondColumnAt = std::string::npos;
     std::string BoardLeft, BoardRight;
 
+    int HeadingLevel = 1;         // the last heading's level: the page's title is the h1
+
+    // A heading of the wanted level, never more than one below the last one, so that the
+    // outline does not skip a level.
+    std::string Heading(int level, const std::string& html, const std::string& attributes = "")
+    {
+        HeadingLevel = std::min(level, HeadingLevel + 1);
+        const std::string tag = "h" + std::to_string(HeadingLevel);
+        return "<" + tag + attributes + ">" + html + "</" + tag + ">\n";
+    }
+
     void MarkFigure()
     {
         Drawn = true;
@@ -476,7 +487,7 @@ void EndLine(PageHtml& h, std::string line, uint8_t b1, uint8_t b2)
     } else if (visible == std::string(1, char(PageCode::Rule)) || visible == std::string(1, char(PageCode::DoubleRule))) {
         h.Block("<hr>\n");
     } else if (const size_t shown = FirstShown(line); uint8_t(line[shown]) == PageCode::Headline) {
-        h.Block("<h2 class=\"boxed\">" + Plain(line.substr(shown + 1)) + "</h2>\n");
+        h.Block(h.Heading(2, Plain(line.substr(shown + 1)), " class=\"boxed\""));
     } else {
         bool onlyLink = false, startsWithLink = false;
         // a word divided at the end of the line is joined whole
@@ -515,13 +526,40 @@ void EndLine(PageHtml& h, std::string line, uint8_t b1, uint8_t b2)
     }
 }
 
+// A lower-case letter of code page 437: a .. z and the accented ones of Spanish and its
+// neighbours.
+bool LowerCase(uint8_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 0x81 && c <= 0x8D) || c == 0x91 || (c >= 0x93 && c <= 0x98) ||
+           (c >= 0xA0 && c <= 0xA4);
+}
+
+// A list of messages, one screen line each: a line that does not end its sentence carries
+// it on into the next line when that one begins in lower case, so both are one item; a word
+// divided at the end of a line is joined whole.
 std::string MessageList(int16_t first, int16_t last)
 {
-    std::string out = "<ul>\n";
+    std::vector<std::string> items;
+    bool carries = false, divided = false;
     for (int16_t k = first; k <= last; ++k) {
-        const std::string html = InlineHtml(GetMessage(k));
-        if (!html.empty()) out += "<li>" + html + "</li>\n";
+        std::string text = Trimmed(GetMessage(k));
+        const size_t shown = FirstShown(text);
+        const bool continues = carries && shown != std::string::npos && LowerCase(uint8_t(text[shown]));
+        const bool divides = text.size() >= 2 && text.back() == '-' && Letter(uint8_t(text[text.size() - 2]));
+        if (divides) text.pop_back();
+        const std::string html = InlineHtml(text);
+        if (html.empty()) {
+            carries = false;
+            continue;
+        }
+        if (continues) items.back() += (divided ? "" : " ") + html;
+        else items.push_back(html);
+        const char end = text.back();
+        carries = divides || (end != '.' && end != '!' && end != '?' && end != ':' && end != ';');
+        divided = divides;
     }
+    std::string out = "<ul>\n";
+    for (const std::string& item : items) out += "<li>" + item + "</li>\n";
     return out + "</ul>\n";
 }
 
@@ -549,11 +587,11 @@ void ElementHtml(PageHtml& h, uint8_t letter, int16_t n)
         if (n >= 0 && n <= 3) pictures({GreyPictures[n]}, true);
         break;
     case 'k':
-        h.Block("<h3>" + InlineHtml(GetMessage(int16_t(f + n))) + "</h3>\n" + MessageList(int16_t(f + n + 1), int16_t(f + n + 22)) +
+        h.Block(h.Heading(3, InlineHtml(GetMessage(int16_t(f + n)))) + MessageList(int16_t(f + n + 1), int16_t(f + n + 22)) +
                 MessageList(int16_t(f + n + 23), int16_t(f + n + 31)));
         break;
     case 'b':
-        h.Block("<h2>" + InlineHtml(GetMessage(int16_t(f + n))) + "</h2>\n" + MessageList(int16_t(f + n + 1), int16_t(f + n + 4)));
+        h.Block(h.Heading(2, InlineHtml(GetMessage(int16_t(f + n)))) + MessageList(int16_t(f + n + 1), int16_t(f + n + 4)));
         break;
     case 'e':
         h.Block(MessageList(int16_t(f + n), int16_t(f + n + 17)));
@@ -561,7 +599,7 @@ void ElementHtml(PageHtml& h, uint8_t letter, int16_t n)
     case 'm':
         h.MarkFigure();
         h.DrawnAlt = Escaped(GetMessage(int16_t(f + 59)));
-        h.Block("<h3>" + InlineHtml(GetMessage(int16_t(f + 59))) + "</h3>\n" + MessageList(int16_t(f + 20), int16_t(f + 58)));
+        h.Block(h.Heading(3, InlineHtml(GetMessage(int16_t(f + 59)))) + MessageList(int16_t(f + 20), int16_t(f + 58)));
         break;
     default: break;
     }
@@ -662,7 +700,7 @@ PageHtml WalkPage(int16_t page)
                 const std::string html = InlineHtml(text);
                 line.clear();
                 if (!html.empty())
-                    h.Block(c == PageCode::ScreenHeading ? "<h2>" + html + "</h2>\n" : "<h3>" + html + "</h3>\n");
+                    h.Block(h.Heading(c == PageCode::ScreenHeading ? 2 : 3, html));
             }
             break;
         case PageCode::Label: {
@@ -774,16 +812,20 @@ std::string PageName(int16_t p)
     return Escaped(PageTitle(p));
 }
 
-std::string Head(const std::string& title)
+// The head of a file: its title and a description for lists of search results and links.
+std::string Head(const std::string& title, const std::string& description)
 {
     return "<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n"
-           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-           title + "</title>\n<link rel=\"stylesheet\" href=\"estilo.css\">\n</head>\n";
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+           "<meta name=\"color-scheme\" content=\"light dark\">\n<title>" +
+           title + "</title>\n<meta name=\"description\" content=\"" + description +
+           "\">\n<link rel=\"stylesheet\" href=\"estilo.css\">\n</head>\n";
 }
 
-std::string Navigation(size_t i)
+// The page-to-page links, above and below the page: two landmarks with names of their own.
+std::string Navigation(size_t i, const char* name)
 {
-    std::string out = "<nav>";
+    std::string out = std::string("<nav aria-label=\"") + name + "\">";
     if (i > 0) out += "<a rel=\"prev\" href=\"" + PageFile(Pages[i - 1]) + "\">« " + PageName(Pages[i - 1]) + "</a> ";
     out += "<a href=\"index.html\">" + Escaped(GetMessage(ContentsMessage)) + "</a>";
     if (i + 1 < Pages.size()) out += " <a rel=\"next\" href=\"" + PageFile(Pages[i + 1]) + "\">" + PageName(Pages[i + 1]) + " »</a>";
@@ -804,10 +846,13 @@ bool WritePageFile(size_t i, const std::vector<int16_t>& referrers)
         if (p == 1) body = "<p class=\"masthead\">" + Escaped(GetMessage(TitleMessage)) + "</p>\n" + body;
     }
     const std::string title = Escaped(PageTitle(p));
-    std::string html = Head(PageName(p) + " · " + title) + "<body class=\"tint" + std::to_string(tint) + "\">\n";
+    const std::string issueName = Escaped(GetMessage(IssueNameMessage));
+    std::string html = Head(PageName(p) + " · " + title, title + " (" + PageName(p) + "), " + Escaped(GetMessage(TitleMessage)) + " " + issueName) +
+                       "<body class=\"tint" + std::to_string(tint) + "\">\n";
     html += "<header><span>" + (p >= 1 && p != ReturnPage ? PageName(p) : title) + "</span><h1>" + title + "</h1><span>" +
             Escaped(GetMessage(IssueNameMessage)) + "</span></header>\n";
-    html += Navigation(i) + "<main>\n" + body + "</main>\n" + Navigation(i) + "</body>\n</html>\n";
+    html += Navigation(i, "P\u00e1ginas") + "<main>\n" + body + "</main>\n" + Navigation(i, "P\u00e1ginas, al pie") +
+            "</body>\n</html>\n";
     return WriteText(PageFile(p), html);
 }
 
@@ -839,11 +884,27 @@ std::string Stylesheet()
         "ul.links { list-style: none; padding-left: 1em; }\n"
         "table.compare { width: 100%; border-collapse: collapse; }\n"
         "table.compare td, table.compare th { width: 50%; vertical-align: top; padding: 0 .5em; }\n"
-        "a { color: " + rgb(Video.Colours[1]) + "; }\n";
+        "a { color: " + rgb(Video.Colours[1]) + "; }\n"
+        "main { max-width: 40em; margin: 0 auto; }\n";
     for (int t = 0; t < 4; ++t) {
         const TintType& tint = ColourScheme.TintTable[t];
         css += ".tint" + std::to_string(t) + " { background: " + dac(tint.Paper) + "; color: " + dac(tint.Ink) + "; }\n";
     }
+    // A dark page for a dark desktop; on paper only the text, in black, without the links.
+    css += "@media (prefers-color-scheme: dark) {\n"
+           "  body.tint0, body.tint1, body.tint2, body.tint3 { background: #121212; color: #e6e6e6; }\n"
+           "  a { color: #9ecbff; }\n"
+           "  figure img { background: #fff; }\n"
+           "}\n"
+           "@media print {\n"
+           "  nav { display: none; }\n"
+           "  body.tint0, body.tint1, body.tint2, body.tint3, header { background: none; color: #000; }\n"
+           "  header span { color: #000; }\n"
+           "  body { max-width: none; font-family: serif; }\n"
+           "  a { color: inherit; text-decoration: none; }\n"
+           "  figure, aside, table { break-inside: avoid; }\n"
+           "  h1, h2, h3 { break-after: avoid; }\n"
+           "}\n";
     return css;
 }
 
@@ -851,7 +912,8 @@ bool WriteIndex()
 {
     const IssueDirectoryRecord& d = CurrentIssue().Directory;
     const std::string title = Escaped(GetMessage(TitleMessage));
-    std::string html = Head(title) + "<body class=\"tint0\">\n<header><span>" + Escaped(d.IssueCode) + "</span><h1>" +
+    std::string html = Head(title, title + " " + Escaped(GetMessage(IssueNameMessage)) + ": " + Escaped(GetMessage(SubtitleMessage))) +
+                       "<body class=\"tint0\">\n<header><span>" + Escaped(d.IssueCode) + "</span><h1>" +
                        title + "</h1><span>" + Escaped(GetMessage(IssueNameMessage)) + "</span></header>\n<main>\n";
     html += "<p class=\"masthead\">" + title + "</p>\n<p>" + Escaped(GetMessage(SubtitleMessage)) + "</p>\n";
     auto entry = [&](int16_t p) {
