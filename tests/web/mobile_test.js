@@ -13,23 +13,12 @@ const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
 
-const Skip = 77;
-const Chromium = '/usr/bin/chromium';
+const { Chromium, LoadPlaywright } = require('./browser');
 const webDir = path.resolve(process.argv[2] || path.join(__dirname, '..', '..', 'build-web'));
 const FirstVisitLimit = 450000;
 const Phone = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2 };
 
-let playwright;
-try {
-  playwright = require(path.join(__dirname, 'node_modules', 'playwright-core'));
-} catch (e) {
-  console.log('SKIP: playwright-core is not installed in tests/web/node_modules (scripts/setup.sh installs it with npm)');
-  process.exit(Skip);
-}
-if (!fs.existsSync(Chromium)) {
-  console.log('SKIP: ' + Chromium + ' is missing (apt-get install chromium)');
-  process.exit(Skip);
-}
+const playwright = LoadPlaywright();
 
 function Check(condition, what) {
   if (!condition) throw new Error(what);

@@ -14,21 +14,10 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 
-const Skip = 77;
-const Chromium = '/usr/bin/chromium';
+const { Chromium, LoadPlaywright } = require('./browser');
 const [webDir, nativeBuild] = process.argv.slice(2).map((p) => path.resolve(p));
 
-let playwright;
-try {
-  playwright = require(path.join(__dirname, 'node_modules', 'playwright-core'));
-} catch (e) {
-  console.log('SKIP: playwright-core is not installed in tests/web/node_modules (scripts/setup.sh installs it with npm)');
-  process.exit(Skip);
-}
-if (!fs.existsSync(Chromium)) {
-  console.log('SKIP: ' + Chromium + ' is missing (apt-get install chromium)');
-  process.exit(Skip);
-}
+const playwright = LoadPlaywright();
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'reader-web-'));
 
