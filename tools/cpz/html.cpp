@@ -5,6 +5,8 @@
 // alt text, and the page as the reader draws it on VGA where it holds a drawn figure.
 // The page is read as the reader's interpreter reads it on a VGA screen: the conditions
 // of the page are decided for that screen, hidden blocks and comments are left out.
+// The pages are made for a target (htmlpages.h) that names the links and keeps the
+// pictures: the site here, the single file (singlefile.cpp) and the EPUB (epub.cpp).
 #include <png.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "cpz.h"
+#include "htmlpages.h"
 #include "layout/interpreter.h"
 #include "layout/elements.h"
 #include "platform/keyboard.h"
@@ -38,9 +41,10 @@ constexpr int16_t PageLabelMessage = 25, IssueNameMessage = 1, TitleMessage = 27
                   ContentsMessage = 31;
 
 std::string OutDir;
+HtmlTarget Target;                 // how the pages name their links and keep their pictures
 std::vector<int16_t> Pages;        // in reading order
 std::set<int16_t> HeldPages;       // the pages the archive holds
-bool WriteFailed = false;          // a file of the site could not be written (and was reported)
+bool WriteFailed = false;          // a file of the export could not be made (and was reported)
 std::set<int16_t> LinkedPages;     // targets of links and lists, for page 1000
 
 std::string PageFile(int16_t p)
@@ -108,16 +112,17 @@ void AppendPngBytes(png_structp png, png_bytep data, png_size_t length)
 
 void FlushPngBytes(png_structp) {}
 
-bool WriteRgbPng(const std::string& name, int w, int h, const std::vector<uint32_t>& pixels)
+// The picture as a PNG file kept by the target: the address that shows it, "" on a failure.
+std::string WriteRgbPng(const std::string& name, int w, int h, const std::vector<uint32_t>& pixels)
 {
     std::vector<uint8_t> bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, info ? &info : nullptr);
-        std::fprintf(stderr, "cpz: %s/%s: the picture cannot be encoded\n", OutDir.c_str(), name.c_str());
+        std::fprintf(stderr, "cpz: %s: the picture cannot be encoded\n", name.c_str());
         WriteFailed = true;
-        return false;
+        return "";
     }
     png_set_write_fn(png, &bytes, AppendPngBytes, FlushPngBytes);
     png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -136,7 +141,9 @@ bool WriteRgbPng(const std::string& name, int w, int h, const std::vector<uint32
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return WriteSiteFile(name, bytes.data(), bytes.size());
+    const std::string address = Target.KeepFile(name, "image/png", bytes);
+    if (address.empty()) WriteFailed = true;
+    return address;
 }
 
 // Screen pixels are designed for a 640 x 350 screen shown 4:3, so each row is stretched by
@@ -146,7 +153,7 @@ int ShownHeight(int h)
     return (h * 480 + 175) / 350;
 }
 
-bool WriteShownPng(const std::string& path, int w, int h, const std::vector<uint32_t>& pixels)
+std::string WriteShownPng(const std::string& path, int w, int h, const std::vector<uint32_t>& pixels)
 {
     const int shown = ShownHeight(h);
     std::vector<uint32_t> out(size_t(w) * size_t(shown));
@@ -201,8 +208,8 @@ const PictureFile& Picture(int number, bool grey)
     std::vector<uint32_t> rgb(pic.Pixels.size());
     for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = colours[pic.Pixels[i] & 15];
     const std::string name = "pic" + std::to_string(number) + (grey ? "g" : "") + ".png";
-    if (!WriteShownPng(name, int(pic.Width), int(pic.Height), rgb)) return file;
-    file.Name = name;
+    file.Name = WriteShownPng(name, int(pic.Width), int(pic.Height), rgb);
+    if (file.Name.empty()) return file;
     file.Width = int(pic.Width);
     file.Height = ShownHeight(int(pic.Height));
     const std::string caption(pic.Caption.begin(), pic.Caption.end());
@@ -310,7 +317,7 @@ std::string InlineHtml(std::string_view s, bool* onlyLink = nullptr, bool* start
                 cursor.At = uint16_t(d + 1);   // the "-" and the first digit are not shown
             }
             if (has && PageExists(int16_t(target))) {
-                openTag("link", "a", " href=\"" + PageFile(int16_t(target)) + "\"");
+                openTag("link", "a", " href=\"" + Target.PageAddress(int16_t(target)) + "\"");
                 LinkedPages.insert(int16_t(target));
             } else {
                 openTag("link", "span", " class=\"choice\"");
@@ -776,11 +783,12 @@ std::string DrawnPageHtml(int16_t page, const PageHtml& h)
     for (int y = 0; y < ch; ++y)
         std::copy_n(&all[size_t(y1 + y) * size_t(w) + size_t(x1)], cw, &cut[size_t(y) * size_t(cw)]);
     const std::string name = "figura" + std::to_string(page) + ".png";
-    if (!WriteShownPng(name, cw, ch, cut)) return "";
+    const std::string address = WriteShownPng(name, cw, ch, cut);
+    if (address.empty()) return "";
     std::string caption;
     for (const std::string& l : h.Labels) caption += (caption.empty() ? "" : " · ") + l;
     const std::string alt = h.DrawnAlt.empty() ? "Figura de la p\u00e1gina " + std::to_string(page) : h.DrawnAlt;
-    return FigureHtml(name, alt, cw, ShownHeight(ch), caption.empty() ? alt : caption);
+    return FigureHtml(address, alt, cw, ShownHeight(ch), caption.empty() ? alt : caption);
 }
 
 // The page's HTML with its figure in place; a board's two columns side by side in a table.
@@ -812,15 +820,57 @@ std::string PageName(int16_t p)
     return Escaped(PageTitle(p));
 }
 
-// The head of a file: its title and a description for lists of search results and links.
-std::string Head(const std::string& title, const std::string& description)
+std::vector<int16_t> ReturnReferrers;   // the pages that link to page 1000, in order
+
+} // namespace
+
+std::string HtmlHead(const std::string& title, const std::string& description, const std::string& style)
 {
     return "<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
            "<meta name=\"color-scheme\" content=\"light dark\">\n<title>" +
-           title + "</title>\n<meta name=\"description\" content=\"" + description +
-           "\">\n<link rel=\"stylesheet\" href=\"estilo.css\">\n</head>\n";
+           title + "</title>\n<meta name=\"description\" content=\"" + description + "\">\n" + style + "</head>\n";
 }
+
+bool MakeHtmlPage(int16_t p, HtmlPage& out)
+{
+    const int tint = CurrentIssue().Directory.PageLayout[LayoutForPage(p)].Tint & 3;
+    std::string body;
+    if (p == ReturnPage) {
+        for (int16_t from : ReturnReferrers)
+            body += "<p><a href=\"" + Target.PageAddress(from) + "\">" + "Volver: " + PageName(from) + "</a></p>\n";
+    } else {
+        if (!LoadForTool(SectionOfPage(p), p)) return false;
+        body = PageBody(p, WalkPage(p));
+        if (p == 1) body = "<p class=\"masthead\">" + Escaped(GetMessage(TitleMessage)) + "</p>\n" + body;
+    }
+    const std::string title = Escaped(PageTitle(p));
+    const std::string issueName = Escaped(GetMessage(IssueNameMessage));
+    out.Name = PageName(p);
+    out.Heading = title;
+    out.Title = PageName(p) + " · " + title;
+    out.Description = title + " (" + PageName(p) + "), " + Escaped(GetMessage(TitleMessage)) + " " + issueName;
+    out.BodyClass = "tint" + std::to_string(tint);
+    out.Header = "<header><span>" + (p >= 1 && p != ReturnPage ? PageName(p) : title) + "</span><h1>" + title + "</h1><span>" +
+                 Escaped(GetMessage(IssueNameMessage)) + "</span></header>\n";
+    out.Main = body;
+    return !WriteFailed;
+}
+
+namespace {
+
+// The site: a file a page, linked by their names.
+std::string SiteAddress(int16_t p)
+{
+    return PageFile(p);
+}
+
+std::string KeepSiteFile(const std::string& name, const std::string&, const Bytes& bytes)
+{
+    return WriteSiteFile(name, bytes.data(), bytes.size()) ? name : "";
+}
+
+const std::string SiteStyle = "<link rel=\"stylesheet\" href=\"estilo.css\">\n";
 
 // The page-to-page links, above and below the page: two landmarks with names of their own.
 std::string Navigation(size_t i, const char* name)
@@ -832,31 +882,19 @@ std::string Navigation(size_t i, const char* name)
     return out + "</nav>\n";
 }
 
-bool WritePageFile(size_t i, const std::vector<int16_t>& referrers)
+bool WritePageFile(size_t i)
 {
-    const int16_t p = Pages[i];
-    const int tint = CurrentIssue().Directory.PageLayout[LayoutForPage(p)].Tint & 3;
-    std::string body;
-    if (p == ReturnPage) {
-        for (int16_t from : referrers)
-            body += "<p><a href=\"" + PageFile(from) + "\">" + "Volver: " + PageName(from) + "</a></p>\n";
-    } else {
-        if (!LoadForTool(SectionOfPage(p), p)) return false;
-        body = PageBody(p, WalkPage(p));
-        if (p == 1) body = "<p class=\"masthead\">" + Escaped(GetMessage(TitleMessage)) + "</p>\n" + body;
-    }
-    const std::string title = Escaped(PageTitle(p));
-    const std::string issueName = Escaped(GetMessage(IssueNameMessage));
-    std::string html = Head(PageName(p) + " · " + title, title + " (" + PageName(p) + "), " + Escaped(GetMessage(TitleMessage)) + " " + issueName) +
-                       "<body class=\"tint" + std::to_string(tint) + "\">\n";
-    html += "<header><span>" + (p >= 1 && p != ReturnPage ? PageName(p) : title) + "</span><h1>" + title + "</h1><span>" +
-            Escaped(GetMessage(IssueNameMessage)) + "</span></header>\n";
-    html += Navigation(i, "P\u00e1ginas") + "<main>\n" + body + "</main>\n" + Navigation(i, "P\u00e1ginas, al pie") +
-            "</body>\n</html>\n";
-    return WriteText(PageFile(p), html);
+    HtmlPage page;
+    if (!MakeHtmlPage(Pages[i], page)) return false;
+    const std::string html = HtmlHead(page.Title, page.Description, SiteStyle) + "<body class=\"" + page.BodyClass + "\">\n" +
+                             page.Header + Navigation(i, "P\u00e1ginas") + "<main>\n" + page.Main + "</main>\n" +
+                             Navigation(i, "P\u00e1ginas, al pie") + "</body>\n</html>\n";
+    return WriteText(PageFile(Pages[i]), html);
 }
 
-std::string Stylesheet()
+} // namespace
+
+std::string HtmlStylesheet()
 {
     auto rgb = [](uint32_t c) {
         char s[16];
@@ -908,16 +946,21 @@ std::string Stylesheet()
     return css;
 }
 
-bool WriteIndex()
+bool MakeHtmlIndex(HtmlPage& out)
 {
+    if (!LoadForTool(0, MessageChunkPage)) return false;
     const IssueDirectoryRecord& d = CurrentIssue().Directory;
     const std::string title = Escaped(GetMessage(TitleMessage));
-    std::string html = Head(title, title + " " + Escaped(GetMessage(IssueNameMessage)) + ": " + Escaped(GetMessage(SubtitleMessage))) +
-                       "<body class=\"tint0\">\n<header><span>" + Escaped(d.IssueCode) + "</span><h1>" +
-                       title + "</h1><span>" + Escaped(GetMessage(IssueNameMessage)) + "</span></header>\n<main>\n";
-    html += "<p class=\"masthead\">" + title + "</p>\n<p>" + Escaped(GetMessage(SubtitleMessage)) + "</p>\n";
+    out.Name = Escaped(GetMessage(ContentsMessage));
+    out.Heading = title;
+    out.Title = title;
+    out.Description = title + " " + Escaped(GetMessage(IssueNameMessage)) + ": " + Escaped(GetMessage(SubtitleMessage));
+    out.BodyClass = "tint0";
+    out.Header = "<header><span>" + Escaped(d.IssueCode) + "</span><h1>" + title + "</h1><span>" +
+                 Escaped(GetMessage(IssueNameMessage)) + "</span></header>\n";
+    std::string html = "<p class=\"masthead\">" + title + "</p>\n<p>" + Escaped(GetMessage(SubtitleMessage)) + "</p>\n";
     auto entry = [&](int16_t p) {
-        return "<li><a href=\"" + PageFile(p) + "\">" + PageName(p) + "</a>" +
+        return "<li><a href=\"" + Target.PageAddress(p) + "\">" + PageName(p) + "</a>" +
                (p >= 1 ? ": " + Escaped(PageTitle(p)) : std::string()) + "</li>\n";
     };
     if (d.JumpCount > 0) {
@@ -937,8 +980,18 @@ bool WriteIndex()
         if (!head.empty() && uint8_t(head[0]) == PageCode::ListStart) head.erase(0, 1);
         html += "<h2>" + InlineHtml(head) + "</h2>\n" + MessageList(CurrentIssue().Messages.ListFirst, CurrentIssue().Messages.ListLast);
     }
-    html += "</main>\n</body>\n</html>\n";
-    return WriteText("index.html", html);
+    out.Main = html;
+    return true;
+}
+
+namespace {
+
+bool WriteIndex()
+{
+    HtmlPage index;
+    if (!MakeHtmlIndex(index)) return false;
+    return WriteText("index.html", HtmlHead(index.Title, index.Description, SiteStyle) + "<body class=\"" + index.BodyClass +
+                                       "\">\n" + index.Header + "<main>\n" + index.Main + "</main>\n</body>\n</html>\n");
 }
 
 // A VGA screen in the mode the reader uses there, for the palette and the drawn figures.
@@ -978,10 +1031,30 @@ bool FindHeldPages(std::vector<int16_t>& pages)
 
 } // namespace
 
+bool OpenHtmlPages(const std::string& dir, const HtmlTarget& target, std::vector<int16_t>& pages)
+{
+    IssueDirPath = dir;
+    Target = target;
+    if (!LoadForTool(0, MessageChunkPage)) return false;
+    StartVgaScreen();
+    if (!FindHeldPages(Pages)) return false;
+    HeldPages = std::set<int16_t>(Pages.begin(), Pages.end());
+    // the walk finds the links; page 1000 is a page when one leads there
+    ReturnReferrers.clear();
+    for (int16_t p : Pages) {
+        if (!LoadForTool(SectionOfPage(p), p)) return false;
+        LinkedPages.clear();
+        WalkPage(p);
+        if (LinkedPages.count(ReturnPage)) ReturnReferrers.push_back(p);
+    }
+    if (!ReturnReferrers.empty()) Pages.push_back(ReturnPage);
+    pages = Pages;
+    return !WriteFailed;
+}
+
 int ExportHtml(const std::string& dir, const std::string& outDir)
 {
     if (!ShowIssueOf(dir)) return 1;
-    IssueDirPath = dir;
     OutDir = outDir;
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
@@ -989,21 +1062,10 @@ int ExportHtml(const std::string& dir, const std::string& outDir)
         std::fprintf(stderr, "cpz: %s: cannot be created%s%s\n", outDir.c_str(), ec ? ": " : "", ec ? ec.message().c_str() : "");
         return 1;
     }
-    if (!LoadForTool(0, MessageChunkPage)) return 1;
-    StartVgaScreen();
-    if (!FindHeldPages(Pages)) return 1;
-    HeldPages = std::set<int16_t>(Pages.begin(), Pages.end());
-    // the walk finds the links; page 1000 gets a file when one leads there
-    std::map<int16_t, std::vector<int16_t>> referrers;
-    for (int16_t p : Pages) {
-        if (!LoadForTool(SectionOfPage(p), p)) return 1;
-        LinkedPages.clear();
-        WalkPage(p);
-        if (LinkedPages.count(ReturnPage)) referrers[ReturnPage].push_back(p);
-    }
-    if (referrers.count(ReturnPage)) Pages.push_back(ReturnPage);
+    std::vector<int16_t> pages;
+    if (!OpenHtmlPages(dir, {SiteAddress, KeepSiteFile}, pages)) return 1;
     for (size_t i = 0; i < Pages.size(); ++i)
-        if (!WritePageFile(i, referrers[ReturnPage]) || WriteFailed) return 1;
-    if (!LoadForTool(0, MessageChunkPage) || !WriteIndex() || !WriteText("estilo.css", Stylesheet())) return 1;
+        if (!WritePageFile(i) || WriteFailed) return 1;
+    if (!WriteIndex() || !WriteText("estilo.css", HtmlStylesheet())) return 1;
     return 0;
 }
