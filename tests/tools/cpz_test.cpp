@@ -577,6 +577,11 @@ TEST_F(CpzTree, SourceErrorsNameFileAndLine)
         {"s1.txt", "\\x4\n", "s1.txt:1: \\x needs two"},
         {"manifest.txt", "code 20\nmode uno\n", "manifest.txt:2: mode"},
         {"manifest.txt", "code 20\nsection 2 start 1 file s1.txt\n", "manifest.txt:2: section 2 out of order"},
+        {"manifest.txt", "code 20\npicture a.png alt  \n", "manifest.txt:2: picture: alt needs its text"},
+        {"manifest.txt", "code 20\npicture a.png caption Un faro\n", "manifest.txt:2: picture: a file name, then alt"},
+        {"manifest.txt", "code 20\n\npicture a.png alt Un \x01 faro\n", "manifest.txt:3: picture: alt text that is not UTF-8"},
+        {"manifest.txt", "code 20\npicture a.png alt Un faro \xC3(\n", "manifest.txt:2: picture: alt text that is not UTF-8"},
+        {"manifest.txt", "code 20\npicture a.png alt \xC0\xAF\n", "manifest.txt:2: picture: alt text that is not UTF-8"},
     };
     for (const Case& c : cases) {
         Write("manifest.txt", manifest);

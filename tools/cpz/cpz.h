@@ -53,6 +53,9 @@ struct IssueSource {
     std::vector<int16_t> Jumps;
     std::vector<PageLayoutRecord> Layouts;
     std::vector<std::string> Pictures;
+    // The alternative text of a picture for the exports (by picture number, 1 ..), UTF-8,
+    // from its `alt` field; "" marks a picture that only decorates. Not part of the archive.
+    std::map<int, std::string> PictureAlts;
     int PictureSlots = -1;       // -1: pictures + 1, or 0 without pictures
     long PictureWord = -1;       // one slot and no picture: word 0 as stored (-1: as computed)
     std::string PictureGap, Lead, Tail;

@@ -13,6 +13,45 @@ bool ParseWord(const std::string& text, long low, long high, long& value)
     return *end == 0 && value >= low && value <= high;
 }
 
+constexpr size_t MaxAltBytes = 2000;
+
+// The alternative text of a picture line: everything after the word "alt", without the
+// blanks around it and without one pair of double quotes that enclose it. False when the
+// line gives no text.
+bool AltText(const std::string& line, std::string& alt)
+{
+    std::istringstream words(line);
+    std::string word;
+    words >> word >> word >> word;   // picture, the file name, alt
+    std::getline(words, alt);
+    const size_t first = alt.find_first_not_of(" \t"), last = alt.find_last_not_of(" \t");
+    if (first == std::string::npos) return false;
+    alt = alt.substr(first, last - first + 1);
+    if (alt.size() >= 2 && alt.front() == '"' && alt.back() == '"') alt = alt.substr(1, alt.size() - 2);
+    return true;
+}
+
+// Well-formed UTF-8 (no overlong forms, no surrogates) with no control character.
+bool PlainUtf8(const std::string& s)
+{
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = uint8_t(s[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        uint32_t u = n == 1 ? c : c & (0x7F >> n);
+        for (size_t k = 1; k < n; ++k) {
+            if ((uint8_t(s[i + k]) >> 6) != 2) return false;
+            u = u << 6 | (uint8_t(s[i + k]) & 0x3F);
+        }
+        const uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (u < least[n] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF) || u < 0x20 || u == 0x7F ||
+            (u >= 0x80 && u < 0xA0))
+            return false;
+        i += n;
+    }
+    return true;
+}
+
 } // namespace
 
 uint8_t EffectiveKey(const IssueSource& issue, const ChunkSource& chunk)
@@ -142,8 +181,15 @@ bool ParseManifest(const std::string& manifest, const std::string& dir, IssueSou
             issue.Layouts.push_back({uint16_t(f[0]), int16_t(f[1]), int16_t(f[2]), int16_t(f[3]),
                                      int16_t(f[4]), int16_t(f[5]), uint16_t(f[6])});
         } else if (what == "picture") {
-            if (w.size() != 2) return fail("picture: one file name");
+            if (w.size() < 2 || (w.size() > 2 && w[2] != "alt")) return fail("picture: a file name, then alt TEXT if it has one");
             issue.Pictures.push_back(w[1]);
+            if (w.size() > 2) {
+                std::string alt;
+                if (!AltText(text, alt)) return fail("picture: alt needs its text (alt \"\" for a picture that only decorates)");
+                if (alt.size() > MaxAltBytes) return fail("picture: alt text longer than " + std::to_string(MaxAltBytes) + " bytes");
+                if (!PlainUtf8(alt)) return fail("picture: alt text that is not UTF-8 without control characters");
+                issue.PictureAlts[int(issue.Pictures.size())] = alt;
+            }
         } else if (what == "pictureslots") {
             if (!number(1, 0, 50, "the picture slot count")) return false;
             issue.PictureSlots = int(v);
@@ -216,7 +262,12 @@ std::string WriteManifest(const IssueSource& issue)
     if (issue.PictureSlots >= 0) out << "pictureslots " << issue.PictureSlots << "\n";
     if (issue.PictureWord >= 0) out << "pictureword " << issue.PictureWord << "\n";
     if (!issue.PictureGap.empty()) out << "picturegap " << issue.PictureGap << "\n";
-    for (const std::string& p : issue.Pictures) out << "picture " << p << "\n";
+    for (size_t i = 0; i < issue.Pictures.size(); ++i) {
+        out << "picture " << issue.Pictures[i];
+        if (const auto alt = issue.PictureAlts.find(int(i + 1)); alt != issue.PictureAlts.end())
+            out << " alt \"" << alt->second << "\"";
+        out << "\n";
+    }
     if (!issue.Lead.empty()) out << "lead " << issue.Lead << "\n";
     if (!issue.Tail.empty()) out << "tail " << issue.Tail << "\n";
     if (!issue.Body.empty()) {
