@@ -62,8 +62,8 @@ void SearchEveryPage(benchmark::State& state, const char* dir)
     SearchText = "no aparece en ninguna parte";
     for (auto _ : state) {
         LoadPage(1);
-        SearchHitPos = 0;
-        benchmark::DoNotOptimize(TextSearch(true, 1));
+        SearchHit hit;
+        benchmark::DoNotOptimize(TextSearch(true, 1, hit));
     }
     int64_t bytes = 0;
     for (int k = 1; k <= CurrentIssue().Directory.SectionCount; ++k) {

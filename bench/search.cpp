@@ -36,8 +36,8 @@ void SearchWholeIssue(benchmark::State& state)
     SearchText = "no aparece en ninguna parte";
     for (auto _ : state) {
         LoadPage(1);
-        SearchHitPos = 0;
-        benchmark::DoNotOptimize(TextSearch(true, 1));
+        SearchHit hit;
+        benchmark::DoNotOptimize(TextSearch(true, 1, hit));
     }
     CloseGraph();
 }

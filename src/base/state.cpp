@@ -70,7 +70,6 @@ bool ZoomView = false;
 int16_t ZoomColumn = 1;
 int16_t ZoomFirstLine = 1;
 bool PageZoomable = false;
-uint16_t SearchHitPos = 0;
 bool SoftHyphenSeen = false;
 int16_t BodyFont = 2;
 
@@ -97,7 +96,6 @@ void ResetPageState()
     ZoomView = false;
     ZoomColumn = ZoomFirstLine = 1;
     PageZoomable = false;
-    SearchHitPos = 0;
     SoftHyphenSeen = false;
     BodyFont = 2;
 }

@@ -59,7 +59,6 @@ extern bool ZoomView;            // the enlarged reading view
 extern int16_t ZoomColumn;       // 1 or 2
 extern int16_t ZoomFirstLine;    // 1 or 11
 extern bool PageZoomable;
-extern uint16_t SearchHitPos;    // with the issue's CurrentIssue().Sections.SearchHitLength (store/sections.h)
 extern bool SoftHyphenSeen;
 extern int16_t BodyFont;         // font in effect when the page started
 

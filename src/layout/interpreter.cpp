@@ -59,10 +59,10 @@ void MarkSearchHit(uint16_t p)
         Append(PageCode::UnderlineOff);
         Page.HitCountdown = -1;
     }
-    if (p == SearchHitPos && CurrentIssue().Sections.SearchHitLength > 0) {
+    if (p == Page.Hit.Pos && SearchHitShown(Page.Hit, CurrentIssue().Sections)) {
         Append(PageCode::MarkOn);
         Append(PageCode::UnderlineOn);
-        Page.HitCountdown = int16_t(CurrentIssue().Sections.SearchHitLength);
+        Page.HitCountdown = int16_t(Page.Hit.Length);
     }
     if (Page.HitCountdown > 0) {
         if (SoftHyphenSeen)
@@ -283,12 +283,13 @@ static void AbandonPage()
     PageInterrupted = true;
 }
 
-void InterpretPage(int16_t page, uint16_t columnWidth, int16_t columns)
+void InterpretPage(int16_t page, uint16_t columnWidth, int16_t columns, const SearchHit& hit)
 {
     const ScreenMetricsType& s = ScreenMetrics;
     PageRange range = LoadPage(page);
     Page = PageCursor();
     Page.Number = page;
+    Page.Hit = hit;
     Page.Pos = range.Start;
     Page.End = range.End;
     Page.ColumnsArgument = columns;
@@ -361,7 +362,7 @@ static void RecordColumns(DrawnPage& drawn)
                                  int16_t(Page.LinesPerColumn * Page.LineHeight)});
 }
 
-DrawnPage DrawPage(int16_t page, const PageLayoutRecord& layout)
+DrawnPage DrawPage(int16_t page, const PageLayoutRecord& layout, const SearchHit& hit)
 {
     const ScreenMetricsType& s = ScreenMetrics;
     HideCursor();
@@ -389,7 +390,7 @@ DrawnPage DrawPage(int16_t page, const PageLayoutRecord& layout)
     // The highlight fill that pages and elements set lasts for their own page only: every
     // page starts from the unset value, so a page looks the same whatever was read before.
     ColourScheme.HighlightFill = page == -1 ? 0 : UnsetHighlightFill;
-    InterpretPage(page, layout.ColumnChars, layout.Columns);
+    InterpretPage(page, layout.ColumnChars, layout.Columns, hit);
     StopTextCapture();
     SelectFont(savedFont, 0, 0);
     ShowCursor();

@@ -14,9 +14,10 @@
 
 struct PageLayoutRecord;
 
-// Draws a page with its bars by its layout record and returns what it drew.
-DrawnPage DrawPage(int16_t page, const PageLayoutRecord& layout);
-void InterpretPage(int16_t page, uint16_t columnWidth, int16_t columns);
+// Draws a page with its bars by its layout record and returns what it drew; the search hit
+// is marked where it stands on the page.
+DrawnPage DrawPage(int16_t page, const PageLayoutRecord& layout, const SearchHit& hit = {});
+void InterpretPage(int16_t page, uint16_t columnWidth, int16_t columns, const SearchHit& hit = {});
 // Asked between two codes of a page: whether the reader leaves the page being drawn (a key
 // is waiting that turns it), so that it is abandoned. The shell installs it; without it
 // (the tools) every page is drawn whole.

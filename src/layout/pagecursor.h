@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "store/sections.h"
+
 constexpr int LineBufferMax = 255;
 
 // The state of one run of InterpretPage; the placement codes read and move it.
@@ -21,6 +23,7 @@ struct PageCursor {
     int16_t JustifyParam = 0;
     bool Special = false;
     bool AtLineStart = true;
+    SearchHit Hit;                 // the search hit to mark, if its page is this one
     int16_t HitCountdown = -1;
     int16_t ColumnsArgument = 1;   // the Columns of the page's layout record
     bool InversionDue = false;     // an inverted box waits for its last line to be drawn

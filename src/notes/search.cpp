@@ -112,7 +112,7 @@ bool PageOfPosition(uint16_t pos, int16_t* page)
     return false;
 }
 
-int16_t TextSearch(bool again, int16_t fromPage)
+int16_t TextSearch(bool again, int16_t fromPage, SearchHit& hit)
 {
     const int16_t savedColour = GetColor();
     FillSettingsType savedFill;
@@ -130,30 +130,31 @@ int16_t TextSearch(bool again, int16_t fromPage)
         return fromPage;
     }
 
-    uint16_t start = again ? SearchHitPos : 0;
+    uint16_t start = again ? hit.Pos : 0;
     bool found = false;
     int16_t at = fromPage;
     // every section once; the bound also ends a search that started outside the sections
     for (int searched = 0; searched <= CurrentIssue().Directory.SectionCount; ++searched) {
         if (start == 0 && CurrentIssue().Sections.LoadedSection == 1) start = CurrentIssue().Sections.PageStart[2];
-        const uint16_t hit = FindInSection(text, start);
+        const uint16_t pos = FindInSection(text, start);
         int16_t page = 0;
         // a hit beyond the section's pages (no string table to end the text) counts as none
-        if (hit != 0 && PageOfPosition(hit, &page)) {
-            SearchHitPos = hit;
+        if (pos != 0 && PageOfPosition(pos, &page)) {
+            hit.Pos = pos;
             at = page;
             found = true;
         } else {
-            SearchHitPos = 0;
+            hit.Pos = 0;
             at = CurrentIssue().Directory.SectionStart[CurrentIssue().Sections.LoadedSection + 1];
             if (!KeyIsWaiting()) LoadPage(at);
         }
-        CurrentIssue().Sections.SearchHitLength = uint16_t(text.size());
+        hit.Length = uint16_t(text.size());
+        hit.LoadCount = CurrentIssue().Sections.LoadCount;
         if (found || CurrentIssue().Sections.LoadedSection == startSection || KeyIsWaiting()) break;
         start = 0;
     }
     if (!found) {
-        CurrentIssue().Sections.SearchHitLength = 0;
+        hit.Length = 0;
         at = fromPage;
         LoadPage(at);
         FailureTone();

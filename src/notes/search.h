@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "store/sections.h"
+
 constexpr int SearchTextMax = 80;
 
-// again false: ask for the string (F2); true: use SearchText (Shift+F2). Returns the page
-// the reader goes to from fromPage (the hit's, the page a key stopped the search on, or
-// fromPage itself), and leaves the hit in SearchHitPos and SearchHitLength.
-int16_t TextSearch(bool again, int16_t fromPage);
+// again false: ask for the string (F2); true: use SearchText (Shift+F2), from just after
+// the last hit. Returns the page the reader goes to from fromPage (the hit's, the page a
+// key stopped the search on, or fromPage itself), and leaves the hit in `hit` (Length 0
+// when there is none).
+int16_t TextSearch(bool again, int16_t fromPage, SearchHit& hit);
 
 // The first hit of the string after position `from` of the loaded section, up to the end
 // of its text (a decoded C9h or the end of the buffer); both are compared in the form

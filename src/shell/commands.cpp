@@ -6,6 +6,7 @@
 #include "notes/search.h"
 #include "print/command.h"
 #include "shell/items.h"
+#include "shell/mainloop.h"
 #include "shell/navigator.h"
 #include "shell/settings.h"
 #include "shell/soundsetup.h"
@@ -449,7 +450,7 @@ static bool Print(const CommandCall&)
 static bool Search(const CommandCall& call)
 {
     ZoomView = false;
-    GoToPage(TextSearch(call.Key == CmdShiftF2 || call.Key == CmdSearchAgain, CurrentPage));
+    GoToPage(TextSearch(call.Key == CmdShiftF2 || call.Key == CmdSearchAgain, CurrentPage, LastSearchHit()));
     return true;
 }
 

@@ -98,16 +98,22 @@ TapMeaning MeaningOfTapAt(int x, int y)
 }
 
 static DrawnPage Shown;
+static SearchHit Hit;
 
 const DrawnPage& ShownPage()
 {
     return Shown;
 }
 
+SearchHit& LastSearchHit()
+{
+    return Hit;
+}
+
 void ShowPage(int16_t page)
 {
     HotSpotKind = page == 0 ? 2 : 0;
-    Shown = DrawPage(page, CurrentIssue().Directory.PageLayout[LayoutForPage(page)]);
+    Shown = DrawPage(page, CurrentIssue().Directory.PageLayout[LayoutForPage(page)], Hit);
 }
 
 static int SecondsOfDay(const DosTime& t)
@@ -276,8 +282,8 @@ std::string ReaderStateJson()
     number("CurrentFont", CurrentFont);
     number("CurrentMusic", CurrentMusic);
     number("JumpCursor", JumpCursor);
-    number("SearchHitPos", SearchHitPos);
-    number("SearchHitLength", CurrentIssue().Sections.SearchHitLength);
+    number("SearchHitPos", Hit.Pos);
+    number("SearchHitLength", SearchHitShown(Hit, CurrentIssue().Sections) ? Hit.Length : 0);
     number("KeyBarShown", KeyBarShown);
     number("CursorShape", CursorShape);
     flag("NoteSign", CurrentPage > 0 && HasNote(CurrentPage));

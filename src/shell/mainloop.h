@@ -8,10 +8,14 @@
 #include "base/state.h"
 #include "layout/drawnpage.h"
 #include "platform/host.h"
+#include "store/sections.h"
 
 // Draws a page and keeps what it drew (ShownPage) for the input that follows.
 void ShowPage(int16_t page);
 const DrawnPage& ShownPage();
+// The last hit of the text search (the search command writes it); the page it stands on
+// marks it while its section stays in memory.
+SearchHit& LastSearchHit();
 void RunMainLoop();
 // What a user could see of the reader's state, as a JSON object (the script's "state").
 std::string ReaderStateJson();

@@ -406,6 +406,7 @@ std::string WritableDir(const std::string& dosDir)
 void ResetStartup()
 {
     ResetRunState();
+    LastSearchHit() = SearchHit();
     DelaySeconds = DefaultDelay;
     SettingsLoaded = false;
     SavedTextAttr = 7;

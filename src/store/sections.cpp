@@ -187,7 +187,7 @@ PageRange LoadPage(Issue& issue, int16_t page, IssueError& error)
     SectionState& loaded = issue.Sections;
     const int16_t s = SectionOfPage(d, page);
     if (s != loaded.LoadedSection) {
-        loaded.SearchHitLength = 0;
+        ++loaded.LoadCount;
         const std::string name = ChunkFileName(issue, s);
         if (d.ArchiveMode == 0) error = LoadSection(issue, name, false, 0, page);
         else if (s == 0) error = LoadSection(issue, name, true, d.SectionCount + 1, page);

@@ -123,13 +123,12 @@ TEST(PageHeadingTest, SearchHitInsideAHeadingIsMarked)
 {
     PageRun run(AdapterKind::Vga);
     UsePages({PageText(""), PageText(""), PageText(""), PageText("\x96" "abcdef\r\n"), PageText("")});
-    SearchHitPos = uint16_t(CurrentIssue().Sections.PageStart[4] + 2);
-    CurrentIssue().Sections.SearchHitLength = 10;   // runs past the heading's end
+    // The hit runs past the heading's end.
+    const SearchHit hit{uint16_t(CurrentIssue().Sections.PageStart[4] + 2), 10, CurrentIssue().Sections.LoadCount};
     NavigationToWrite().CurrentPage = 1;
-    InterpretPage(1, 32, 2);
+    InterpretPage(1, 32, 2, hit);
     // The heading's own closing rule ends the marking.
     EXPECT_NE(GetColor(), 14);
-    CurrentIssue().Sections.SearchHitLength = 0;
 }
 
 TEST(LineCountHeaderTest, LineHeightAndTopByScreen)

@@ -292,9 +292,8 @@ TEST_F(InterpreterTest, SearchHitIsMarkedAcrossASoftHyphen)
     // "ab" + soft hyphen + "cd": a hit of 3 at "b" covers b, the hyphen (not counted),
     // c and d.
     UsePages({"", "", "", PageText("ab\x1F" "cd\r\n"), "x"});
-    SearchHitPos = uint16_t(CurrentIssue().Sections.PageStart[4] + 1);
-    CurrentIssue().Sections.SearchHitLength = 3;
     Page = PageCursor();
+    Page.Hit = {uint16_t(CurrentIssue().Sections.PageStart[4] + 1), 3, CurrentIssue().Sections.LoadCount};
     Page.End = CurrentIssue().Sections.PageStart[5];
     std::string marked;
     for (uint16_t p = CurrentIssue().Sections.PageStart[4]; p < CurrentIssue().Sections.PageStart[4] + 5; ++p) {
@@ -304,7 +303,6 @@ TEST_F(InterpreterTest, SearchHitIsMarkedAcrossASoftHyphen)
     }
     MarkSearchHit(uint16_t(CurrentIssue().Sections.PageStart[4] + 5));
     EXPECT_EQ(Page.LineBuffer, std::string("a\xCC\xCE" "b\x1F" "cd\xCF"));
-    CurrentIssue().Sections.SearchHitLength = 0;
 }
 
 TEST(InvertedBoxColourTest, WeightedChoices)

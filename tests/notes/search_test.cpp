@@ -32,6 +32,7 @@ const char* const Section3 = "\x04GATO final\r\n\xDD\r\nfin\r\n\xDD\r\n\x90XITO 
 class Search : public ::testing::Test {
 protected:
     std::string Dir;
+    SearchHit Hit;
     void SetUp() override
     {
         StartScreen(AdapterKind::Vga);
@@ -47,7 +48,7 @@ protected:
         ResetSections();
         UseDirectory(&archive[archive.size() - 2000], 2000);
         SearchText.clear();
-        SearchHitPos = 0;
+        Hit = SearchHit();
         Go(1);
     }
     void TearDown() override
@@ -57,7 +58,9 @@ protected:
         StopScreen();
     }
     // A search from the current page, and the move to the page it returns.
-    void Find(bool again) { NavigationToWrite().CurrentPage = TextSearch(again, CurrentPage); }
+    void Find(bool again) { NavigationToWrite().CurrentPage = TextSearch(again, CurrentPage, Hit); }
+    // The length of the hit that its page marks (0: none).
+    uint16_t MarkedLength() const { return SearchHitShown(Hit, CurrentIssue().Sections) ? Hit.Length : 0; }
     void Go(int16_t page)
     {
         NavigationToWrite().CurrentPage = page;
@@ -67,7 +70,7 @@ protected:
     std::string HitText(size_t n)
     {
         std::string s;
-        for (uint16_t i = SearchHitPos; s.size() < n; ++i)
+        for (uint16_t i = Hit.Pos; s.size() < n; ++i)
             s += char(SectionByte(i));
         return s;
     }
@@ -91,7 +94,7 @@ TEST_F(Search, HitsFollowThroughPagesAndSectionsAndWrapAround)
             Find(true);
         EXPECT_EQ(CurrentPage, steps[k].Page) << k;
         EXPECT_EQ(CurrentIssue().Sections.LoadedSection, steps[k].Section) << k;
-        EXPECT_EQ(CurrentIssue().Sections.SearchHitLength, 4) << k;
+        EXPECT_EQ(MarkedLength(), 4) << k;
         EXPECT_EQ(HitText(std::string(steps[k].Text).size()), steps[k].Text) << k;
     }
 }
@@ -115,20 +118,20 @@ TEST_F(Search, CaseAccentAndBlankRules)
     };
     for (const Case& c : cases) {
         Go(1);
-        SearchHitPos = 0;
+        Hit = SearchHit();
         RecordPortWrites(true);
         TypeKeys(std::string(c.Typed) + "\r");
         Find(false);
         EXPECT_EQ(SearchText, c.Typed);
         if (c.Found) {
             EXPECT_EQ(CurrentPage, c.Page) << c.Typed;
-            EXPECT_EQ(CurrentIssue().Sections.SearchHitLength, std::string(c.Typed).size()) << c.Typed;
+            EXPECT_EQ(MarkedLength(), std::string(c.Typed).size()) << c.Typed;
             EXPECT_TRUE(Tones().empty()) << c.Typed;
         } else {
             EXPECT_EQ(CurrentPage, 1) << c.Typed;
             EXPECT_EQ(CurrentIssue().Sections.LoadedSection, 2) << c.Typed;
-            EXPECT_EQ(CurrentIssue().Sections.SearchHitLength, 0) << c.Typed;
-            EXPECT_EQ(SearchHitPos, 0) << c.Typed;
+            EXPECT_EQ(MarkedLength(), 0) << c.Typed;
+            EXPECT_EQ(Hit.Pos, 0) << c.Typed;
             EXPECT_EQ(Tones(), std::vector<int>{135}) << c.Typed;
         }
         RecordPortWrites(false);
@@ -140,7 +143,7 @@ TEST_F(Search, AgainAfterAFailureStartsAtTheSectionOnScreen)
     SearchText = "nada de esto";
     Find(true);
     EXPECT_EQ(CurrentPage, 1);
-    EXPECT_EQ(SearchHitPos, 0);
+    EXPECT_EQ(Hit.Pos, 0);
     SearchText = "gato";
     Go(2);
     Find(true);
@@ -164,7 +167,7 @@ TEST_F(Search, EscapeOrAnEmptyStringLeavesEverything)
         Find(false);
         EXPECT_EQ(SearchText, "antes") << keys;
         EXPECT_EQ(CurrentPage, 1) << keys;
-        EXPECT_EQ(CurrentIssue().Sections.SearchHitLength, 0) << keys;
+        EXPECT_EQ(MarkedLength(), 0) << keys;
         EXPECT_TRUE(Tones().empty()) << keys;
         RecordPortWrites(false);
     }
@@ -178,13 +181,13 @@ TEST_F(Search, AWaitingKeyAbandonsTheSearchBetweenSections)
     EXPECT_EQ(CurrentPage, -1);   // found after the wrap when nothing interrupts
 
     Go(4);
-    SearchHitPos = 0;
+    Hit = SearchHit();
     RecordPortWrites(true);
     PushKey({0, ScanPgDn});
     Find(true);
     EXPECT_EQ(CurrentPage, 4);
     EXPECT_EQ(CurrentIssue().Sections.LoadedSection, 3);
-    EXPECT_EQ(CurrentIssue().Sections.SearchHitLength, 0);
+    EXPECT_EQ(MarkedLength(), 0);
     EXPECT_EQ(Tones(), std::vector<int>{135});
     EXPECT_EQ(KeysInBuffer(), 1);   // the key is left for the main loop
 }
@@ -244,7 +247,7 @@ TEST_F(Search, AStartOutsideTheSectionsStillEnds)
     SearchText = "nada de esto";
     Find(true);
     EXPECT_EQ(CurrentPage, 1);
-    EXPECT_EQ(CurrentIssue().Sections.SearchHitLength, 0);
+    EXPECT_EQ(MarkedLength(), 0);
 }
 
 TEST_F(Search, FindInSectionStopsAtTheEndOfTheText)
@@ -263,3 +266,17 @@ TEST_F(Search, FindInSectionStopsAtTheEndOfTheText)
 }
 
 }  // namespace
+
+TEST_F(Search, TheHitIsMarkedUntilAnotherSectionIsLoaded)
+{
+    SearchText = "gato";
+    Find(true);
+    ASSERT_EQ(CurrentPage, 1);
+    EXPECT_EQ(MarkedLength(), 4);
+    Go(2);   // the same section: nothing is loaded
+    EXPECT_EQ(MarkedLength(), 4);
+    Go(4);
+    EXPECT_EQ(MarkedLength(), 0);
+    Go(1);   // its section again, loaded anew: the hit stays forgotten
+    EXPECT_EQ(MarkedLength(), 0);
+}
