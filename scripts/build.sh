@@ -15,7 +15,7 @@ case "$what" in
     log="$top/build/build.log"
     echo "Building the reader and its sample issue in build/..."
     if ! { cmake -S "$top" -B "$top/build" -DWARNINGS_AS_ERRORS=$werror &&
-           cmake --build "$top/build" -j "$jobs" --target reader sample_issue sample_music; } >"$log" 2>&1; then
+           cmake --build "$top/build" -j "$jobs" --target reader sample_issue sample_music sample_issue21; } >"$log" 2>&1; then
       first="$(grep -m 1 -E 'error:|Error( |:)' "$log" || tail -n 1 "$log")"
       echo "The build failed: $first" >&2
       echo "(the whole output is in $log)" >&2
