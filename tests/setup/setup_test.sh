@@ -133,7 +133,7 @@ run_entry 0 run
 grep -qx "  set up libsdl2-dev (2)" <<<"$out" || fail "./run shows no progress of the install: $out"
 grep -q "Unpacking" <<<"$out" && fail "./run shows apt-get's chatter"
 grep -qx "The packages are installed." <<<"$out" || fail "./run does not say that the install is done"
-grep -q -- "--build .* --target reader sample_issue sample_music$" "$record" || fail "./run builds more than the reader: $(cat "$record")"
+grep -q -- "--build .* --target reader sample_issue sample_music sample_issue21$" "$record" || fail "./run builds more than the reader and its two sample issues: $(cat "$record")"
 grep -q "^cmake .*-DREADER_TESTS=ON" "$record" && fail "./run asks for the tests"
 grep -q "No display found" <<<"$out" || fail "./run without a display does not say so: $out"
 
