@@ -44,7 +44,7 @@ install(TARGETS reader cpz modrender RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
 # The built issue, without what a person reading it in the build tree left there (the reader
 # finds the installed copy at ../share/reader/issue from its own directory).
 install(DIRECTORY ${CMAKE_BINARY_DIR}/issue/ DESTINATION ${CMAKE_INSTALL_DATADIR}/reader/issue
-        PATTERN "*.cfg" EXCLUDE PATTERN "n*.idx" EXCLUDE PATTERN "n*-*.txt" EXCLUDE PATTERN "*.$$$" EXCLUDE
+        PATTERN "*.cfg" EXCLUDE PATTERN "*.pag" EXCLUDE PATTERN "n*.idx" EXCLUDE PATTERN "n*-*.txt" EXCLUDE PATTERN "*.$$$" EXCLUDE
         PATTERN "PRN.txt" EXCLUDE PATTERN "LPT?.txt" EXCLUDE PATTERN "*.png" EXCLUDE)
 install(FILES ${CMAKE_SOURCE_DIR}/share/reader.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # Drawn by tools/picgen (--icon).

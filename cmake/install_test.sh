@@ -36,7 +36,9 @@ echo "as user $(id -un): the installed reader started in $issue"
 read_issue "$issue" readonly_write
 expect "the note sign after F5" "$(field w01.json NoteSign)" true
 expect "the bookmark set" "$(field w02.json Bookmark)" 3
-data="$home/.local/share/reader/20"
+# The installed issue's own folder: its code and a hash of its path, the same from anywhere.
+data=$(echo "$home"/.local/share/reader/20-????????)
+[ -d "$data" ] || { echo "no one folder of the installed issue in the data directory:"; ls -la "$home/.local/share/reader" || true; exit 1; }
 for f in 20.cfg n20.idx n20-1.txt; do
   [ -f "$data/$f" ] || { echo "$f is not in the data directory $data"; ls -la "$data" || true; exit 1; }
 done

@@ -83,5 +83,5 @@ HOME="$scratch/home" XDG_DATA_HOME= "$root/usr/bin/reader" --headless --script=s
 cat open.json; echo
 grep -q '"CurrentPage":1[,}]' open.json || { echo "the reader did not open the installed issue"; exit 1; }
 [ ! -e "$root/usr/share/reader/issue/20.cfg" ] || { echo "settings written beside the installed issue"; exit 1; }
-[ -f "$scratch/home/.local/share/reader/20/20.cfg" ] || { echo "no settings in the user's data directory"; exit 1; }
+[ -f "$(echo "$scratch"/home/.local/share/reader/20-????????/20.cfg)" ] || { echo "no settings in the user's data directory"; exit 1; }
 echo "the unpacked reader opened its installed issue"

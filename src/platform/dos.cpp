@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <map>
 #include <sys/socket.h>
@@ -31,6 +32,7 @@ namespace {
 std::string Root = ".";
 std::string DataRoot;        // drive U:; empty until first asked for (or set by a test)
 bool DataRootChosen = false;
+std::string ShownDataFolder;   // IssueDataFolder: the shown issue's folder on drive U:
 
 // $XDG_DATA_HOME/reader, else ~/.local/share/reader; a relative XDG_DATA_HOME is ignored,
 // as the XDG base directory rules say.
@@ -301,14 +303,29 @@ const std::string& DosDataRoot()
     return DataRoot;
 }
 
-std::string IssueDataFolder()
+std::string IssueDataFolderOf(const std::string& code, const std::string& issueHostPath)
 {
-    return std::string(DataDrive) + "\\" + IssueArchiveStem + "\\";
+    std::error_code ec;
+    std::string path = std::filesystem::weakly_canonical(std::filesystem::absolute(issueHostPath, ec), ec).string();
+    if (ec || path.empty()) path = issueHostPath;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    // FNV-1a: short, and the same on every host and in every run.
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : path) hash = (hash ^ c) * 16777619u;
+    std::string id;
+    for (unsigned char c : code) id.push_back(std::isalnum(c) ? char(c) : '_');
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "-%08x", unsigned(hash));
+    return std::string(DataDrive) + "\\" + id + digits + "\\";
 }
+
+void SetIssueDataFolder(const std::string& dosFolder) { ShownDataFolder = dosFolder; }
+
+const std::string& IssueDataFolder() { return ShownDataFolder; }
 
 std::string MakeIssueDataDirectory()
 {
-    if (DosDataRoot().empty() || DosMakeDirectory(IssueDataFolder()) != 0) return "";
+    if (DosDataRoot().empty() || IssueDataFolder().empty() || DosMakeDirectory(IssueDataFolder()) != 0) return "";
     std::string dir = MapDosName(IssueDataFolder());
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     return dir;
@@ -526,6 +543,42 @@ bool DosDirectoryWritable(const std::string& dosName)
     const std::string path = MapDosName(dosName.empty() ? "." : dosName);
     if (IsWriteProtected(path)) return false;
     return IsDirectory(path) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+int MoveMatchingFiles(const std::string& from, const std::string& to, const std::vector<std::string>& patterns)
+{
+    const std::string source = MapDosName(from);
+    DIR* d = opendir(source.c_str());
+    if (!d) return 0;
+    std::vector<std::string> names;
+    bool othersStay = false;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st;
+        const bool file = stat((source + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        const bool wanted = file && std::any_of(patterns.begin(), patterns.end(),
+                                                [&](const std::string& p) { return DosWildcardMatch(p, name); });
+        if (wanted) names.push_back(name);
+        else othersStay = true;
+    }
+    closedir(d);
+    if (names.empty() && !othersStay) rmdir(source.c_str());
+    if (names.empty() || DosMakeDirectory(to) != 0) return 0;
+    const std::string target = MapDosName(to);
+    int moved = 0;
+    for (const std::string& name : names) {
+        const std::string there = target + "/" + name;
+        struct stat st;
+        if (stat(there.c_str(), &st) == 0) {
+            othersStay = true;   // the newer file wins; the older stays where it was
+            continue;
+        }
+        if (std::rename((source + "/" + name).c_str(), there.c_str()) == 0) ++moved;
+        else othersStay = true;
+    }
+    if (!othersStay) rmdir(source.c_str());
+    return moved;
 }
 
 // ---- Directory search ---------------------------------------------------------------
@@ -824,6 +877,7 @@ void ResetDos()
     ResetPrinter();
     DataRoot.clear();
     DataRootChosen = false;
+    ShownDataFolder.clear();
     for (auto& [block, size] : Blocks) std::free(block);
     Blocks.clear();
     ParagraphsInUse = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Run-time error numbers (the exit codes of a failed checked operation).
 enum : uint16_t {
@@ -25,13 +26,25 @@ const std::string& DosRoot();
 constexpr char DataDrive[] = "U:";
 void SetDosDataRoot(const std::string& hostDir);
 const std::string& DosDataRoot();
-// Where the reader keeps what belongs to the issue it reads (settings, notes, printer
-// files, screenshots) when the issue's own directory is not to be written: the issue's
-// folder on drive U:, "U:\20\" (named by the archive's stem, platform/issuename.h, so it is
-// known before the archive is read).
-std::string IssueDataFolder();
+// Where the reader keeps what belongs to an issue (settings, notes, the page left, printer
+// files, screenshots) when the issue's own directory is not to be written: a folder of its
+// own on drive U:, "U:\ID\". ID is the issue's code (letters and digits, anything else
+// "_"), "-" and eight hex digits of a hash of the issue's resolved host path, so that two
+// issues of one code (two copies, or the installed one and a CD) keep apart and the same
+// issue finds its folder again in every run.
+std::string IssueDataFolderOf(const std::string& code, const std::string& issueHostPath);
+// The folder of the issue the reader shows, set by its start-up once the issue's directory
+// is read; "" before (nothing is kept on drive U: then).
+void SetIssueDataFolder(const std::string& dosFolder);
+const std::string& IssueDataFolder();
 // The host directory of IssueDataFolder, made when missing; "" when it cannot be.
 std::string MakeIssueDataDirectory();
+// The one folder an earlier version kept the files of every read-only issue in.
+constexpr char EarlierDataFolder[] = "U:\\20\\";
+// Moves the files of the DOS folder `from` whose names match one of the DOS wildcard
+// patterns into the folder `to` (made when missing), keeping a file already there; `from`
+// is removed once empty. Gives how many were moved (0 when `from` does not exist).
+int MoveMatchingFiles(const std::string& from, const std::string& to, const std::vector<std::string>& patterns);
 // Maps a DOS name to a host path: "\" becomes "/", a drive "X:" is dropped (U: names the
 // data directory), and every component that exists is found whatever the case of its
 // letters. Relative names are taken from DosRoot.

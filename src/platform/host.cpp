@@ -126,12 +126,12 @@ bool TakeHostOptions(int argc, char** argv, std::vector<std::string>& dosArgs, s
                 return false;
             }
             (name == "--help" ? Host.Help : Host.Version) = true;
-        } else if (name == "--headless" || name == "--raw-shots") {
+        } else if (name == "--headless" || name == "--raw-shots" || name == "--from-start") {
             if (hasValue) {
                 error = "option " + name + " takes no value";
                 return false;
             }
-            (name == "--headless" ? Host.Headless : Host.RawShots) = true;
+            (name == "--headless" ? Host.Headless : name == "--raw-shots" ? Host.RawShots : Host.FromStart) = true;
         } else if (name == "--adapter") {
             if (!needValue()) return false;
             if (!ParseAdapter(value, Host.Adapter)) {

@@ -1,6 +1,8 @@
 #include "platform/install.h"
 
+#include <cctype>
 #include <climits>
+#include <dirent.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +15,29 @@ bool HoldsArchive(const std::string& dir)
 {
     struct stat st;
     return stat((dir + "/" + IssueArchiveName).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsArchiveName(const std::string& path)
+{
+    if (path.size() < 4) return false;
+    std::string end = path.substr(path.size() - 4);
+    for (char& c : end) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return end == ".cpz";
+}
+
+// A directory with an issue archive of any name in it.
+bool HoldsAnyArchive(const std::string& dir)
+{
+    DIR* d = opendir(dir.c_str());
+    if (!d) return false;
+    bool found = false;
+    while (dirent* e = readdir(d)) {
+        struct stat st;
+        const std::string path = dir + "/" + e->d_name;
+        if (IsArchiveName(path) && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found = true;
+    }
+    closedir(d);
+    return found;
 }
 
 std::string ProgramDirectory()
@@ -49,11 +74,16 @@ std::string InstalledIssueDir()
 
 bool InInstalledIssue(const std::string& hostPath)
 {
-    static const std::string installed = [] {
+    // The install's share/reader folder, when the program runs from an installation.
+    static const std::string installedShare = [] {
         const std::string dir = ProgramDirectory();
-        return !dir.empty() && HoldsArchive(InstalledIssue(dir)) ? Resolved(InstalledIssue(dir)) : std::string();
+        if (dir.empty() || !HoldsArchive(InstalledIssue(dir))) return std::string();
+        return Resolved(dir + "/../share/" + InstallName);
     }();
-    if (installed.empty()) return false;
+    if (installedShare.empty()) return false;
     const std::string path = Resolved(hostPath);
-    return path == installed || path.rfind(installed + "/", 0) == 0;
+    if (path.rfind(installedShare + "/", 0) != 0) return false;
+    const size_t start = installedShare.size() + 1;
+    const std::string top = installedShare + "/" + path.substr(start, path.find('/', start) - start);
+    return IsArchiveName(top) || HoldsAnyArchive(top);
 }

@@ -12,7 +12,8 @@ constexpr char InstallName[] = "reader";
 // so a program started through PATH or a symbolic link finds its own); "" when neither does.
 std::string InstalledIssueDir();
 
-// Whether a host path lies in the issue installed with the program (PROGRAMDIR/../share/
-// reader/issue, resolved). The reader never writes there, whoever runs it, root included:
-// the files belong to the package, and every user reads the same issue.
+// Whether a host path lies in an issue installed with the program: a folder of PROGRAMDIR/
+// ../share/reader (resolved) that holds an archive (*.cpz), such as the sample issues, or
+// such an archive itself. The reader never writes there, whoever runs it, root included:
+// the files belong to the package, and every user reads the same issues.
 bool InInstalledIssue(const std::string& hostPath);

@@ -6,6 +6,7 @@
 #include "platform/textscreen.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
+#include "store/issuedata.h"
 #include "store/messages.h"
 #include "toolkit/input.h"
 #include "toolkit/screen.h"
@@ -152,6 +153,8 @@ void SaveOnLeaving(bool textScreen)
     QuitRequested = true;
     const uint16_t settings = SaveSettings();
     const uint16_t notes = SaveNoteIndex(NoteIndexName());
+    // The page left is a convenience, not the user's work: a failed save of it is not said.
+    if (PagesOpened && PageExists(CurrentPage) && CurrentPage != HistoryPage) SavePageLeft(CurrentIssue(), CurrentPage);
     // A message 79 that names no plain file is never written, by design: nothing to tell.
     if (settings != 0 && !SettingsFileName().empty())
         TellSaveFailed(settings, SettingsFileName(), textScreen);

@@ -25,5 +25,6 @@ uint16_t SaveSettings();
 uint16_t LoadSettings(const std::string& file);
 // The end of a run (normally, or from the suspend prompt when textScreen): QuitRequested is
 // set, the settings and the notes index are saved, and a save that fails is said, with
-// the file's name, in a message box (or on the text screen), waiting for a key.
+// the file's name, in a message box (or on the text screen), waiting for a key. When the
+// run went past the title screen, the page shown is kept as the page left.
 void SaveOnLeaving(bool textScreen);

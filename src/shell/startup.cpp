@@ -22,6 +22,7 @@
 #include "store/messages.h"
 #include "store/sections.h"
 #include "store/issue.h"
+#include "store/issuedata.h"
 #include "toolkit/graph.h"
 #include "toolkit/input.h"
 #include "toolkit/screen.h"
@@ -33,6 +34,7 @@ bool SettingsLoaded = false;
 uint8_t SavedTextAttr = 7;
 uint8_t SavedTextMode = 3;
 int16_t SavedCursorRow = 1;
+bool PagesOpened = false;
 
 namespace {
 
@@ -107,7 +109,7 @@ bool IsOwnFile(const std::string& dosName)
     // The archive's fixed name, and the chunk files of both archive modes named from the code.
     std::vector<std::string> own = {ProgramDir + IssueArchiveName, issue.Code + ".cpz", "tx" + issue.Code,
                                     SettingsFileName(), SettingsSourceName(issue.SettingsFile),
-                                    ProgramDir + issue.SettingsFile, NoteIndexName()};
+                                    ProgramDir + issue.SettingsFile, NoteIndexName(), PageLeftName(issue)};
     for (int s = 1; s <= issue.Directory.SectionCount; ++s) own.push_back(issue.Code + "-" + std::to_string(s));
     // The files the catalogue names, such as the music: a message that is a plain file name.
     for (int16_t k = 1; k <= issue.Messages.FixedMessageCount; ++k) {
@@ -154,6 +156,17 @@ void LoadShownCatalogue(Issue& issue)
     LoadPage(MessageChunkPage);
     const IssueError error = LoadMessageCatalogue(issue);
     if (error.Failed()) MeetIssueFault(error);
+}
+
+// The first page after the title screen: the page the issue was left at, unless a bookmark
+// is set (then the title screen's question about it, as the start page has always asked)
+// or --from-start asks for the start page.
+int16_t OpeningPage(const Issue& issue)
+{
+    const int16_t left = Host.FromStart ? NoPageLeft : ReadPageLeft(issue);
+    if (left == NoPageLeft || SavedBookmark() != NoBookmark) return StartPage();
+    RestoreBookmark(NoBookmark);
+    return left;
 }
 
 void WriteClosingLines()
@@ -342,16 +355,18 @@ int Main(const std::vector<std::string>& args)
     m.Driver = driver;
     m.DetectedMode = mode;
     NotesDir.clear();
-    SettingsDir = WritableDir(ProgramDir);
     ParseCommandLine(args);
-    if (NotesDir.empty()) NotesDir = ProgramDir;
-    NotesDir = WritableDir(NotesDir);
     SetScreenMode(m.UsedMode);
     SetBarHeight();
 
     // The one issue of the run: Main owns it, and shows it to the layers below for the run.
     const std::unique_ptr<Issue> issue = ReadShownDirectory();
     SetCurrentIssue(issue.get());
+    // Where its own files go is known once its code is: "/O" reads the settings from there.
+    SetIssueDataFolder(IssueDataHome(*issue));
+    SettingsDir = WritableDir(ProgramDir);
+    if (NotesDir.empty()) NotesDir = ProgramDir;
+    NotesDir = WritableDir(NotesDir);
     if (SettingsLoaded) LoadSettings(issue->SettingsFile);
     InitInkAndPaper(SettingsLoaded);
     LoadShownCatalogue(*issue);
@@ -376,8 +391,9 @@ int Main(const std::vector<std::string>& args)
         RestoreBookmark(SavedBookmark());
         GoToPage(Host.Page);
     } else {
-        GoToPage(StartPage());
+        GoToPage(OpeningPage(*issue));
     }
+    PagesOpened = key != 27;
     RunMainLoop();
 
     SaveOnLeaving(false);
@@ -398,9 +414,8 @@ int Main(const std::vector<std::string>& args)
 std::string WritableDir(const std::string& dosDir)
 {
     if (DosDirectoryWritable(dosDir)) return dosDir;
-    const std::string folder = IssueDataFolder();
-    if (DosMakeDirectory(folder) == 0 && DosDirectoryWritable(folder)) return folder;
-    return dosDir;
+    const std::string folder = MakeIssueDataHome(CurrentIssue());
+    return folder.empty() ? dosDir : folder;
 }
 
 void ResetStartup()
@@ -412,6 +427,7 @@ void ResetStartup()
     SavedTextAttr = 7;
     SavedTextMode = 3;
     SavedCursorRow = 1;
+    PagesOpened = false;
     TextScreenSaved = false;
     PreviousExitHandler = nullptr;
 }

@@ -13,6 +13,7 @@ extern bool SettingsLoaded;          // "/O" loaded the saved settings
 extern uint8_t SavedTextAttr;
 extern uint8_t SavedTextMode;
 extern int16_t SavedCursorRow;
+extern bool PagesOpened;             // the run went past the title screen to the pages
 
 // The whole run; `args` are the DOS parameters (the reader's own options already taken off).
 // Gives the exit code for a normal end (other ends leave through Halt).
@@ -24,9 +25,10 @@ void ParseCommandLine(const std::vector<std::string>& args);
 // Whether ParseCommandLine reads the parameter as one of its options (any other is ignored).
 bool IsDosOption(const std::string& arg);
 // dosDir (with its trailing backslash, or empty for the program directory) when files can
-// be created in it; otherwise the issue's own folder on the data drive ("U:\\20\\", made
-// when missing), so that a read-only issue still keeps its bookmark and notes. When that
-// folder cannot be made either, dosDir stays, and its writes fail and are reported.
+// be created in it; otherwise the shown issue's own folder on the data drive
+// (MakeIssueDataHome, store/issuedata.h), so that a read-only issue still keeps its
+// bookmark and notes. When that folder cannot be made either, dosDir stays, and its writes
+// fail and are reported.
 std::string WritableDir(const std::string& dosDir);
 void ExitHandler();
 void SaveTextScreen();

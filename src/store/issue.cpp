@@ -96,6 +96,7 @@ void NameIssueFiles(Issue& issue)
     issue.Code = issue.Directory.IssueCode;
     issue.SettingsFile = FileCode(issue.Code) + ".cfg";
     issue.NoteIndexFile = "n" + FileCode(issue.Code) + ".idx";
+    issue.PageLeftFile = FileCode(issue.Code) + ".pag";
 }
 
 std::string NoteTextFile(const Issue& issue, int16_t page)

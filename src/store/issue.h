@@ -23,9 +23,11 @@ struct Issue {
     SectionState Sections;
     MessageCatalogue Messages;
     // Names of its files outside the archive, from the code: the settings file that "/O"
-    // reads (CODE.cfg) and the notes index (nCODE.idx, notes directory).
+    // reads (CODE.cfg), the notes index (nCODE.idx, notes directory) and the page it was
+    // left at (CODE.pag, store/issuedata.h).
     std::string SettingsFile;
     std::string NoteIndexFile;
+    std::string PageLeftFile;
 };
 
 // Opens the issue in a DOS directory ("" the current one): the directory of its archive
@@ -35,7 +37,7 @@ std::unique_ptr<Issue> OpenIssue(const std::string& dir, IssueError& error);
 // that the record skips and the archive's size, for the tools).
 std::unique_ptr<Issue> ReadIssueDirectory(const std::string& dir, IssueError& error,
                                           DirectoryRawWords* raw = nullptr, uint32_t* archiveSize = nullptr);
-// Code, SettingsFile and NoteIndexFile from the directory's IssueCode (a character that is
+// Code, SettingsFile, NoteIndexFile and PageLeftFile from the directory's IssueCode (a character that is
 // not a letter or digit is written "_", so no name leads out of its directory).
 void NameIssueFiles(Issue& issue);
 // The note file of a page: nCODE-PAGE.txt (notes directory).

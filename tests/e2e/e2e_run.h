@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/dos.h"
+
 namespace e2e {
 
 namespace fs = std::filesystem;
@@ -36,7 +38,7 @@ inline ReaderRun PrepareRun(const std::string& name, const std::string& issue = 
     for (const auto& entry : fs::directory_iterator(fs::path(BUILD_DIR) / issue)) {
         const std::string file = entry.path().filename().string();
         // Settings and notes left by a person reading the built issue are not part of it.
-        if (file.size() >= 4 && file.substr(file.size() - 4) == ".cfg")
+        if (file.size() >= 4 && (file.substr(file.size() - 4) == ".cfg" || file.substr(file.size() - 4) == ".pag"))
             continue;
         if (file.rfind("n20", 0) == 0)
             continue;
@@ -82,6 +84,14 @@ inline std::string JsonField(const fs::path& file, const std::string& key)
         return "?";
     at += key.size() + 3;
     return json.substr(at, json.find_first_of(",}", at) - at);
+}
+
+// Where the reader keeps the data of the issue at `issue` when it cannot keep them beside
+// it: its folder under the data root (XDG_DATA_HOME/reader), named by IssueDataFolderOf.
+inline fs::path IssueDataFolder(const fs::path& dataRoot, const std::string& code, const fs::path& issue)
+{
+    std::string dos = IssueDataFolderOf(code, issue.string());   // "U:\\ID\\"
+    return dataRoot / dos.substr(3, dos.size() - 4);
 }
 
 }  // namespace e2e

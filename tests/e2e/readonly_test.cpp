@@ -74,10 +74,11 @@ TEST(ReadOnlyE2E, BookmarkAndNoteAreKeptInTheDataDirectory)
     EXPECT_EQ(r.ExitCode, 0) << Slurp(r.Dir / "out.txt");
     EXPECT_EQ(JsonField(r.Dir / "w01.json", "NoteSign"), "true");
     EXPECT_EQ(JsonField(r.Dir / "w02.json", "Bookmark"), "3");
-    const fs::path kept = data / "reader" / "20";
+    const fs::path kept = e2e::IssueDataFolder(data / "reader", "20", r.Issue);
     EXPECT_EQ(Slurp(kept / "20.cfg").substr(0, 2), std::string("\x03\x00", 2));
     EXPECT_EQ(Slurp(kept / "n20-1.txt").rfind("Nota en un CD\r\n", 0), 0u);
     EXPECT_EQ(uint8_t(Slurp(kept / "n20.idx")[0]), 0x40);   // page 1
+    EXPECT_EQ(Slurp(kept / "20.pag"), "3\r\n");              // left on the bookmark's page
 
     e2e::RunPrepared(r, "readonly_read", "", launcher);
     EXPECT_EQ(r.ExitCode, 0) << Slurp(r.Dir / "out.txt");
@@ -85,6 +86,7 @@ TEST(ReadOnlyE2E, BookmarkAndNoteAreKeptInTheDataDirectory)
     EXPECT_EQ(JsonField(r.Dir / "r02.json", "CurrentPage"), "1");
     EXPECT_EQ(JsonField(r.Dir / "r02.json", "NoteSign"), "true");
     EXPECT_TRUE(fs::exists(r.Dir / "resume.png"));
+    EXPECT_EQ(Slurp(kept / "20.pag"), "1\r\n");
     EXPECT_EQ(Contents(r.Issue), before);
     SetWritable(r.Issue, true);
 }

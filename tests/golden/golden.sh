@@ -42,7 +42,7 @@ CopyIssue() {
     local copy=$1/issue
     mkdir -p "$copy"
     cp -r "$build/$2"/. "$copy"
-    rm -f "$copy"/*.cfg "$copy"/n20* "$copy"/screenshot-*.png
+    rm -f "$copy"/*.cfg "$copy"/*.pag "$copy"/n20* "$copy"/screenshot-*.png
     echo "$copy"
 }
 

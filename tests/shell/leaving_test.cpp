@@ -19,6 +19,7 @@
 #include "shell/title.h"
 #include "store/directory.h"
 #include "store/issue.h"
+#include "store/issuedata.h"
 
 namespace fs = std::filesystem;
 
@@ -95,8 +96,10 @@ TEST_F(Leaving, AReadOnlyIssueKeepsBookmarkAndNotesOnTheDataDrive)
     SetDiskFault(DiskFaults::WriteProtected);
 
     StartRun();
-    EXPECT_EQ(SettingsDir, "U:\\20\\");
-    EXPECT_EQ(NotesDir, "U:\\20\\");
+    const std::string folder = IssueDataHome(CurrentIssue());
+    EXPECT_EQ(folder.rfind("U:\\20-", 0), 0u) << folder;
+    EXPECT_EQ(SettingsDir, folder);
+    EXPECT_EQ(NotesDir, folder);
     EXPECT_EQ(ReadBookmark(), 3);   // nothing saved yet: the issue's own file
     RestoreBookmark(12);
     SetNoteMark(15, 1);
@@ -105,7 +108,7 @@ TEST_F(Leaving, AReadOnlyIssueKeepsBookmarkAndNotesOnTheDataDrive)
     EXPECT_EQ(BoxesShown(2), 0);
     EXPECT_EQ(Issue("20.cfg"), shipped);
     EXPECT_FALSE(fs::exists(Dir / "issue" / "n20.idx"));
-    EXPECT_EQ(ReadHostFile(Data / "20" / "20.cfg").size(), size_t(SettingsBytes));
+    EXPECT_EQ(ReadHostFile(fs::path(MapDosName(folder)) / "20.cfg").size(), size_t(SettingsBytes));
 
     // The next run reads them back from there.
     ResetNotes();

@@ -1,7 +1,8 @@
 // cpz notes ISSUEDIR [-o FILE]: the personal notes of an issue as Markdown, each with its
 // page number and the page's title. The reader keeps them beside the issue, or in the
 // issue's folder of the user's data directory when the issue's own directory is not to be
-// written; both places are read, and a note is listed under the place it was found.
+// written (an earlier version kept them in one folder there for every issue); every place
+// is read, and a note is listed under the place it was found.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "platform/keyboard.h"
 #include "store/directory.h"
 #include "store/issue.h"
+#include "store/issuedata.h"
 #include "store/messages.h"
 
 namespace {
@@ -110,11 +112,14 @@ int ListNotes(const std::string& dir, const std::string& outFile)
     if (!ShowIssueOf(dir) || !LoadForTool(0, MessageChunkPage)) return 1;
     std::vector<std::string> folders = {std::filesystem::absolute(dir).lexically_normal().string()};
     while (folders[0].size() > 1 && folders[0].back() == '/') folders[0].pop_back();
-    if (!DosDataRoot().empty()) {
-        std::string data = MapDosName(IssueDataFolder());
-        while (data.size() > 1 && data.back() == '/') data.pop_back();
-        if (data != folders[0]) folders.push_back(data);
-    }
+    // The issue's own folder on the data drive, and the one folder an earlier version kept
+    // every read-only issue's files in, until the reader moves them out of it.
+    if (!DosDataRoot().empty())
+        for (const std::string& dos : {IssueDataHome(CurrentIssue()), std::string(EarlierDataFolder)}) {
+            std::string data = MapDosName(dos);
+            while (data.size() > 1 && data.back() == '/') data.pop_back();
+            if (std::find(folders.begin(), folders.end(), data) == folders.end()) folders.push_back(data);
+        }
     std::string body, error;
     int count = 0;
     bool anyIndex = false;
