@@ -414,7 +414,7 @@ void Kaleidoscope(int16_t x0, int16_t y0, int16_t n, int16_t R, double phi, doub
     const int layers = 100 / n + Random(5) + 5;
     int16_t fill = 0;
     double angle[5], radius[5];
-    PointType points[6];
+    PointType points[5];
     for (int L = layers; L >= 1; --L) {
         KeyStroke key;
         if (BiosPeekKey(key))
@@ -440,9 +440,8 @@ void Kaleidoscope(int16_t x0, int16_t y0, int16_t n, int16_t R, double phi, doub
                     points[i] = {int16_t(x0 + Round(std::sin(theta) * radius[i])),
                                  int16_t(y0 + Round(std::cos(theta) * radius[i] * aspect))};
                 }
-                points[5] = points[0];
+                // FillPoly outlines it in the pen's colour too (in copy mode, as here).
                 FillPoly(5, points);
-                DrawPoly(6, points);
             }
             for (double& a : angle)
                 a = -a;
