@@ -83,11 +83,7 @@ bool LastLineOfParagraph()
 {
     if (Page.Pos + 4 > SectionBufferSize)
         return false;
-    const uint8_t b1 = PageByte(uint16_t(Page.Pos + 2)), b2 = PageByte(uint16_t(Page.Pos + 3));
-    namespace C = PageCode;
-    return (b1 == C::Space && b2 == C::Space) || (b1 == C::ColumnBreak && b2 == C::Space) || b1 == C::LineEnd ||
-           b1 == C::Box || b1 == C::DoubleRule || b1 == C::Tab || b1 == C::Indent || b1 == C::Comment ||
-           b1 == C::Picture;
+    return NextLineEndsParagraph(PageByte(uint16_t(Page.Pos + 2)), PageByte(uint16_t(Page.Pos + 3)));
 }
 
 void SplitLine()

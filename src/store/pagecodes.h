@@ -250,3 +250,15 @@ inline bool IsPageCode(uint8_t b)
 {
     return PageCodes.Known[b];
 }
+
+// Whether a line is the last of its paragraph, from the first two bytes of the line after
+// it: that line is empty, indented, begins a new column with blanks, or starts with a code
+// that breaks the text (a box, a rule, a tab, a comment, a picture). The reader leaves such
+// a line unstretched; the enlarged view and the exports end the paragraph there.
+constexpr bool NextLineEndsParagraph(uint8_t b1, uint8_t b2)
+{
+    namespace C = PageCode;
+    return (b1 == C::Space && b2 == C::Space) || (b1 == C::ColumnBreak && b2 == C::Space) || b1 == C::LineEnd ||
+           b1 == C::Box || b1 == C::DoubleRule || b1 == C::Tab || b1 == C::Indent || b1 == C::Comment ||
+           b1 == C::Picture;
+}

@@ -32,6 +32,12 @@ int Cpz(const std::string& args)
     return Run(std::string(BUILD_DIR) + "/cpz " + args + " >/dev/null");
 }
 
+// cpz html with its standard error kept in `err`.
+int CpzHtmlRun(const std::string& args, const fs::path& err)
+{
+    return Run(std::string(BUILD_DIR) + "/cpz html " + args + " >/dev/null 2>" + err.string());
+}
+
 std::string Utf8(const std::string& cp437)
 {
     std::string out;
@@ -143,7 +149,10 @@ TEST_F(CpzHtml, SampleIssueHasEveryPageWithItsWordsHeadingsAndLinks)
 {
     fs::create_directories(Dir / "issue");
     fs::copy_file(fs::path(BUILD_DIR) / "issue" / "20.cpz", Dir / "issue" / "20.cpz");
-    ASSERT_EQ(Cpz("html " + (Dir / "issue").string() + " " + (Dir / "site").string()), 0);
+    // every picture has its text in the source tree: no warning
+    ASSERT_EQ(CpzHtmlRun("--source " + std::string(SOURCE_DIR) + "/issue " + (Dir / "issue").string() + " " +
+                             (Dir / "site").string(), Dir / "err"), 0);
+    EXPECT_EQ(ReadHostFile(Dir / "err"), "");
     WriteExpectations(Dir / "issue", Dir / "expect");
     for (int p = -2; p <= int(CurrentIssue().Directory.LastPage); ++p)
         EXPECT_TRUE(fs::exists(Dir / "site" / ("p" + std::to_string(p) + ".html"))) << p;
@@ -154,6 +163,37 @@ TEST_F(CpzHtml, SampleIssueHasEveryPageWithItsWordsHeadingsAndLinks)
                              "<li>El peón negro queda bloqueado por el rey blanco, y el rey negro no tiene otra casilla.</li>",
                              "<li>¡Enhorabuena si lo resolvió!</li>", "<li>1. Rb6!</li>", "<li>1... Rb8</li>"})
         EXPECT_NE(solutions.find(item), std::string::npos) << item << "\n" << solutions;
+    // The pages' own structure: a table keeps its header and rows, a listing its lines, an
+    // item under a flag or a bullet is one item over its lines, a label is the caption of
+    // the picture beside it, and frames give no picture.
+    struct Case {
+        const char* File;
+        const char* Fragment;
+        bool Present;
+    };
+    const Case cases[] = {
+        {"p8.html", "<thead><tr><th scope=\"col\">Salida</th><th scope=\"col\">Bits</th><th scope=\"col\">kHz</th>"
+                    "<th scope=\"col\">Pesetas</th></tr></thead>", true},
+        {"p8.html", "<tr><td>Conversor LPT</td><td>8</td><td>22</td><td>1.000</td></tr>", true},
+        {"p8.html", "<tr><td><span class=\"boxed\">Sound Blaster</span></td><td>8</td><td>44</td><td>24.900</td></tr>", true},
+        {"p8.html", "figura8.png", false},
+        {"p10.html", "<pre><code>program Escala;\nuses Crt;\nconst\n  Nota: array[1..8] of Word =\n    (262, 294, 330, 349,\n", true},
+        {"p10.html", "  NoSound\nend.\n</code></pre>", true},
+        {"p3.html", "<li>España: nace un club de programadores en cada provincia.</li>", true},
+        {"p3.html", "<li>Y en todo el mundo: más módems, más redes, más correo.</li>\n</ul>", true},
+        {"p6.html", "<ul class=\"items\">\n<li>El altavoz del PC: lo tiene todo ordenador. Suena bajo y con ruido, pero suena.</li>", true},
+        {"p6.html", "■", false},
+        {"p21.html", "<figcaption>Paisaje de sierra al mediodía</figcaption>", true},
+        {"p21.html", "<img class=\"decoration\" src=\"pic18.png\" alt=\"\"", true},
+        {"p26.html", "<figcaption>Un ordenador de 1993 (por dentro, en la pág. 9)</figcaption>", true},
+        {"p26.html", "figura26.png", false},
+        {"p15.html", "<p class=\"label\">Entrevista de la redacción</p>", true},
+        {"p5.html", "alt=\"Pantalla de un tracker: patrón 05", true},
+    };
+    for (const Case& c : cases) {
+        const std::string html = ReadHostFile(Dir / "site" / c.File);
+        EXPECT_EQ(html.find(c.Fragment) != std::string::npos, c.Present) << c.File << ": " << c.Fragment << "\n" << html;
+    }
     const std::string css = ReadHostFile(Dir / "site" / "estilo.css");
     EXPECT_NE(css.find("@media (prefers-color-scheme: dark)"), std::string::npos);
     EXPECT_NE(css.find("@media print"), std::string::npos);
@@ -209,6 +249,13 @@ const char HandSection2[] =
     "Marco: \\<ESC>\\xDA\\<ESC>\\xC4\\<ESC>\\xBF y ¡vale!\n"
     "\\<IND>Y \\<SO>1 \\<DLE>vuelta\\<DC1> atrás, \\xE04en caja\\xE1 y \\xFE punto.\n"
     "\\xDAE4C1116l texto empieza\n       con una inicial\n       grande, y sigue.\n"
+    "\\<IND>Una pala\\<SHY>\nbra partida y un párrafo\nque sigue en tres líneas.\n"
+    "\\xFE Un punto que sigue\nen su segunda línea.\n"
+    "\\<ETX>1 Una bandera con\n   sangría francesa.\n"
+    "\\<IND>Fin de la lista.\n"
+    "\\<ESC>0Uno    1\n_\n\\<ESC>0Dos   22\n\\<ESC>0Tres 333\\<ESC>n\n\n"
+    "\\<ESC>0if a then\n\\<ESC>0  b := 1;\\<ESC>n\n\n"
+    "\\<ESC>0Sin  cabecera\n\\<ESC>0dos  filas\\<ESC>n\n"
     "\\<PAGE>\n"
     "\\<TABLE> cadenas\nde la sección\n\\<END>";
 
@@ -246,7 +293,8 @@ TEST_F(CpzHtml, HandMadePagesKeepTheirStructure)
         {"p1.html", "<h2 class=\"boxed\">Titular en su color</h2>", true},
         {"p1.html", "\u255F", false},
         {"p1.html", "comentario", false},
-        {"p1.html", "<figcaption>Una etiqueta «aquí»</figcaption>", true},
+        // a label without a picture or a drawing is a line of text
+        {"p1.html", "<p class=\"label\">Una etiqueta «aquí»</p>", true},
         {"p1.html", "<a rel=\"prev\" href=\"p0.html\">", true},
         {"p1.html", "<a rel=\"next\" href=\"p2.html\">", true},
         {"p1.html", "<a href=\"index.html\">", true},
@@ -254,6 +302,16 @@ TEST_F(CpzHtml, HandMadePagesKeepTheirStructure)
         {"p2.html", "<h2>Segunda de la sección</h2>", true},
         {"p2.html", "Marco: ┌─┐ y ¡vale!", true},
         {"p2.html", "<p>El texto empieza con una inicial grande, y sigue.</p>", true},
+        // a paragraph over screen lines is one, its divided word whole; items keep their lines
+        {"p2.html", "<p>Una palabra partida y un párrafo que sigue en tres líneas.</p>", true},
+        {"p2.html", "<ul class=\"items\">\n<li>Un punto que sigue en su segunda línea.</li>\n"
+                    "<li>Una bandera con sangría francesa.</li>\n</ul>\n<p>Fin de la lista.</p>", true},
+        // a table (its header marked by the rule under it), a listing, a table without header
+        {"p2.html", "<table>\n<thead><tr><th scope=\"col\">Uno</th><th scope=\"col\">1</th></tr></thead>\n"
+                    "<tbody><tr><td>Dos</td><td>22</td></tr>\n<tr><td>Tres</td><td>333</td></tr>\n</tbody>\n</table>", true},
+        {"p2.html", "<pre><code>if a then\n  b := 1;\n</code></pre>", true},
+        {"p2.html", "<table>\n<tbody><tr><td>Sin</td><td>cabecera</td></tr>\n<tr><td>dos</td><td>filas</td></tr>\n</tbody>", true},
+        {"p2.html", "<hr>", false},
         {"p2.html", "<p>Y <a href=\"p1.html\">1 <em>vuelta</em></a> atrás, <span class=\"boxed\">en caja</span> y ■ punto.</p>", true},
         {"p2.html", "rel=\"next\"", false},
         {"p0.html", "<ul class=\"links\">\n<li><a href=\"p1.html\">1 Primera página</a></li>\n"
@@ -269,6 +327,35 @@ TEST_F(CpzHtml, HandMadePagesKeepTheirStructure)
     }
     WriteExpectations(Dir / "issue", Dir / "expect");
     EXPECT_EQ(CheckSite(Dir / "site", Dir / "expect"), 0);
+}
+
+// Without the source tree a picture without a caption says nothing, and cpz names it.
+TEST_F(CpzHtml, PicturesWithoutTextAreNamedInWarnings)
+{
+    ASSERT_EQ(CpzHtmlRun((fs::path(BUILD_DIR) / "issue").string() + " " + (Dir / "site").string(), Dir / "err"), 0);
+    const std::string err = ReadHostFile(Dir / "err");
+    for (const char* named : {"picture 10 (pic10.png) has no alternative text", "picture 24 (pic24.png) has no alternative text"})
+        EXPECT_NE(err.find(named), std::string::npos) << named << "\n" << err;
+    EXPECT_NE(ReadHostFile(Dir / "site" / "p24.html").find("<img class=\"decoration\" src=\"pic24.png\" alt=\"\""), std::string::npos);
+    // a picture with a caption takes it
+    EXPECT_NE(ReadHostFile(Dir / "site" / "p5.html").find("alt=\"Un tracker: cuatro pistas de notas\""), std::string::npos);
+    // a manifest that cannot be read stops the export, naming it
+    EXPECT_EQ(CpzHtmlRun("--source " + (Dir / "none").string() + " " + (fs::path(BUILD_DIR) / "issue").string() + " " +
+                             (Dir / "site2").string(), Dir / "err"), 1);
+    EXPECT_NE(ReadHostFile(Dir / "err").find("manifest.txt"), std::string::npos);
+}
+
+// The test issue: every picture and drawing it shows has a text that is no placeholder.
+TEST_F(CpzHtml, TestIssueHasNoPlaceholderTexts)
+{
+    ASSERT_EQ(CpzHtmlRun("--source " + std::string(SOURCE_DIR) + "/tests/issue " + (fs::path(BUILD_DIR) / "testissue").string() +
+                             " " + (Dir / "site").string(), Dir / "err"), 0);
+    for (const auto& entry : fs::directory_iterator(Dir / "site")) {
+        if (entry.path().extension() != ".html") continue;
+        const std::string html = ReadHostFile(entry.path());
+        for (const char* placeholder : {"alt=\"Figura de la p", "alt=\"Imagen "})
+            EXPECT_EQ(html.find(placeholder), std::string::npos) << entry.path() << "\n" << html;
+    }
 }
 
 TEST_F(CpzHtml, RefusesAMissingIssue)

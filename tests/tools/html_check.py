@@ -12,6 +12,7 @@ import subprocess
 import sys
 
 VOID = {"meta", "link", "img", "br", "hr", "input"}
+PLACEHOLDER = re.compile(r"(Figura de la p\u00e1gina|Imagen) -?\d+")
 
 
 class Page(html.parser.HTMLParser):
@@ -25,8 +26,13 @@ class Page(html.parser.HTMLParser):
         a = dict(attrs)
         if tag == "html":
             self.lang = a.get("lang")
-        if tag == "img" and not a.get("alt"):
+        # an image says what it shows, in words of its own, unless it only decorates
+        if tag == "img" and "alt" not in a:
             self.problems.append("image without alt: %s" % a.get("src"))
+        elif tag == "img" and not a["alt"] and "decoration" not in a.get("class", "").split():
+            self.problems.append("image with an empty alt that is no decoration: %s" % a.get("src"))
+        elif tag == "img" and PLACEHOLDER.fullmatch(a["alt"]):
+            self.problems.append("image whose alt is a placeholder: %s: %s" % (a.get("src"), a["alt"]))
         for key in ("href", "src"):
             if key in a:
                 self.refs.append(a[key])
@@ -98,7 +104,10 @@ def main(site, expect):
         if os.path.exists(base + ".opt"):
             with open(base + ".opt", encoding="utf-8") as f:
                 optional = set(words(f.read()))
-        missing = [w for w in want if w not in have and w not in optional]
+        # the stream gives a word divided by a soft hyphen at a line's end as two words
+        def divided(i):
+            return (i + 1 < len(want) and want[i] + want[i + 1] in have) or (i > 0 and want[i - 1] + want[i] in have)
+        missing = [w for i, w in enumerate(want) if w not in have and w not in optional and not divided(i)]
         if missing:
             problems.append("%s: words of the page missing: %s" % (name, " ".join(missing[:20])))
         with open(base + ".meta", encoding="utf-8") as f:

@@ -128,8 +128,9 @@ struct StoredPicture {
 };
 bool DecodeStoredPicture(const Bytes& packed, StoredPicture& out);
 
-// cpz html ISSUEDIR OUTDIR: the issue as a static site of one HTML file a page.
-int ExportHtml(const std::string& dir, const std::string& outDir);
+// cpz html [--source SRCDIR] ISSUEDIR OUTDIR: the issue as a static site of one HTML file a
+// page; the source tree gives the pictures their alternative texts.
+int ExportHtml(const std::string& dir, const std::string& outDir, const std::string& sourceDir = "");
 
 // cpz search TEXT ISSUEDIR...: one line a hit, "CODE PAGE: line"; 0 with hits, 1 with none
 // (or when an issue cannot be read), 2 for an empty text.

@@ -168,11 +168,30 @@ std::string WriteShownPng(const std::string& path, int w, int h, const std::vect
 
 struct PictureFile {
     std::string Name;      // empty when the picture could not be read
-    std::string Alt;
+    std::string Alt;       // "" for a picture that only decorates
+    std::string Caption;   // the stored caption, escaped
     int Width = 0, Height = 0;
 };
 std::map<std::pair<int, bool>, PictureFile> PictureFiles;
 std::string IssueDirPath;
+// The source tree's alternative texts (its manifest's alt fields), by picture number.
+std::map<int, std::string> SourceAlts;
+bool SourceRead = false;
+std::set<int> AltWarned;   // the pictures already warned of
+
+std::string EscapedUtf8(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    return out;
+}
 
 bool ReadStoredBytes(int number, Bytes& out)
 {
@@ -213,7 +232,17 @@ const PictureFile& Picture(int number, bool grey)
     file.Width = int(pic.Width);
     file.Height = ShownHeight(int(pic.Height));
     const std::string caption(pic.Caption.begin(), pic.Caption.end());
-    file.Alt = caption.empty() ? "Imagen " + std::to_string(number) : Escaped(caption);
+    file.Caption = Trimmed(Escaped(caption));
+    // the source's text, else the caption; with neither the picture says nothing, and the
+    // author is told which one lacks its text
+    if (const auto alt = SourceAlts.find(number); alt != SourceAlts.end()) {
+        file.Alt = EscapedUtf8(alt->second);
+    } else if (!file.Caption.empty()) {
+        file.Alt = file.Caption;
+    } else if (AltWarned.insert(number).second) {
+        std::fprintf(stderr, "cpz: warning: picture %d (%s) has no alternative text: %s, and it has no caption\n", number,
+                     name.c_str(), SourceRead ? "no alt field in the manifest" : "no source tree given (--source)");
+    }
     return file;
 }
 
@@ -225,11 +254,15 @@ std::string FigureHtml(const std::string& img, const std::string& alt, int w, in
     return out + "</figure>\n";
 }
 
-std::string PictureHtml(int number, bool grey)
+// A picture that only decorates is an image with an empty text, outside any figure.
+std::string PictureHtml(int number, bool grey, const std::string& caption)
 {
     const PictureFile& f = Picture(number, grey);
     if (f.Name.empty()) return "";
-    return FigureHtml(f.Name, f.Alt, f.Width, f.Height, f.Alt);
+    if (f.Alt.empty())
+        return "<img class=\"decoration\" src=\"" + f.Name + "\" alt=\"\" width=\"" + std::to_string(f.Width) +
+               "\" height=\"" + std::to_string(f.Height) + "\">\n";
+    return FigureHtml(f.Name, f.Alt, f.Width, f.Height, caption.empty() ? f.Caption : caption);
 }
 
 // Inline text ---------------------------------------------------------------------------
@@ -371,7 +404,118 @@ std::string Plain(std::string_view s)
     return out;
 }
 
+// Lines in the fixed-width font -----------------------------------------------------------
+
+bool Blank(uint8_t c)
+{
+    return c <= PageCode::Space || c == PageCode::FixedBlank || c == PageCode::HardBlank;
+}
+
+
+// A line that switches to the fixed-width font first: a line of a table or a listing.
+bool StartsFixed(const std::string& line)
+{
+    const uint8_t c = line.empty() ? 0 : uint8_t(line[0]);
+    return (c == PageCode::FontSwitch || c == PageCode::LineFont) && line.size() > 1 && line[1] == '0';
+}
+
+// One character cell of such a line: the bytes of its token, what it shows.
+struct FixedCell {
+    size_t Start, End;
+    std::string Html;   // " " for a blank
+};
+
+std::vector<FixedCell> FixedCells(const std::string& line)
+{
+    std::vector<FixedCell> cells;
+    LineCursor cursor{line, 0, Walker::Export};
+    LineToken t;
+    while (NextLineToken(cursor, t)) {
+        const uint8_t c = t.Code;
+        const uint8_t operand = t.Start + 1u < line.size() ? uint8_t(line[t.Start + 1u]) : 0;
+        std::string html;
+        if (c == PageCode::FontSwitch || c == PageCode::LineFont) {
+            if (t.End <= t.Start + 1u || !BoxDrawing(operand)) continue;
+            AppendEscaped(html, Cp437ToUnicode(operand));
+        } else if (c == PageCode::FullStop) {
+            html = ".";
+        } else if (Blank(c)) {
+            html = " ";
+        } else if (CodeRow(c).Kind == CodeKind::Text) {
+            AppendEscaped(html, c < 128 ? c : Cp437ToUnicode(c));
+        } else {
+            continue;
+        }
+        cells.push_back({t.Start, t.End, html});
+    }
+    return cells;
+}
+
+// A block of lines in the fixed-width font: a table when blank columns, the same in every
+// line, part it into columns that every line fills and no line begins with a blank (its
+// first line is the header when a rule follows it), otherwise a listing whose lines and
+// blanks are kept.
+std::string FixedBlockHtml(const std::vector<std::string>& lines, bool header)
+{
+    std::vector<std::vector<FixedCell>> rows;
+    size_t width = 0;
+    for (const std::string& line : lines) {
+        rows.push_back(FixedCells(line));
+        width = std::max(width, rows.back().size());
+    }
+    std::vector<bool> blank(width, true);
+    for (const auto& row : rows)
+        for (size_t i = 0; i < row.size(); ++i)
+            if (row[i].Html != " ") blank[i] = false;
+    std::vector<std::pair<size_t, size_t>> columns;   // [from, to) in cells
+    for (size_t i = 0; i < width; ++i)
+        if (!blank[i]) {
+            if (i == 0 || blank[i - 1]) columns.push_back({i, i + 1});
+            else columns.back().second = i + 1;
+        }
+    bool table = rows.size() >= 2 && columns.size() >= 2;
+    for (const auto& row : rows) {
+        if (!table) break;
+        if (row.empty() || row[0].Html == " ") table = false;
+        for (auto [from, to] : columns) {
+            bool filled = false;
+            for (size_t i = from; i < to && i < row.size(); ++i) filled = filled || row[i].Html != " ";
+            table = table && filled;
+        }
+    }
+    std::string out;
+    if (!table) {
+        out = "<pre><code>";
+        for (const auto& row : rows) {
+            std::string text;
+            for (const FixedCell& c : row) text += c.Html;
+            while (!text.empty() && text.back() == ' ') text.pop_back();
+            out += text + "\n";
+        }
+        return out + "</code></pre>\n";
+    }
+    out = "<table>\n";
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const bool head = header && r == 0;
+        const char* cell = head ? "th scope=\"col\"" : "td";
+        out += head ? "<thead><tr>" : r == (header ? 1 : 0) ? "<tbody><tr>" : "<tr>";
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const auto& row = rows[r];
+            const auto [from, to] = columns[c];
+            const size_t start = from == 0 ? 0 : row[from - 1].End;
+            const size_t end = to < row.size() ? row[to].Start : lines[r].size();
+            out += std::string("<") + cell + ">" + Trimmed(InlineHtml(std::string_view(lines[r]).substr(start, end - start))) +
+                   "</" + (head ? "th" : "td") + ">";
+        }
+        out += head ? "</tr></thead>\n" : "</tr>\n";
+    }
+    return out + "</tbody>\n</table>\n";
+}
+
 // The page walker -----------------------------------------------------------------------
+
+constexpr char PictureMark = '\x01';   // never in escaped text
+constexpr int DrawingShapes = 3;      // from this many shapes on, the shapes are a drawing
 
 struct PageHtml {
     std::string Body;
@@ -379,13 +523,22 @@ struct PageHtml {
     bool ParagraphOpen = false, JoinTight = false, ListOpen = false, AsideOpen = false, ClosePending = false;
     int InitialRoom = 0;          // lines still beside a large initial
     bool LinkList = false;        // the page makes its links a list (its element "i")
-    // A figure only the drawing shows (shapes, labels, a comparison board, the labelled
-    // diagram): where it goes in Body, and the page bytes that are not part of it.
+    // A figure only the drawing shows (a drawing of shapes, a comparison board, the
+    // labelled diagram): where it goes in Body, and the page bytes that are not part of it.
+    // A frame or a shadow or two decorate the page and give no figure; the labels beside
+    // them are the caption of the page's picture (or a line of text without one).
     bool Drawn = false;
-    size_t FigureAt = std::string::npos;
+    size_t FigureAt = std::string::npos, FirstShapeAt = std::string::npos;
+    int Shapes = 0;
     std::vector<std::pair<uint16_t, uint16_t>> NotFigure;
     std::string DrawnAlt;
     std::vector<std::string> Labels;
+    // The pictures of the archive, each in Body as PictureMark, its index, PictureMark.
+    struct PictureRef {
+        int Number;
+        bool Grey;
+    };
+    std::vector<PictureRef> Pictures;
     // A comparison board opens the page; its two columns compare the two sides.
     bool Board = false;
     size_t SecondColumnAt = std::string::npos;
@@ -402,6 +555,21 @@ struct PageHtml {
         return "<" + tag + attributes + ">" + html + "</" + tag + ">\n";
     }
 
+    void AddPicture(int number, bool grey)
+    {
+        Block("");
+        Body += PictureMark + std::to_string(Pictures.size()) + PictureMark;
+        Pictures.push_back({number, grey});
+    }
+    // A shape (or a label, which is not one) where a drawing of them would stand.
+    void MarkShape(bool shape)
+    {
+        Shapes += shape ? 1 : 0;
+        if (FirstShapeAt != std::string::npos) return;
+        Block("");
+        FirstShapeAt = Body.size();
+    }
+
     void MarkFigure()
     {
         Drawn = true;
@@ -412,7 +580,9 @@ struct PageHtml {
 
     void CloseParagraph()
     {
-        if (ParagraphOpen && !Trimmed(Paragraph).empty()) Body += "<p>" + Trimmed(Paragraph) + "</p>\n";
+        const char* tag = ItemsOpen ? "li" : "p";
+        if (ParagraphOpen && !Trimmed(Paragraph).empty())
+            Body += std::string("<") + tag + ">" + Trimmed(Paragraph) + "</" + tag + ">\n";
         Paragraph.clear();
         ParagraphOpen = false;
     }
@@ -421,10 +591,34 @@ struct PageHtml {
         if (ListOpen) Body += "</ul>\n";
         ListOpen = false;
     }
+    // A list of items, each a paragraph of its own.
+    bool ItemsOpen = false;
+    void OpenItems()
+    {
+        if (!ItemsOpen) Body += "<ul class=\"items\">\n";
+        ItemsOpen = true;
+    }
+    void CloseItems()
+    {
+        CloseParagraph();
+        if (ItemsOpen) Body += "</ul>\n";
+        ItemsOpen = false;
+    }
+    // An open block of lines in the fixed-width font, and whether its first is a header.
+    std::vector<std::string> Fixed;
+    bool FixedHeader = false;
+    void CloseFixed()
+    {
+        if (!Fixed.empty()) Body += FixedBlockHtml(Fixed, FixedHeader);
+        Fixed.clear();
+        FixedHeader = false;
+    }
     void Block(const std::string& html)
     {
         CloseParagraph();
         CloseList();
+        CloseItems();
+        CloseFixed();
         Body += html;
     }
     void OpenAside()
@@ -446,23 +640,26 @@ bool Letter(uint8_t c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 128;
 }
 
-bool Blank(uint8_t c)
-{
-    return c <= PageCode::Space || c == PageCode::FixedBlank || c == PageCode::HardBlank;
-}
 
-// The first bytes of a line after which the line before it ends its paragraph, as the
-// reader's own rule for the last line of a paragraph has it; headings too.
-constexpr std::array<bool, 256> MakeParagraphEnders()
+// The first bytes of a line that begin a heading, which ends the paragraph before it too.
+constexpr std::array<bool, 256> MakeHeadingStarts()
 {
     std::array<bool, 256> t{};
-    for (uint8_t c : {PageCode::LineEnd, PageCode::Box, PageCode::DoubleRule, PageCode::Tab, PageCode::Indent,
-                      PageCode::Comment, PageCode::Picture, PageCode::ColumnHeading, PageCode::ScreenHeading,
-                      PageCode::Headline})
+    for (uint8_t c : {PageCode::ColumnHeading, PageCode::ScreenHeading, PageCode::Headline})
         t[c] = true;
     return t;
 }
-constexpr std::array<bool, 256> ParagraphEnders = MakeParagraphEnders();
+constexpr std::array<bool, 256> HeadingStarts = MakeHeadingStarts();
+
+// Where a line opens an item of a list with a square bullet or a flag, first after its
+// blanks; npos when it does not.
+size_t ItemMark(const std::string& line)
+{
+    const size_t at = line.find_first_not_of(' ');
+    if (at == std::string::npos) return at;
+    const uint8_t c = uint8_t(line[at]);
+    return c == PageCode::SquareBullet || c == PageCode::Flag ? at : std::string::npos;
+}
 
 // Where the first token that shows something starts: blanks and style codes before it
 // do not count (a headline may follow its colour).
@@ -489,22 +686,39 @@ void EndLine(PageHtml& h, std::string line, uint8_t b1, uint8_t b2)
     const uint8_t lead = line.empty() ? 0 : uint8_t(line[0]);
     const bool indented = lead == PageCode::Indent || lead == PageCode::FixedBlank || lead == PageCode::LargeInitial ||
                           (!besideInitial && line.size() > 1 && line[0] == ' ' && line[1] == ' ');
-    if (visible.empty()) {
+    const bool rule = visible == std::string(1, char(PageCode::Rule)) || visible == std::string(1, char(PageCode::DoubleRule));
+    const bool fixed = StartsFixed(line), headerRule = rule && h.Fixed.size() == 1;
+    if (!fixed && !headerRule) h.CloseFixed();
+    if (fixed) {
+        if (h.Fixed.empty()) h.Block("");
+        h.Fixed.push_back(line);
+    } else if (headerRule) {
+        h.FixedHeader = true;   // a rule under a first line in the fixed-width font marks it a header
+    } else if (visible.empty()) {
         if (first == std::string::npos) h.CloseParagraph();
-    } else if (visible == std::string(1, char(PageCode::Rule)) || visible == std::string(1, char(PageCode::DoubleRule))) {
+    } else if (rule) {
         h.Block("<hr>\n");
     } else if (const size_t shown = FirstShown(line); uint8_t(line[shown]) == PageCode::Headline) {
         h.Block(h.Heading(2, Plain(line.substr(shown + 1)), " class=\"boxed\""));
     } else {
         bool onlyLink = false, startsWithLink = false;
-        // a word divided at the end of the line is joined whole
+        // a word divided at the end of the line (by a hyphen or a soft hyphen) is joined whole
         bool divided = false;
         std::string text = line;
         while (!text.empty() && text.back() == ' ') text.pop_back();
-        if (text.size() >= 2 && text.back() == '-' && Letter(uint8_t(text[text.size() - 2]))) {
+        if (!text.empty() && uint8_t(text.back()) == PageCode::SoftHyphen) {
+            text.pop_back();
+            divided = true;
+        } else if (text.size() >= 2 && text.back() == '-' && Letter(uint8_t(text[text.size() - 2]))) {
             text.pop_back();
             divided = true;
         }
+        // a bullet or a flag opens an item, whose lines go on under it; the list shows the
+        // bullet, the flag is a picture the text names
+        const size_t mark = ItemMark(text);
+        const bool item = mark != std::string::npos;
+        if (item && uint8_t(text[mark]) == PageCode::SquareBullet) text[mark] = ' ';
+        const bool hanging = h.ItemsOpen && !item && lead == ' ';
         const std::string html = InlineHtml(text, &onlyLink, &startsWithLink);
         // a line that is a link, or on a page of links one that begins with its link, is an item
         if (onlyLink || (h.LinkList && indented && startsWithLink)) {
@@ -514,7 +728,15 @@ void EndLine(PageHtml& h, std::string line, uint8_t b1, uint8_t b2)
             h.Body += "<li>" + html + "</li>\n";
         } else {
             h.CloseList();
-            if (indented) h.CloseParagraph();
+            if (item) {
+                h.CloseParagraph();
+                h.OpenItems();
+            } else if (indented && !hanging) {
+                h.CloseParagraph();
+                h.CloseItems();
+            } else if (!h.ParagraphOpen) {
+                h.CloseItems();
+            }
             if (!h.ParagraphOpen) {
                 h.ParagraphOpen = true;
                 h.Paragraph.clear();
@@ -525,8 +747,10 @@ void EndLine(PageHtml& h, std::string line, uint8_t b1, uint8_t b2)
             h.JoinTight = divided;
         }
     }
-    if ((b1 == ' ' && b2 == ' ' && h.InitialRoom == 0) || (b1 == PageCode::ColumnBreak && b2 == ' ') || ParagraphEnders[b1])
-        h.CloseParagraph();
+    // the reader's rule for a paragraph's last line, but not for the lines beside a large
+    // initial or under an item, whose blanks only leave room
+    const bool roomOnly = b1 == ' ' && b2 == ' ' && (h.InitialRoom > 0 || h.ItemsOpen);
+    if ((NextLineEndsParagraph(b1, b2) && !roomOnly) || HeadingStarts[b1]) h.CloseParagraph();
     if (h.ClosePending) {
         h.CloseAside();
         h.ClosePending = false;
@@ -577,7 +801,7 @@ void ElementHtml(PageHtml& h, uint8_t letter, int16_t n)
 {
     const int16_t f = CurrentIssue().Messages.FixedMessageCount;
     auto pictures = [&](std::initializer_list<int> numbers, bool grey = false) {
-        for (int p : numbers) h.Block(PictureHtml(p, grey));
+        for (int p : numbers) h.AddPicture(p, grey);
     };
     switch (letter) {
     case '1': pictures({10}); break;
@@ -623,7 +847,7 @@ void CaptionedPictureHtml(PageHtml& h, const PageBytes& bytes, const PageToken& 
         if (a > 101 && a < 151) a = 0;
         else if (a > 201 && a < 251) a = 1;
     }
-    if (a == 0 || a == 1) h.Block(PictureHtml(field(5), false));
+    if (a == 0 || a == 1) h.AddPicture(field(5), false);
 }
 
 // The codes whose bytes stay in the drawn figure: line structure, and what draws without
@@ -692,7 +916,7 @@ PageHtml WalkPage(int16_t page)
             break;
         case PageCode::Element: ElementHtml(h, t.Letter, field(t, 0)); break;
         case PageCode::Picture: CaptionedPictureHtml(h, bytes, t); break;
-        case PageCode::PictureAt: h.Block(PictureHtml(field(t, 15), false)); break;
+        case PageCode::PictureAt: h.AddPicture(field(t, 15), false); break;
         case PageCode::ColumnHeading: case PageCode::ScreenHeading:
             if (!lineEmpty()) {
                 line += char(c);
@@ -713,12 +937,12 @@ PageHtml WalkPage(int16_t page)
         case PageCode::Label: {
             const std::string html = InlineHtml(TokenBytes(bytes, t.TextStart, t.TextEnd));
             if (!html.empty()) h.Labels.push_back(html);
-            h.MarkFigure();
+            h.MarkShape(false);
             break;
         }
         case PageCode::Rectangle: {
             const int16_t kind = field(t, RectangleKindField);
-            if ((kind >= 0 && kind <= 6) || kind == 9 || kind == 10) h.MarkFigure();   // the kinds that draw
+            if ((kind >= 0 && kind <= 6) || kind == 9 || kind == 10) h.MarkShape(true);   // the kinds that draw
             break;
         }
         case PageCode::Board:
@@ -737,6 +961,10 @@ PageHtml WalkPage(int16_t page)
     }
     if (!line.empty()) EndLine(h, line, PageCode::LineEnd, PageCode::LineFeed);
     h.CloseAside();
+    if (!h.Drawn && h.Shapes >= DrawingShapes) {
+        h.Drawn = true;
+        h.FigureAt = h.FirstShapeAt;
+    }
     return h;
 }
 
@@ -785,28 +1013,55 @@ std::string DrawnPageHtml(int16_t page, const PageHtml& h)
     const std::string name = "figura" + std::to_string(page) + ".png";
     const std::string address = WriteShownPng(name, cw, ch, cut);
     if (address.empty()) return "";
-    std::string caption;
-    for (const std::string& l : h.Labels) caption += (caption.empty() ? "" : " · ") + l;
-    const std::string alt = h.DrawnAlt.empty() ? "Figura de la p\u00e1gina " + std::to_string(page) : h.DrawnAlt;
-    return FigureHtml(address, alt, cw, ShownHeight(ch), caption.empty() ? alt : caption);
+    // a board or a diagram says what it is and has its labels for a caption; a drawing of
+    // shapes is what its labels say
+    std::string caption, said;
+    for (const std::string& l : h.Labels) {
+        caption += (caption.empty() ? "" : " \u00b7 ") + l;
+        said += (said.empty() ? "" : " ") + l;
+    }
+    if (!h.DrawnAlt.empty()) return FigureHtml(address, h.DrawnAlt, cw, ShownHeight(ch), caption);
+    if (!said.empty()) return FigureHtml(address, said, cw, ShownHeight(ch), "");
+    std::fprintf(stderr, "cpz: warning: page %d: the drawing (%s) has no text that says what it shows\n", page, name.c_str());
+    return "<img src=\"" + address + "\" alt=\"\" width=\"" + std::to_string(cw) + "\" height=\"" +
+           std::to_string(ShownHeight(ch)) + "\">\n";
 }
 
 // The page's HTML with its figure in place; a board's two columns side by side in a table.
+// Without a drawing of its own, the page's labels are the caption of its first picture
+// that says something, or else a line of text where they stand.
 std::string PageBody(int16_t page, const PageHtml& h)
 {
+    std::string labels;
+    for (const std::string& l : h.Labels) labels += (labels.empty() ? "" : " ") + l;
+    size_t holder = h.Pictures.size();
+    if (!h.Drawn && !labels.empty())
+        for (size_t i = 0; i < h.Pictures.size() && holder == h.Pictures.size(); ++i)
+            if (const PictureFile& f = Picture(h.Pictures[i].Number, h.Pictures[i].Grey); !f.Name.empty() && !f.Alt.empty())
+                holder = i;
+    std::string body;
     if (!h.Drawn) {
-        std::string body = h.Body;
-        for (const std::string& l : h.Labels) body += "<figure class=\"label\"><figcaption>" + l + "</figcaption></figure>\n";
-        return body;
+        body = h.Body;
+        if (!labels.empty() && holder == h.Pictures.size())
+            body.insert(std::min(h.FirstShapeAt, body.size()), "<p class=\"label\">" + labels + "</p>\n");
+    } else {
+        const std::string figure = DrawnPageHtml(page, h);
+        const size_t at = std::min(h.FigureAt, h.Body.size());
+        if (!h.Board || h.SecondColumnAt == std::string::npos || h.SecondColumnAt < at)
+            body = h.Body.substr(0, at) + figure + h.Body.substr(at);
+        else
+            body = h.Body.substr(0, at) + figure + "<table class=\"compare\">\n<thead><tr><th scope=\"col\">" + h.BoardLeft +
+                   "</th><th scope=\"col\">" + h.BoardRight + "</th></tr></thead>\n<tbody><tr><td>\n" +
+                   h.Body.substr(at, h.SecondColumnAt - at) + "</td><td>\n" + h.Body.substr(h.SecondColumnAt) +
+                   "</td></tr></tbody>\n</table>\n";
     }
-    const std::string figure = DrawnPageHtml(page, h);
-    const size_t at = std::min(h.FigureAt, h.Body.size());
-    if (!h.Board || h.SecondColumnAt == std::string::npos || h.SecondColumnAt < at)
-        return h.Body.substr(0, at) + figure + h.Body.substr(at);
-    return h.Body.substr(0, at) + figure + "<table class=\"compare\">\n<thead><tr><th scope=\"col\">" + h.BoardLeft +
-           "</th><th scope=\"col\">" + h.BoardRight + "</th></tr></thead>\n<tbody><tr><td>\n" +
-           h.Body.substr(at, h.SecondColumnAt - at) + "</td><td>\n" + h.Body.substr(h.SecondColumnAt) +
-           "</td></tr></tbody>\n</table>\n";
+    for (size_t i = 0; i < h.Pictures.size(); ++i) {
+        const std::string mark = PictureMark + std::to_string(i) + PictureMark;
+        const size_t at = body.find(mark);
+        if (at != std::string::npos)
+            body.replace(at, mark.size(), PictureHtml(h.Pictures[i].Number, h.Pictures[i].Grey, i == holder ? labels : ""));
+    }
+    return body;
 }
 
 std::string PageTitle(int16_t p)
@@ -920,6 +1175,13 @@ std::string HtmlStylesheet()
         ".masthead { font-size: 2.5em; font-weight: bold; text-align: center; letter-spacing: .1em; }\n"
         ".boxed { border: 1px solid currentColor; padding: 0 .2em; }\n"
         "ul.links { list-style: none; padding-left: 1em; }\n"
+        "table { border-collapse: collapse; margin: 1em 0; }\n"
+        "th, td { padding: .15em .6em; text-align: left; vertical-align: top; font-variant-numeric: tabular-nums; }\n"
+        "thead th { border-bottom: 2px solid currentColor; }\n"
+        "pre { overflow-x: auto; padding: .5em .8em; border-left: 3px solid currentColor; }\n"
+        "ul.items { list-style: square; }\n"
+        ".label { text-align: center; font-style: italic; }\n"
+        "img.decoration { display: block; margin: 1em auto; max-width: 100%; height: auto; image-rendering: pixelated; }\n"
         "table.compare { width: 100%; border-collapse: collapse; }\n"
         "table.compare td, table.compare th { width: 50%; vertical-align: top; padding: 0 .5em; }\n"
         "a { color: " + rgb(Video.Colours[1]) + "; }\n"
@@ -1052,8 +1314,22 @@ bool OpenHtmlPages(const std::string& dir, const HtmlTarget& target, std::vector
     return !WriteFailed;
 }
 
-int ExportHtml(const std::string& dir, const std::string& outDir)
+bool ReadHtmlSource(const std::string& sourceDir)
 {
+    IssueSource source;
+    std::string error;
+    if (!ReadManifest(sourceDir, source, error)) {
+        std::fprintf(stderr, "cpz: %s: %s\n", sourceDir.c_str(), error.c_str());
+        return false;
+    }
+    SourceAlts = source.PictureAlts;
+    SourceRead = true;
+    return true;
+}
+
+int ExportHtml(const std::string& dir, const std::string& outDir, const std::string& sourceDir)
+{
+    if (!sourceDir.empty() && !ReadHtmlSource(sourceDir)) return 1;
     if (!ShowIssueOf(dir)) return 1;
     OutDir = outDir;
     std::error_code ec;

@@ -28,6 +28,10 @@ struct HtmlPage {
     std::string Main;          // what <main> holds
 };
 
+// The alternative texts of the pictures from the issue's source tree (the alt fields of
+// its manifest), for the pages made after it; without it the stored captions stand in.
+// False, reported, when the manifest cannot be read.
+bool ReadHtmlSource(const std::string& sourceDir);
 // The export of the issue that ShowIssueOf(dir) opened: the pages in reading order (page
 // 1000 last when a link leads there). False, reported, when a page cannot be read.
 bool OpenHtmlPages(const std::string& dir, const HtmlTarget& target, std::vector<int16_t>& pages);

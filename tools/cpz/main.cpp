@@ -1,5 +1,5 @@
 // cpz build SRC OUT | extract ISSUEDIR SRC | info ISSUEDIR | text [--tokens] ISSUEDIR PAGE | dump [--json] ISSUEDIR |
-// html ISSUEDIR OUTDIR | search TEXT ISSUEDIR... | notes ISSUEDIR [-o FILE]
+// html [--source SRC] ISSUEDIR OUTDIR | search TEXT ISSUEDIR... | notes ISSUEDIR [-o FILE]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +24,8 @@ const char UsageText[] =
     "       cpz text --tokens ISSUEDIR PAGE  the page as the reader reads it: a token a line\n"
     "       cpz dump ISSUEDIR         everything the archive holds, field by field\n"
     "       cpz dump --json ISSUEDIR  what the reader takes from it, as one JSON object\n"
-    "       cpz html ISSUEDIR OUTDIR  the issue as HTML pages with their pictures\n"
+    "       cpz html [--source SRC] ISSUEDIR OUTDIR  the issue as HTML pages with their\n"
+    "                                 pictures (SRC: their alternative texts)\n"
     "       cpz search TEXT ISSUEDIR...  lines holding TEXT, as CODE PAGE: line\n"
     "       cpz notes ISSUEDIR [-o FILE]  the issue's notes as Markdown\n"
     "       cpz --help | -h | --version\n"
@@ -168,6 +169,7 @@ int main(int argc, char** argv)
     if (command == "dump" && argc == 3) return DumpIssue(argv[2]);
     if (command == "dump" && argc == 4 && std::string(argv[2]) == "--json") return DumpIssueJson(argv[3]);
     if (command == "html" && argc == 4) return ExportHtml(argv[2], argv[3]);
+    if (command == "html" && argc == 6 && std::string(argv[2]) == "--source") return ExportHtml(argv[4], argv[5], argv[3]);
     if (command == "search" && argc >= 4) return SearchIssues(argv[2], std::vector<std::string>(argv + 3, argv + argc));
     if (command == "notes" && argc == 3) return ListNotes(argv[2], "");
     if (command == "notes" && argc == 5 && std::string(argv[3]) == "-o") return ListNotes(argv[2], argv[4]);
