@@ -54,7 +54,7 @@ static void BM_EnlargedQuarter(benchmark::State& state)
     ZoomFirstLine = 1;
     for (auto _ : state) {
         DrawPage(1, CurrentIssue().Directory.PageLayout[3]);
-        benchmark::DoNotOptimize(LinkCount);
+        benchmark::DoNotOptimize(NextLinkRow());
     }
     StopScreen();
 }

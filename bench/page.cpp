@@ -44,7 +44,7 @@ static void BM_DrawFullPage(benchmark::State& state)
     SpeedIndex = 0;   // a machine too slow for transitions: the page area is cleared at once
     for (auto _ : state) {
         DrawPage(1, CurrentIssue().Directory.PageLayout[3]);
-        benchmark::DoNotOptimize(LinkCount);
+        benchmark::DoNotOptimize(NextLinkRow());
     }
     StopScreen();
 }
@@ -69,7 +69,7 @@ static void BM_DrawPlacementPage(benchmark::State& state)
     ColourScheme.HighlightFill = 14;   // the inverted box shows
     for (auto _ : state) {
         DrawPage(1, CurrentIssue().Directory.PageLayout[3]);
-        benchmark::DoNotOptimize(LinkCount);
+        benchmark::DoNotOptimize(NextLinkRow());
     }
     StopScreen();
 }

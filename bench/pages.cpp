@@ -65,7 +65,6 @@ bool ShowIssue(const std::string& dir, const Adapter& adapter)
 // waits for the reader gets a key that leaves no page.
 double TimeDraw(int16_t page)
 {
-    HotSpotKind = page == 0 ? 2 : 0;
     LoadPage(page);
     ClearKeyBuffer();
     PushKey({'x', 0x2D});

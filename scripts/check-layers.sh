@@ -61,4 +61,13 @@ if [ $bad -ne 0 ]; then
   echo "SetCurrentIssue belongs to a program's start-up (docs/architecture.md)." >&2
   exit 1
 fi
-echo "Every include points down the layers; only start-up shows an issue."
+# The shell reads what a drawing returned (ShownPage(), ShownItems()), not the state the
+# layout keeps while it draws a page.
+while IFS=: read -r file line text; do
+  echo "$file:$line: the shell reads the drawing result, not the layout's drawing state: $text"; bad=1
+done < <(grep -rnP '(?<!["\w])(PageZoomable|PageInterrupted)(?!["\w])' src/shell --include='*.cpp' --include='*.h' || true)
+if [ $bad -ne 0 ]; then
+  echo "The shell takes the page's zoom and interruption from ShownPage() (docs/architecture.md)." >&2
+  exit 1
+fi
+echo "Every include points down the layers; only start-up shows an issue; the shell reads the drawing result."

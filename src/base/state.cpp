@@ -39,16 +39,11 @@ void ResetRunState()
     SharedFile = -1;
 }
 
-int16_t HotSpotKind = 0;
-int16_t LinkSelected = 1, LinkTotal = 0;
 int16_t KindSelection[51];
 
 void ResetReaderState()
 {
     Navigation.CurrentPage = -1;
-    HotSpotKind = 0;
-    LinkSelected = 1;
-    LinkTotal = 0;
     for (int16_t& k : KindSelection)
         k = 1;
     for (int16_t& h : Navigation.History)

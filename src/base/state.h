@@ -38,9 +38,8 @@ extern const int16_t& Bookmark;        // -100: none
 extern const int16_t& JumpCursor;      // the jump list's entry last jumped to
 
 // ---- ReaderState (the main loop) ------------------------------------------------------
-extern int16_t HotSpotKind;       // 0 none; 1..7, 9..20 link lists; 8 an item grid
-extern int16_t LinkSelected, LinkTotal;
-extern int16_t KindSelection[51]; // 1..50
+// The item last chosen in each kind of link list (1..50), which a list drawn again selects.
+extern int16_t KindSelection[51];
 constexpr int16_t NoBookmark = -100;
 constexpr int16_t HistoryPage = 1000;
 constexpr int HistorySlots = 64;

@@ -325,7 +325,6 @@ void LabelledDiagram()
 {
     const ScreenMetricsType& s = ScreenMetrics;
     const DiagramTargets& p = DiagramPoints;
-    HotSpotKind = 8;
     HideCursor();
     SetColor(0);
     const int16_t savedFont = CurrentFont;
@@ -394,13 +393,13 @@ void LabelledDiagram()
 
     // The labels' links become the grid's items, the first one highlighted (row 0 is the
     // lowest the next link may use).
-    if (LinkCount > 0) LinkCount--;
-    LinkTotal = LinkCount;
-    LinkSelected = 1;
+    Page.Selection.Kind = GridKind;
+    Page.Selection.Items = LinkRowsUpTo(EndLinkRows());
+    Page.Selection.Selected = 1;
     SetColor(IsTwoColour() ? 1 : ColourScheme.Paper);
-    ChooseLinkMarkColour();
+    ChooseLinkMarkColour(Page.Selection);
     SetWriteMode(XorPut);
-    ToggleLinkHighlight();
+    ToggleLinkHighlight(Page.Selection);
     SetWriteMode(CopyPut);
     SelectFont(savedFont, 0, 0);
     KeyBarShown = 0;

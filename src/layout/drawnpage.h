@@ -19,9 +19,9 @@ struct DrawnPage {
     int16_t Page = 0;
     bool Interrupted = false;   // a waiting key left it before its end
     bool Zoomable = false;      // the enlarged view can show it
-    // The kind of its selectable items: a link list (1..7, 9..20), the item grid (8), none (0).
-    int16_t HotSpotKind = 0;
-    std::vector<DrawnLink> Items;     // the list's or grid's hot spots; Items[0] is item 1
+    // Its selectable items: the kind (a link list 1..7, 9..20, the item grid 8, none 0), the
+    // list's or grid's hot spots and the one highlighted when it was drawn.
+    ItemSelection Selection;
     std::vector<DrawnLink> Links;     // every link drawn in its text, in drawing order
     std::vector<PageColumn> Columns;
     std::vector<DrawnWord> Words;     // in drawing order

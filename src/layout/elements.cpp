@@ -43,7 +43,7 @@ void PageElement(uint8_t letter, int16_t n)
     const int16_t fixed = CurrentIssue().Messages.FixedMessageCount;
     switch (letter) {
     case 'i':
-        if (n >= 1 && n <= 50) StartLinkSelection(KindSelection[n], n);
+        if (n >= 1 && n <= 50) Page.Selection = StartLinkSelection(KindSelection[n], n);
         break;
     case '1':
         if (IsTwoColour()) PictureSet(1, 11, 2);

@@ -290,12 +290,14 @@ void InterpretPage(int16_t page, uint16_t columnWidth, int16_t columns, const Se
     Page = PageCursor();
     Page.Number = page;
     Page.Hit = hit;
+    // The contents page's items are a link list even before its list is drawn.
+    Page.Selection.Kind = page == 0 ? 2 : 0;
     Page.Pos = range.Start;
     Page.End = range.End;
     Page.ColumnsArgument = columns;
     ResetEnlargedView();
     BodyFont = CurrentFont;
-    LinkCount = 1;
+    StartLinkRows();
     Page.Column = 1;
     Page.CharUnit = int16_t(RichTextWidth("imao") / 4);
     Page.LineHeight = s.LineHeight;
@@ -398,11 +400,10 @@ DrawnPage DrawPage(int16_t page, const PageLayoutRecord& layout, const SearchHit
     drawn.Links = std::move(text.Links);
     drawn.Interrupted = PageInterrupted;
     drawn.Zoomable = PageZoomable;
-    drawn.HotSpotKind = HotSpotKind;
-    if (HotSpotKind != 0)
-        for (int16_t row = 1; row <= LinkTotal && row <= LinkRows; ++row)
-            drawn.Items.push_back({LinkTable.Left[row], LinkTable.Top[row], LinkTable.Right[row],
-                                   LinkTable.Bottom[row], LinkTable.Target[row]});
+    drawn.Selection = std::move(Page.Selection);
+    // A link drawn after the items were made takes the last item's row: the items are the
+    // rows as the page ends.
+    drawn.Selection.Items = LinkRowsUpTo(drawn.Selection.Kind != 0 ? drawn.Selection.Total() : 0);
     RecordColumns(drawn);
     return drawn;
 }

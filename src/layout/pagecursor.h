@@ -7,6 +7,7 @@
 #include <string>
 
 #include "store/sections.h"
+#include "toolkit/drawntext.h"
 
 constexpr int LineBufferMax = 255;
 
@@ -28,6 +29,7 @@ struct PageCursor {
     int16_t ColumnsArgument = 1;   // the Columns of the page's layout record
     bool InversionDue = false;     // an inverted box waits for its last line to be drawn
     std::string LineBuffer;
+    ItemSelection Selection;       // the items its link list or item grid made of its links
 };
 extern PageCursor Page;
 

@@ -39,6 +39,7 @@ enum : int16_t { RowDisk = 1, RowPrinter = 2, RowEscape = 3, RowFirst = 4, RowLa
 constexpr int16_t RowLeft = 80;
 
 int16_t RowTop;   // top of the next row
+int16_t RowsInUse = 0;   // the link rows a click may hit: 1 .. RowsInUse
 
 // A plain peek: typed-ahead keys skip the drawing of prompt rows.
 bool KeyIsWaiting()
@@ -91,7 +92,7 @@ int16_t ClickedRow()
     PollMouse();
     if (MouseButtons == 0) return 0;
     int16_t item = 0;
-    bool hit = HitTest(HitModes::List, item);
+    bool hit = HitTest(HitModes::List, LinkRowsUpTo(RowsInUse), item);
     while (MouseButtons != 0)
         PollMouse();
     return hit ? item : 0;
@@ -151,10 +152,10 @@ int16_t AskPage(int16_t prompt, int16_t row, const std::string& shown)
     const ScreenMetricsType& m = ScreenMetrics;
     const int16_t top = RowTop;
     if (!KeyIsWaiting()) {
-        LinkCount = row;
+        StartLinkRows(row);
         DrawRow(GetMessage(prompt), GetMessage(MsgAccept));
         DrawPen(int16_t(m.CentreX + 15), int16_t(top + 6), shown);
-        LinkTotal = row;
+        RowsInUse = row;
         // The hint stands in its own row, between the field and the accept caption, where
         // it covers neither the prompt nor the typed page.
         if (!KeyIsWaiting()) {
@@ -173,7 +174,7 @@ int16_t AskPage(int16_t prompt, int16_t row, const std::string& shown)
             SelectFont(font, HorizDir, 0);
         }
     } else {
-        LinkTotal = row;
+        RowsInUse = row;
     }
     MoveTo(int16_t(m.CentreX + 15), int16_t(top + 6));
     return PageNumberInput();
@@ -313,6 +314,11 @@ int16_t PageNumberInput()
     return int16_t(value);
 }
 
+int16_t PrintDialogRows()
+{
+    return RowsInUse;
+}
+
 void PrintCommand(int16_t)
 {
     const ScreenMetricsType& m = ScreenMetrics;
@@ -334,7 +340,7 @@ void PrintCommand(int16_t)
 
     // Destination row: the prompt, D, I and the Escape link.
     RowTop = int16_t(m.BarHeight + 1);
-    LinkCount = RowDisk;
+    StartLinkRows(RowDisk);
     ButtonAt(GetMessage(MsgPrintOn), RowLeft, int16_t(RowTop + 1), 0, 0);
     const int16_t bottom = ElementY;
     // Each letter says what it chooses; the buttons are at least a fifth of the row wide.
@@ -350,7 +356,7 @@ void PrintCommand(int16_t)
     Separator(escapeLeft, bottom);
     Rectangle(RowLeft - 1, RowTop, int16_t(m.MaxX - 79), int16_t(bottom - 1));
     RowTop = bottom;
-    LinkTotal = RowEscape;
+    RowsInUse = RowEscape;
     ShowCursor();
 
     const uint8_t destination = AskDestination();
@@ -382,9 +388,9 @@ void PrintCommand(int16_t)
 
     std::string name;
     if (printer) {
-        LinkCount = RowConfirm;
+        StartLinkRows(RowConfirm);
         DrawRow(summary + GetMessage(MsgCorrect), "\x0E I \x11");
-        LinkTotal = RowConfirm;
+        RowsInUse = RowConfirm;
         FlushKeys();
         if (!ConfirmPrinter()) {
             finish();
@@ -393,7 +399,7 @@ void PrintCommand(int16_t)
     } else {
         DrawRow(GetMessage(MsgSaveIn) + summary, "");
         const int16_t top = RowTop;
-        LinkCount = RowConfirm;
+        StartLinkRows(RowConfirm);
         ButtonAt(GetMessage(MsgFileName), RowLeft, int16_t(top + 1), 0, 0);
         const int16_t rowBottom = ElementY;
         const int16_t fieldLeft = ElementX;
@@ -405,7 +411,7 @@ void PrintCommand(int16_t)
         Separator(int16_t(acceptLeft + 1), rowBottom);
         Rectangle(RowLeft - 1, top, int16_t(m.MaxX - 79), int16_t(rowBottom - 1));
         RowTop = rowBottom;
-        LinkTotal = RowConfirm;
+        RowsInUse = RowConfirm;
         MoveTo(int16_t(m.CentreX - 19), int16_t(top + 6));
         if (!AskFileName(name)) {
             finish();

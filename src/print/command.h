@@ -11,6 +11,8 @@ constexpr int FileNameMax = 90;
 
 // page: the page on screen (the dialog does not use it otherwise).
 void PrintCommand(int16_t page);
+// The dialog's rows that a click may hit, 1 .. this: how far the last dialog went.
+int16_t PrintDialogRows();
 // The page number typed at the pen: -1 for "I", 0 for nothing, LastPage + 1 for Escape.
 int16_t PageNumberInput();
 

@@ -100,14 +100,20 @@ static bool HasPreviousPage(int16_t page)
 
 static bool ZoomedOn()
 {
-    return ZoomView && PageZoomable;
+    return ZoomView && ShownPage().Zoomable;
+}
+
+// The kind of the items on the screen.
+static int16_t ItemKind()
+{
+    return ShownItems().Kind;
 }
 
 // In the enlarged view every move between the quarters of a page is allowed, the first
 // page's included; only the step back before the first page is not.
 static bool Up()
 {
-    bool list = IsLinkList(HotSpotKind);
+    bool list = IsLinkList(ItemKind());
     if (ZoomedOn() && !list) {
         if (ZoomFirstLine == 11) {
             ZoomFirstLine = 1;
@@ -125,7 +131,7 @@ static bool Up()
     }
     if (CurrentPage <= 1 && !list)
         return false;
-    if (HotSpotKind >= 1 && HotSpotKind <= 20) {
+    if (ItemKind() >= 1 && ItemKind() <= 20) {
         PreviousItem();
         return false;
     }
@@ -138,10 +144,10 @@ static bool Up()
 
 static bool Down()
 {
-    bool list = IsLinkList(HotSpotKind);
-    if (AtOrBeyondLastPage(CurrentPage) && HotSpotKind != 20 && HotSpotKind != 4)
+    bool list = IsLinkList(ItemKind());
+    if (AtOrBeyondLastPage(CurrentPage) && ItemKind() != 20 && ItemKind() != 4)
         return false;
-    if (ZoomView && !list && PageZoomable) {
+    if (ZoomedOn() && !list) {
         if (ZoomFirstLine == 1) {
             ZoomFirstLine = 11;
         } else if (ZoomColumn == 1) {
@@ -155,8 +161,8 @@ static bool Down()
         }
         return true;
     }
-    if (HotSpotKind >= 1 && HotSpotKind <= 20) {
-        if ((HotSpotKind == 1 || HotSpotKind == 2) && PageInterrupted) {
+    if (ItemKind() >= 1 && ItemKind() <= 20) {
+        if ((ItemKind() == 1 || ItemKind() == 2) && ShownPage().Interrupted) {
             NextPage();
             return true;
         }
@@ -169,9 +175,9 @@ static bool Down()
 
 static bool Left()
 {
-    if (HotSpotKind == 1) {
+    if (ItemKind() == 1) {
         PreviousItem();
-    } else if (HotSpotKind == GridKind) {
+    } else if (ItemKind() == GridKind) {
         GridMove(ScanLeft);
     } else if (ZoomedOn()) {
         if (ZoomColumn == 2) {
@@ -190,9 +196,9 @@ static bool Left()
 
 static bool Right()
 {
-    if (HotSpotKind == 1) {
+    if (ItemKind() == 1) {
         NextItem();
-    } else if (HotSpotKind == GridKind) {
+    } else if (ItemKind() == GridKind) {
         GridMove(ScanRight);
     } else if (ZoomedOn()) {
         if (ZoomColumn == 1) {
@@ -245,26 +251,26 @@ struct CommandCall {
 
 static bool Leave(const CommandCall&)
 {
-    if (HotSpotKind != 4 && HotSpotKind != 20)
+    if (ItemKind() != 4 && ItemKind() != 20)
         QuitRequested = true;
     return true;
 }
 
 static bool Enter(const CommandCall&)
 {
-    if (BeforeLastPage(CurrentPage) && (HotSpotKind == 0 || HotSpotKind > 20)) {
+    if (BeforeLastPage(CurrentPage) && (ItemKind() == 0 || ItemKind() > 20)) {
         NextPage();
         ResetZoom();
         return true;
     }
-    if (IsLinkList(HotSpotKind)) {
-        KindSelection[HotSpotKind] = LinkSelected;
-        FollowLink(LinkSelected);
+    if (IsLinkList(ItemKind())) {
+        KindSelection[ItemKind()] = ShownItems().Selected;
+        FollowLink(ShownItems().Selected);
         ResetZoom();
         return true;
     }
-    if (HotSpotKind == GridKind)
-        ShowItemNote(LinkSelected);
+    if (ItemKind() == GridKind)
+        ShowItemNote(ShownItems().Selected);
     return false;
 }
 
@@ -290,9 +296,9 @@ static bool Back(const CommandCall& call)
 
 static bool NextItemOrCell(const CommandCall&)
 {
-    if (IsLinkList(HotSpotKind))
+    if (IsLinkList(ItemKind()))
         NextItem();
-    else if (HotSpotKind == GridKind)
+    else if (ItemKind() == GridKind)
         GridMove('\t');
     return false;
 }
@@ -333,7 +339,7 @@ static bool TakeBookmarkAway(const CommandCall&)
     if (Bookmark == NoBookmark)
         return false;
     SetBookmark(NoBookmark);
-    return !(!PageInterrupted && CurrentPage > 0);
+    return !(!ShownPage().Interrupted && CurrentPage > 0);
 }
 
 static bool NextCursorShape(const CommandCall&)
@@ -361,14 +367,14 @@ static bool Colours(const CommandCall&)
 
 static bool Information(const CommandCall&)
 {
-    if (HotSpotKind == 1)
+    if (ItemKind() == 1)
         return false;
-    if (HotSpotKind == 4) {
+    if (ItemKind() == 4) {
         GoToPage(-1);
         KindSelection[4] = 1;
         return true;
     }
-    ListMenu(CurrentIssue().Messages.ListFirst, CurrentIssue().Messages.ListLast);
+    ShownItems() = ListMenu(CurrentIssue().Messages.ListFirst, CurrentIssue().Messages.ListLast);
     return false;
 }
 
@@ -404,13 +410,12 @@ static bool PutBookmark(const CommandCall&)
     if (Bookmark == CurrentPage)
         return false;
     SetBookmark(CurrentPage);
-    return PageInterrupted;
+    return ShownPage().Interrupted;
 }
 
 static bool Fonts(const CommandCall&)
 {
-    FontDialog();
-    HotSpotKind = 20;
+    ShownItems() = FontDialog();
     return false;
 }
 

@@ -28,14 +28,15 @@ bool IsLinkList(int16_t kind)
 // Every change of the highlight: the old one off, the new one on, in XOR mode.
 static void ChangeHighlight(int16_t selected)
 {
+    ItemSelection& items = ShownItems();
     HideCursor();
     SetWriteMode(XorPut);
     int16_t saved = GetColor();
-    if (IsTwoColour() && HotSpotKind > 1)
+    if (IsTwoColour() && items.Kind > 1)
         SetColor(1);
-    ToggleLinkHighlight();
-    LinkSelected = selected;
-    ToggleLinkHighlight();
+    ToggleLinkHighlight(items);
+    items.Selected = selected;
+    ToggleLinkHighlight(items);
     SetWriteMode(CopyPut);
     SetColor(saved);
     ShowCursor();
@@ -43,16 +44,18 @@ static void ChangeHighlight(int16_t selected)
 
 void NextItem()
 {
-    if (LinkTotal < 1)
+    const ItemSelection& items = ShownItems();
+    if (items.Total() < 1)
         return;
-    ChangeHighlight(LinkSelected + 1 > LinkTotal ? 1 : int16_t(LinkSelected + 1));
+    ChangeHighlight(items.Selected + 1 > items.Total() ? 1 : int16_t(items.Selected + 1));
 }
 
 void PreviousItem()
 {
-    if (LinkTotal < 1)
+    const ItemSelection& items = ShownItems();
+    if (items.Total() < 1)
         return;
-    ChangeHighlight(LinkSelected - 1 <= 0 ? LinkTotal : int16_t(LinkSelected - 1));
+    ChangeHighlight(items.Selected - 1 <= 0 ? items.Total() : int16_t(items.Selected - 1));
 }
 
 int16_t GridTarget(int16_t selected, uint8_t key)
@@ -70,26 +73,28 @@ int16_t GridTarget(int16_t selected, uint8_t key)
 
 void GridMove(uint8_t key)
 {
-    ChangeHighlight(GridTarget(LinkSelected, key));
+    ChangeHighlight(GridTarget(ShownItems().Selected, key));
 }
 
 void MoveSelectionTo(int16_t item)
 {
     // An item outside the rows in use would never be reached by the cyclic step.
-    if (item > LinkTotal || item < 1)
+    const int16_t total = ShownItems().Total();
+    if (item > total || item < 1)
         return;
-    int16_t s = LinkSelected;
+    int16_t s = ShownItems().Selected;
     do
-        s = s + 1 > LinkTotal ? 1 : int16_t(s + 1);
+        s = s + 1 > total ? 1 : int16_t(s + 1);
     while (s != item);
     ChangeHighlight(s);
 }
 
 void FollowLink(int16_t item)
 {
-    if (item < 1 || item > LinkRows)
+    const ItemSelection& items = ShownItems();
+    if (items.Item(item) == nullptr)
         return;
-    int16_t t = LinkTable.Target[item];
+    int16_t t = items.Item(item)->Target;
     uint16_t last = CurrentIssue().Directory.LastPage;
     // Targets just beyond the last page choose a font; the table has eight of them, so a
     // target further on (page 1000) is an ordinary page link.
@@ -100,28 +105,29 @@ void FollowLink(int16_t item)
         SelectFont(FontLinkTable[k], 0, 0);
         return;
     }
-    FollowLinkTo(t, HotSpotKind == 7 || (HotSpotKind >= 9 && HotSpotKind <= 19));
+    FollowLinkTo(t, items.Kind == 7 || (items.Kind >= 9 && items.Kind <= 19));
 }
 
 void ListClick()
 {
     int16_t item = 0;
     int16_t before = CurrentPage;
-    bool on = HitTest(HitModes::List, item);
-    if (!on || item > LinkTotal)
+    const int16_t kind = ShownItems().Kind;
+    bool on = HitTest(HitModes::List, ShownItems().Items, item);
+    if (!on || item > ShownItems().Total())
         return;
     MoveSelectionTo(item);
-    if (HotSpotKind == 1)
+    if (kind == 1)
         KindSelection[1] = item;
     FollowLink(item);
-    if (CurrentPage != before && HotSpotKind > 1 && HotSpotKind <= 50)
-        KindSelection[HotSpotKind] = item;
+    if (CurrentPage != before && kind > 1 && kind <= 50)
+        KindSelection[kind] = item;
 }
 
 void GridClick()
 {
     int16_t item = 0;
-    if (HitTest(HitModes::Grid, item)) {
+    if (HitTest(HitModes::Grid, ShownItems().Items, item)) {
         MoveSelectionTo(item);
         ShowItemNote(item);
     }

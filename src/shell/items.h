@@ -5,12 +5,13 @@
 
 #include <cstdint>
 
+#include "toolkit/drawntext.h"
+
 // Fonts chosen by links beyond LastPage: k = target - LastPage, 1..8; 9..16 on
 // screens of 200 lines.
 extern const int16_t FontLinkTable[17];
 
-bool IsLinkList(int16_t kind);   // kinds 1..7 and 9..20
-constexpr int16_t GridKind = 8;
+bool IsLinkList(int16_t kind);   // kinds 1..7 and 9..20 (GridKind: toolkit/drawntext.h)
 
 void NextItem();
 void PreviousItem();

@@ -92,8 +92,9 @@ TapMeaning MeaningOfTapAt(int x, int y)
     if (TitleScreenShown()) return TapMeaning::Key;
     if (!WaitingOnPage || y > s.MaxY - 2 * s.BarHeight) return TapMeaning::Click;
     int16_t item = 0;
-    const bool onItem = (IsLinkList(HotSpotKind) && HitTestAt(HitModes::List, x, y, item)) ||
-                        (HotSpotKind == GridKind && HitTestAt(HitModes::Grid, x, y, item));
+    const ItemSelection& items = ShownPage().Selection;
+    const bool onItem = (IsLinkList(items.Kind) && HitTestAt(HitModes::List, items.Items, x, y, item)) ||
+                        (items.Kind == GridKind && HitTestAt(HitModes::Grid, items.Items, x, y, item));
     return onItem ? TapMeaning::Click : TapMeaning::TurnPage;
 }
 
@@ -105,6 +106,16 @@ const DrawnPage& ShownPage()
     return Shown;
 }
 
+void SetShownPage(const DrawnPage& drawn)
+{
+    Shown = drawn;
+}
+
+ItemSelection& ShownItems()
+{
+    return Shown.Selection;
+}
+
 SearchHit& LastSearchHit()
 {
     return Hit;
@@ -112,7 +123,6 @@ SearchHit& LastSearchHit()
 
 void ShowPage(int16_t page)
 {
-    HotSpotKind = page == 0 ? 2 : 0;
     Shown = DrawPage(page, CurrentIssue().Directory.PageLayout[LayoutForPage(page)], Hit);
 }
 
@@ -188,10 +198,10 @@ void WaitForCommand()
                 ShowPage(CurrentPage);
             }
             if (MouseButtons != 0 && MouseY < s.MaxY - s.BarHeight) {
-                if (IsLinkList(HotSpotKind)) {
+                if (IsLinkList(Shown.Selection.Kind)) {
                     ListClick();
                     ShowPage(CurrentPage);
-                } else if (HotSpotKind == GridKind) {
+                } else if (Shown.Selection.Kind == GridKind) {
                     GridClick();
                 }
             }
@@ -269,16 +279,16 @@ std::string ReaderStateJson()
     flag("ZoomView", ZoomView);
     number("ZoomColumn", ZoomColumn);
     number("ZoomFirstLine", ZoomFirstLine);
-    flag("PageZoomable", PageZoomable);
+    flag("PageZoomable", Shown.Zoomable);
     number("EnlargedRows", EnlargedDrawn.Rows);
     number("EnlargedFirstLine", EnlargedDrawn.FirstLine);
     number("EnlargedLastLine", EnlargedDrawn.LastLine);
-    number("HotSpotKind", HotSpotKind);
-    number("LinkSelected", LinkSelected);
-    number("LinkTotal", LinkTotal);
+    number("HotSpotKind", Shown.Selection.Kind);
+    number("LinkSelected", Shown.Selection.Selected);
+    number("LinkTotal", Shown.Selection.Total());
     number("HistoryDepth", HistoryDepth);
     add("History", history);
-    flag("PageInterrupted", PageInterrupted);
+    flag("PageInterrupted", Shown.Interrupted);
     number("CurrentFont", CurrentFont);
     number("CurrentMusic", CurrentMusic);
     number("JumpCursor", JumpCursor);

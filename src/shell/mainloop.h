@@ -13,6 +13,11 @@
 // Draws a page and keeps what it drew (ShownPage) for the input that follows.
 void ShowPage(int16_t page);
 const DrawnPage& ShownPage();
+// Tests: what the screen shows, set without drawing it.
+void SetShownPage(const DrawnPage& drawn);
+// The items on the screen: the shown page's, or those of the menu drawn over it. The page
+// items' moves and the menus write them.
+ItemSelection& ShownItems();
 // The last hit of the text search (the search command writes it); the page it stands on
 // marks it while its section stays in memory.
 SearchHit& LastSearchHit();

@@ -1,6 +1,7 @@
 #include "toolkit/colourdialog.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "base/state.h"
 #include "platform/dos.h"
@@ -24,6 +25,8 @@ const ColourPreset ColourPresets[10] = {
 
 int16_t ColourRow = 1;
 static std::optional<int16_t> RecordBookmark;
+// The hot spots of the dialog as drawn (Spots[0] is spot 1).
+static std::vector<DrawnLink> Spots;
 
 namespace {
 
@@ -137,16 +140,17 @@ void DrawDialog()
     Caption(GetMessage(36), 35, y, RightEdge, 15, 0);
     StepRow(50, "rgb");
     StepRow(51, "RGB");
-    LinkTotal = int16_t(LinkCount - 1);
+    Spots = LinkRowsUpTo(int16_t(NextLinkRow() - 1));
 }
 
 // The hot spot under a pressed mouse button, or 0.
 int16_t SpotUnderMouse()
 {
-    for (int16_t k = 1; k <= LinkTotal && k <= SpotLast; ++k)
-        if (MouseX >= LinkTable.Left[k] && MouseX <= LinkTable.Right[k] && MouseY >= LinkTable.Top[k] &&
-            MouseY <= LinkTable.Bottom[k])
+    for (int16_t k = 1; k <= int16_t(Spots.size()) && k <= SpotLast; ++k) {
+        const DrawnLink& spot = Spots[size_t(k - 1)];
+        if (MouseX >= spot.Left && MouseX <= spot.Right && MouseY >= spot.Top && MouseY <= spot.Bottom)
             return k;
+    }
     return 0;
 }
 
@@ -348,7 +352,7 @@ std::optional<int16_t> LoadedRecordBookmark()
 std::optional<int16_t> ColourDialog()
 {
     HideCursor();
-    LinkCount = 1;
+    StartLinkRows();
     ColourRow = 1;
     RecordBookmark.reset();
     const int16_t font = CurrentFont, colour = GetColor();

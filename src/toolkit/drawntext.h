@@ -26,6 +26,19 @@ struct DrawnLink {
     int16_t Target = 0;
 };
 
+constexpr int16_t GridKind = 8;
+
+// The selectable items on the screen: the hot spots of a page's link list or item grid, or
+// of a menu drawn over the page, and the one highlighted.
+struct ItemSelection {
+    int16_t Kind = 0;               // 0 none; 1..7, 9..20 link lists; 8 an item grid
+    std::vector<DrawnLink> Items;   // Items[0] is item 1
+    int16_t Selected = 1;
+    int16_t Total() const { return int16_t(Items.size()); }
+    // Item k's hot spot, or null when there is no item k.
+    const DrawnLink* Item(int16_t k) const { return k >= 1 && k <= Total() ? &Items[size_t(k - 1)] : nullptr; }
+};
+
 struct TextCapture {
     std::vector<DrawnWord> Words;
     std::vector<DrawnLink> Links;

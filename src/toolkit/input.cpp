@@ -221,22 +221,24 @@ int16_t KeyBarZone()
     return -1;
 }
 
-// The row scans stop at LinkTotal: rows after it are left over from earlier pages.
-bool HitTest(HitModes mode, int16_t& item)
+bool HitTest(HitModes mode, const std::vector<DrawnLink>& items, int16_t& item)
 {
-    return HitTestAt(mode, MouseX, MouseY, item);
+    return HitTestAt(mode, items, MouseX, MouseY, item);
 }
 
-bool HitTestAt(HitModes mode, int x, int y, int16_t& item)
+// Item k is items[k - 1]; the scans stop after the last item.
+bool HitTestAt(HitModes mode, const std::vector<DrawnLink>& items, int x, int y, int16_t& item)
 {
     const int lh = ScreenMetrics.LineHeight;
+    const int total = int(items.size());
+    auto at = [&](int k) -> const DrawnLink& { return items[size_t(k - 1)]; };
     int i = 1;
     auto scanDown = [&] {
-        while (i <= LinkTotal && LinkTable.Top[i] < y - lh)
+        while (i <= total && at(i).Top < y - lh)
             i++;
     };
     auto scanRight = [&] {
-        while (i < LinkTotal && x > LinkTable.Right[i])
+        while (i < total && x > at(i).Right)
             i++;
     };
     if (mode == HitModes::List) {
@@ -247,10 +249,9 @@ bool HitTestAt(HitModes mode, int x, int y, int16_t& item)
         scanDown();
     }
     item = int16_t(i);
-    if (i < 1 || i > LinkTotal || i > LinkRows)
+    if (i < 1 || i > total || i > LinkRows)
         return false;
-    return LinkTable.Left[i] - 20 < x && x < LinkTable.Right[i] + 20 && LinkTable.Top[i] <= y &&
-           y <= LinkTable.Top[i] + lh;
+    return at(i).Left - 20 < x && x < at(i).Right + 20 && at(i).Top <= y && y <= at(i).Top + lh;
 }
 
 uint8_t ReadKeyByte()

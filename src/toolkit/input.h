@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "toolkit/drawntext.h"
 
 enum class CursorStates { Hidden, Shown, Reset };
 
@@ -37,10 +40,11 @@ void DrawCursor(uint16_t x, uint16_t y, bool restoreOld);
 // The key-bar zone under the pointer (0 .. 14), or -1 on an edge or beyond the zones.
 int16_t KeyBarZone();
 enum class HitModes { List, Grid };
-// The page item under the pointer: sets item and tells whether the pointer is on it.
-bool HitTest(HitModes mode, int16_t& item);
+// The item under the pointer (items[0] is item 1): sets item and tells whether the pointer
+// is on it.
+bool HitTest(HitModes mode, const std::vector<DrawnLink>& items, int16_t& item);
 // The same for framebuffer pixel (x, y).
-bool HitTestAt(HitModes mode, int x, int y, int16_t& item);
+bool HitTestAt(HitModes mode, const std::vector<DrawnLink>& items, int x, int y, int16_t& item);
 
 // Keyboard.
 uint8_t ReadKeyByte();     // without echo, waiting; extended keys: 0, then the scan code

@@ -15,8 +15,42 @@
 #include "toolkit/screen.h"
 #include "toolkit/widgets.h"
 
-LinkTableType LinkTable;
-int16_t LinkCount = 1;
+namespace {
+struct LinkRowTable {
+    DrawnLink Row[LinkRows + 1];
+    int16_t Next = 1;
+};
+LinkRowTable Links;
+}
+
+void StartLinkRows(int16_t next)
+{
+    Links.Next = next;
+}
+
+int16_t NextLinkRow()
+{
+    return Links.Next;
+}
+
+int16_t EndLinkRows()
+{
+    if (Links.Next > 0) --Links.Next;
+    return Links.Next;
+}
+
+DrawnLink LinkRow(int16_t row)
+{
+    return row >= 0 && row <= LinkRows ? Links.Row[row] : DrawnLink();
+}
+
+std::vector<DrawnLink> LinkRowsUpTo(int16_t last)
+{
+    std::vector<DrawnLink> rows;
+    for (int16_t row = 1; row <= last && row <= LinkRows; ++row)
+        rows.push_back(Links.Row[row]);
+    return rows;
+}
 
 const int16_t ColourCodeTable[2][8] = {
     {14, 10, 11, 9, 12, 13, 15, 7},
@@ -271,14 +305,14 @@ void DrawDoubleTriangle(int16_t offset)
 // Code 14: opens a link at the pen and reads its target from the digits after it.
 void OpenLink(RunState& s, size_t k)
 {
-    const int16_t row = LinkCount;
-    LinkTable.Left[row] = GetX();
-    LinkTable.Top[row] = GetY() + s.Offset + ((s.Font == 2 || s.Font == 12) ? 2 : 0);
+    DrawnLink& row = Links.Row[Links.Next];
+    row.Left = GetX();
+    row.Top = int16_t(GetY() + s.Offset + ((s.Font == 2 || s.Font == 12) ? 2 : 0));
     // A bitmap font shorter than a line (menus, lists) marks its own rows only, not half
     // of the row below.
-    LinkTable.Bottom[row] = StrokedFont(s.Font) || s.Height >= ScreenMetrics.LineHeight
-                                ? GetY() + ScreenMetrics.LineHeight + 2
-                                : LinkTable.Top[row] + s.Height + 1;
+    row.Bottom = StrokedFont(s.Font) || s.Height >= ScreenMetrics.LineHeight
+                     ? int16_t(GetY() + ScreenMetrics.LineHeight + 2)
+                     : int16_t(row.Top + s.Height + 1);
     s.LinkOpen = true;
     std::string& run = s.Run;
     size_t d = k + 1;
@@ -294,7 +328,7 @@ void OpenLink(RunState& s, size_t k)
         int32_t number = 0;
         for (size_t i = d; i < run.size() && i < d + 8 && run[i] >= '0' && run[i] <= '9'; ++i)
             number = number * 10 + (run[i] - '0');
-        LinkTable.Target[row] = static_cast<int16_t>(negative ? -number : number);
+        row.Target = static_cast<int16_t>(negative ? -number : number);
         if (negative)
             s.Hidden = 2;
     }
@@ -304,11 +338,11 @@ void CloseLink(RunState& s)
 {
     if (!s.LinkOpen)
         return;
-    LinkTable.Right[LinkCount] = GetX();
-    CaptureLink({LinkTable.Left[LinkCount], LinkTable.Top[LinkCount], LinkTable.Right[LinkCount],
-                 LinkTable.Bottom[LinkCount], LinkTable.Target[LinkCount]});
-    if (LinkCount < LinkRows)
-        ++LinkCount;
+    DrawnLink& row = Links.Row[Links.Next];
+    row.Right = GetX();
+    CaptureLink(row);
+    if (Links.Next < LinkRows)
+        ++Links.Next;
     s.LinkOpen = false;
 }
 
@@ -1007,6 +1041,5 @@ void DrawBoxChar(int16_t x, int16_t y, uint8_t ch)
 
 void ResetRichText()
 {
-    LinkTable = LinkTableType();
-    LinkCount = 1;
+    Links = LinkRowTable();
 }

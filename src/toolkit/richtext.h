@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
+
+#include "toolkit/drawntext.h"
 
 enum : int16_t { FittedTriplex = 1000 };
 
@@ -17,17 +20,22 @@ struct FontMetricsType {
 // zeros.
 FontMetricsType FontMetrics(int16_t font);
 
-// Hot spots of the links drawn on the current page, rows 1..LinkRows.
+// The renderer's link rows: each link it draws takes the next row (1 .. LinkRows) with its
+// hot spot and target; a drawing that makes items of its links (a page's link list, a
+// menu, a dialog) starts the rows and reads them back when it is drawn. Once the rows are
+// full, further links take the last one.
 constexpr int16_t LinkRows = 45;
-struct LinkTableType {
-    int16_t Left[LinkRows + 1];
-    int16_t Right[LinkRows + 1];
-    int16_t Top[LinkRows + 1];
-    int16_t Bottom[LinkRows + 1];
-    int16_t Target[LinkRows + 1];
-};
-extern LinkTableType LinkTable;
-extern int16_t LinkCount;   // row the next link uses; stops at LinkRows
+// The next link goes into row `next`.
+void StartLinkRows(int16_t next = 1);
+// The row the next link takes.
+int16_t NextLinkRow();
+// The links drawn so far become items: gives how many, and the next link drawn takes the
+// last one's row (with none drawn, row 0).
+int16_t EndLinkRows();
+// A row's hot spot and target (zeros outside 0 .. LinkRows).
+DrawnLink LinkRow(int16_t row);
+// Rows 1 .. last.
+std::vector<DrawnLink> LinkRowsUpTo(int16_t last);
 
 // Codes 18..25 in the normal and the second colour set.
 extern const int16_t ColourCodeTable[2][8];
@@ -48,5 +56,5 @@ void DrawFittedText(std::string_view text, int16_t outline, int16_t font, int16_
 void DrawCentredText(std::string_view text, int16_t line, int16_t y, int16_t centreX);
 void DrawBoxChar(int16_t x, int16_t y, uint8_t ch);
 
-// Tests: an empty link table, LinkCount 1.
+// Tests: empty link rows, the next link in row 1.
 void ResetRichText();

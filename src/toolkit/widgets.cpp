@@ -385,51 +385,50 @@ static int16_t MarkColourOver(int16_t background)
     return luma >= 100 ? 8 : 14;
 }
 
-void ChooseLinkMarkColour()
+void ChooseLinkMarkColour(const ItemSelection& selection)
 {
-    const int16_t sel = LinkSelected;
-    if (sel >= 1 && sel <= LinkRows)
-        LinkMarkColour = MarkColourOver(int16_t(GetPixel(int16_t(LinkTable.Left[sel] - 3), LinkTable.Top[sel])));
+    if (const DrawnLink* item = selection.Item(selection.Selected))
+        LinkMarkColour = MarkColourOver(int16_t(GetPixel(int16_t(item->Left - 3), item->Top)));
 }
 
-void ToggleLinkHighlight()
+void ToggleLinkHighlight(const ItemSelection& selection)
 {
-    const int16_t sel = LinkSelected;
-    if (sel < 1 || sel > LinkRows)
+    const DrawnLink* item = selection.Item(selection.Selected);
+    if (item == nullptr)
         return;
     const int16_t oldColour = GetColor();
     SetColor(LinkMarkColour);
-    for (int16_t y = LinkTable.Top[sel]; y <= LinkTable.Bottom[sel]; ++y)
-        Line(LinkTable.Left[sel] - 3, y, LinkTable.Right[sel] + 2, y);
+    for (int16_t y = item->Top; y <= item->Bottom; ++y)
+        Line(item->Left - 3, y, item->Right + 2, y);
     SetColor(oldColour);
 }
 
-void StartLinkSelection(int16_t wanted, int16_t kind)
+ItemSelection StartLinkSelection(int16_t wanted, int16_t kind)
 {
-    HotSpotKind = kind;
+    ItemSelection selection;
+    selection.Kind = kind;
     // A second selection on one page finds no new link: row 0 is the lowest the next link may use.
-    if (LinkCount > 0) --LinkCount;
-    LinkTotal = LinkCount;
-    LinkSelected = LinkTotal < wanted ? 1 : wanted;
+    selection.Items = LinkRowsUpTo(EndLinkRows());
+    selection.Selected = selection.Total() < wanted ? 1 : wanted;
     SetColor(15);
-    if (LinkTotal < 1)
-        return;
-    ChooseLinkMarkColour();
+    if (selection.Total() < 1)
+        return selection;
+    ChooseLinkMarkColour(selection);
     const bool shown = HideForDrawing();
     SetWriteMode(XorPut);
-    ToggleLinkHighlight();
+    ToggleLinkHighlight(selection);
     SetWriteMode(CopyPut);
     ShowAfterDrawing(shown);
+    return selection;
 }
 
-void ListMenu(int16_t first, int16_t last)
+ItemSelection ListMenu(int16_t first, int16_t last)
 {
     const ScreenMetricsType& m = ScreenMetrics;
     const ColourSchemeType& c = ColourScheme;
     const bool shown = HideForDrawing();
     const int16_t rh = IsShortScreen() ? 8 : 10;
-    HotSpotKind = 4;
-    LinkCount = 1;
+    StartLinkRows();
     MenuColours();
     const int16_t colour = GetColor();
     const int16_t font = CurrentFont;
@@ -449,11 +448,12 @@ void ListMenu(int16_t first, int16_t last)
         DrawCentredText(line, 0, rh * (i - first) + PageTop, (wMax + 16) / 2 + left);
     }
     SelectFont(font, HorizDir, 0);
-    StartLinkSelection(KindSelection[4], 4);
+    ItemSelection selection = StartLinkSelection(KindSelection[4], 4);
     ShowAfterDrawing(shown);
+    return selection;
 }
 
-void FontDialog()
+ItemSelection FontDialog()
 {
     const ScreenMetricsType& m = ScreenMetrics;
     const ColourSchemeType& c = ColourScheme;
@@ -468,7 +468,7 @@ void FontDialog()
     Button(GetMessage(66), m.CentreX - 310, m.CentreY - 81, m.CentreX + 310, c.FrameLight, c.FrameDark, GetColor(),
            0, 0, 2);
     SelectFont(SmallFont, HorizDir, 0);
-    LinkCount = 1;
+    StartLinkRows();
     const std::string sample = GetMessage(84).substr(0, 80);
     const int16_t x = m.CentreX - RichTextWidth(sample) / 2;
     for (int16_t i = 0; i <= 7; ++i) {
@@ -476,13 +476,16 @@ void FontDialog()
         SetColor(light);
     }
     const int16_t* found = std::find(FontChoices, FontChoices + 8, font);
-    StartLinkSelection(found == FontChoices + 8 ? 1 : static_cast<int16_t>(1 + (found - FontChoices)), 20);
-    for (int16_t i = 1; i <= LinkTotal; ++i)
-        LinkTable.Target[i] = static_cast<int16_t>(CurrentIssue().Directory.LastPage + i);
+    ItemSelection selection =
+        StartLinkSelection(found == FontChoices + 8 ? 1 : static_cast<int16_t>(1 + (found - FontChoices)), 20);
+    // The rows lead just past the last page, where a target chooses a font.
+    for (int16_t i = 1; i <= selection.Total(); ++i)
+        selection.Items[size_t(i - 1)].Target = static_cast<int16_t>(CurrentIssue().Directory.LastPage + i);
     KeyBarShown = 0;
     SelectFont(font, HorizDir, 0);
     SetColor(colour);
     ShowAfterDrawing(shown);
+    return selection;
 }
 
 void NestedFrame(int16_t count, int16_t left, int16_t top, int16_t right, int16_t bottom)

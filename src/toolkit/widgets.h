@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "toolkit/drawntext.h"
+
 // Message number of the key bar on screen (0: none, drawn again next time).
 extern int16_t KeyBarShown;
 // Mouse zones of the key bar, 1..16: [1] 0, [2] right edge of the toggle button,
@@ -35,12 +37,17 @@ void HeaderBar(int16_t page, std::string_view title);
 // The flash of a bookmark put on a page (NoBookmark: taken away) and the header's page number
 // and sign; false, drawing nothing, for a page that cannot be bookmarked.
 bool FlashBookmark(int16_t shownPage, int16_t page);
-// Picks the mark for the selected link from what lies under it: call before its first toggle.
-void ChooseLinkMarkColour();
-void ToggleLinkHighlight();
-void StartLinkSelection(int16_t wanted, int16_t kind);
-void ListMenu(int16_t first, int16_t last);
-void FontDialog();
+// Picks the mark for the selected item from what lies under it: call before its first toggle.
+void ChooseLinkMarkColour(const ItemSelection& selection);
+// Draws or takes away (in exclusive or) the mark of the selected item, if there is one.
+void ToggleLinkHighlight(const ItemSelection& selection);
+// The links drawn since the link rows were started become the items of a selection of the
+// kind, the wanted one highlighted (the first when there is no such item).
+ItemSelection StartLinkSelection(int16_t wanted, int16_t kind);
+// A menu of the messages first .. last and the font dialog, drawn over the page: their
+// lines are the items.
+ItemSelection ListMenu(int16_t first, int16_t last);
+ItemSelection FontDialog();
 // Frames of a box around the text from left to right: the first FrameClearance pixels
 // outside the text (justified lines end one pixel past their column), each further one
 // FrameStep pixels further out, all on the same top and bottom rows, so that no frame

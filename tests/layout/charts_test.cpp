@@ -263,7 +263,7 @@ TEST_F(ChartsTest, ElementCodesDispatchTheDiagramAndThePanel)
     UsePages({PageText(""), PageText(""), PageText(""), PageText("\x91m0.\r\n"), PageText("\x91" "e1.\r\n")});
     NavigationToWrite().CurrentPage = 1;
     InterpretPage(1, 32, 2);
-    EXPECT_EQ(HotSpotKind, 8);
+    EXPECT_EQ(Page.Selection.Kind, GridKind);
     TypeKeys("x");   // a key that does not abandon the page
     NavigationToWrite().CurrentPage = 2;
     InterpretPage(2, 36, 1);
@@ -316,15 +316,15 @@ TEST_F(DiagramTest, LabelsBecomeAGridOfThirtyNineItems)
 {
     UseDiagramStrings();
     ASSERT_EQ(GetMessage(int16_t(CurrentIssue().Messages.FixedMessageCount + 20)), "\x0E" "Parte\x11");
-    LinkCount = 1;
+    StartLinkRows();
     LabelledDiagram();
-    EXPECT_EQ(HotSpotKind, 8);
-    EXPECT_EQ(LinkTotal, 39);
-    EXPECT_EQ(LinkSelected, 1);
+    EXPECT_EQ(Page.Selection.Kind, GridKind);
+    EXPECT_EQ(Page.Selection.Total(), 39);
+    EXPECT_EQ(Page.Selection.Selected, 1);
     EXPECT_EQ(KeyBarShown, 0);
     // Left labels end at the left, right labels at the right of the screen.
-    EXPECT_LT(LinkTable.Left[1], 20);
-    EXPECT_GT(LinkTable.Right[21], 600);
+    EXPECT_LT(LinkRow(1).Left, 20);
+    EXPECT_GT(LinkRow(21).Right, 600);
     // Each label's line ends on its target point.
     const DiagramTargets& p = DiagramPoints;
     EXPECT_EQ(Pixel(p.LX[0], p.LY[0]), 12);
@@ -341,18 +341,18 @@ TEST_F(DiagramTest, LabelsAndLeadersNeverOverlap)
         Start(c.Adapter, c.Mode);
         SCOPED_TRACE(ScreenMetrics.MaxY);
         UseDiagramStrings(true);
-        LinkCount = 1;
+        StartLinkRows();
         LabelledDiagram();
-        ASSERT_EQ(LinkTotal, 39);
+        ASSERT_EQ(Page.Selection.Total(), 39);
         const int glyphRows = IsShortScreen() ? 6 : 8;
-        for (int i = 1; i <= LinkTotal; ++i) {
-            const int top = LinkTable.Top[i];
+        for (int i = 1; i <= Page.Selection.Total(); ++i) {
+            const int top = LinkRow(i).Top;
             if (!IsTwoColour()) {
-                EXPECT_EQ(CountColour(LinkTable.Left[i] + 1, top, LinkTable.Right[i] - 1, top + glyphRows - 1, 12), 0)
+                EXPECT_EQ(CountColour(LinkRow(i).Left + 1, top, LinkRow(i).Right - 1, top + glyphRows - 1, 12), 0)
                     << "a leader crosses label " << i;
             }
             if (i != 1 && i != 21) {
-                EXPECT_GE(top, LinkTable.Top[i - 1] + glyphRows + 1) << "label " << i << " touches the one above";
+                EXPECT_GE(top, LinkRow(i - 1).Top + glyphRows + 1) << "label " << i << " touches the one above";
             }
             EXPECT_LT(top + glyphRows, ScreenMetrics.MaxY - ScreenMetrics.BarHeight) << "label " << i;
         }
@@ -363,19 +363,19 @@ TEST_F(DiagramTest, OnA480LineScreenTheDiagramMovesDownUnscaled)
 {
     Start(AdapterKind::Vga, VgaHi);
     UseDiagramStrings();
-    LinkCount = 1;
+    StartLinkRows();
     LabelledDiagram();
     const DiagramTargets& p = DiagramPoints;
     EXPECT_EQ(Pixel(p.LX[0], p.LY[0] + 65), 12);
     EXPECT_EQ(Pixel(p.RX[5], p.RY[5] + 65), 12);
-    EXPECT_GE(LinkTable.Top[1], PageTop + 65);
+    EXPECT_GE(LinkRow(1).Top, PageTop + 65);
 }
 
 TEST_F(DiagramTest, OnCgaTheTargetsAreScaled)
 {
     Start(AdapterKind::Cga);
     UseDiagramStrings();
-    LinkCount = 1;
+    StartLinkRows();
     SetColor(1);
     LabelledDiagram();
     const DiagramTargets& p = DiagramPoints;

@@ -68,10 +68,10 @@ TEST(PageConditionTest, EachConditionOnEachScreen)
         PageRun run(c.adapter);
         ZoomView = c.zoom;
         run.Draw("\x1D" + std::to_string(c.condition) + ".\x02" "2.\x0E" "3\x11\r\n");
-        ASSERT_EQ(LinkCount, 2) << AdapterName(c.adapter) << " " << c.condition;
+        ASSERT_EQ(NextLinkRow(), 2) << AdapterName(c.adapter) << " " << c.condition;
         // The enlarged view draws its lines at x 70.
         const int lineStart = c.zoom ? 70 : ColumnX;
-        EXPECT_EQ(LinkTable.Left[1] == lineStart, c.holds) << AdapterName(c.adapter) << " " << c.condition;
+        EXPECT_EQ(LinkRow(1).Left == lineStart, c.holds) << AdapterName(c.adapter) << " " << c.condition;
     }
 }
 
@@ -89,9 +89,9 @@ TEST(PageHeadingTest, CentredInTheColumnOrOnTheScreen)
     };
     for (const Case& c : cases) {
         run.Draw(c.body);
-        ASSERT_EQ(LinkCount, 2) << c.column;
+        ASSERT_EQ(NextLinkRow(), 2) << c.column;
         int x0 = c.column == 0 ? ScreenMetrics.CentreX : ColumnLeft(ColumnPixels, 2, int16_t(c.column)) + ColumnPixels / 2;
-        int middle = (LinkTable.Left[1] + LinkTable.Right[1]) / 2;
+        int middle = (LinkRow(1).Left + LinkRow(1).Right) / 2;
         EXPECT_NEAR(middle, x0, 8) << c.column;
     }
 }
@@ -101,16 +101,16 @@ TEST(PageHeadingTest, AfterTextTheCodeIsACharacter)
     PageRun run(AdapterKind::Vga);
     run.Draw("ab\x96\x0E" "5x\x11\r\n");
     // Not centred: the link follows the two letters and the code byte.
-    EXPECT_GT(LinkTable.Left[1], ColumnX);
-    EXPECT_LT(LinkTable.Left[1], ColumnX + ColumnPixels / 4);
+    EXPECT_GT(LinkRow(1).Left, ColumnX);
+    EXPECT_LT(LinkRow(1).Left, ColumnX + ColumnPixels / 4);
 }
 
 TEST(PageHeadingTest, MessagesAreTakenInAndAnOpenMarkIsClosed)
 {
     PageRun run(AdapterKind::Vga);
     run.Draw("\x96" "Ver \x02" "3.\r\n");
-    ASSERT_EQ(LinkCount, 2);
-    EXPECT_EQ(LinkTable.Target[1], 7);
+    ASSERT_EQ(NextLinkRow(), 2);
+    EXPECT_EQ(LinkRow(1).Target, 7);
     // A marked text left open at the end of a line keeps its colour; a heading closes it.
     run.Draw("\xCC" "abc\r\n");
     EXPECT_EQ(GetColor(), 14);
@@ -152,7 +152,7 @@ TEST(LineCountHeaderTest, LineHeightAndTopByScreen)
             EXPECT_EQ(PageTop, s.BarHeight);
         }
         // The two header bytes are not text.
-        EXPECT_EQ(LinkTable.Left[1], ColumnX) << AdapterName(c.adapter);
+        EXPECT_EQ(LinkRow(1).Left, ColumnX) << AdapterName(c.adapter);
     }
 }
 
@@ -161,8 +161,8 @@ TEST(LineCountHeaderTest, OnlyAsTheFirstByte)
     PageRun run(AdapterKind::Vga);
     run.Draw("a\xC6&" + LinkLine(1));
     EXPECT_EQ(Page.LinesPerColumn, 20);
-    EXPECT_GT(LinkTable.Left[1], ColumnX);
-    EXPECT_LT(LinkTable.Left[1], ColumnX + ColumnPixels / 4);
+    EXPECT_GT(LinkRow(1).Left, ColumnX);
+    EXPECT_LT(LinkRow(1).Left, ColumnX + ColumnPixels / 4);
 }
 
 TEST(PalettePageCodeTest, EachAdapterTakesItsOwnCode)
@@ -183,7 +183,7 @@ TEST(PalettePageCodeTest, EachAdapterTakesItsOwnCode)
         run.Draw(c.code + LinkLine(1));
         EXPECT_EQ(Video.Colours[9] != before, c.changes) << AdapterName(c.adapter) << " " << int(uint8_t(c.code[0]));
         // Skipped or taken, the fields are gone from the line.
-        EXPECT_EQ(LinkTable.Left[1], ColumnX) << AdapterName(c.adapter);
+        EXPECT_EQ(LinkRow(1).Left, ColumnX) << AdapterName(c.adapter);
     }
 }
 
@@ -191,7 +191,7 @@ TEST(PalettePageCodeTest, EachAdapterTakesItsOwnCode)
 int16_t LinkAfterWords(PageRun& run, const std::string& next)
 {
     run.Draw("a b c d \x0E" "1\x11\r\n" + next);
-    return LinkTable.Left[1];
+    return LinkRow(1).Left;
 }
 
 TEST(ParagraphEndTest, TheNextLinesFirstTwoBytesDecide)
@@ -215,16 +215,16 @@ TEST(PageEndTest, CommentsAndHiddenBlocksStopAtThePageEnd)
     PageRun run(AdapterKind::Vga);
     // A comment hides the rest of its line; its carriage return still ends the line.
     run.Draw("ab\xDD\x0E" "9\x11\r\n" + LinkLine(1));
-    ASSERT_EQ(LinkCount, 2);
-    EXPECT_EQ(LinkTable.Target[1], 1);
-    EXPECT_GT(LinkTable.Top[1], PageTop);
+    ASSERT_EQ(NextLinkRow(), 2);
+    EXPECT_EQ(LinkRow(1).Target, 1);
+    EXPECT_GT(LinkRow(1).Top, PageTop);
     // A comment and a hidden block on a last line without its line end: the next
     // page's link is never reached.
     for (const char* tail : {"\xDD" "abc", "\xC9" "abc", "\x97" "0,0,0,0,0,0,0,sin fin"}) {
         UsePages({"", "", "", LinkLine(1) + tail, LinkLine(99)});
         NavigationToWrite().CurrentPage = 1;
         InterpretPage(1, 32, 2);
-        EXPECT_EQ(LinkCount, 2) << int(uint8_t(tail[0]));
+        EXPECT_EQ(NextLinkRow(), 2) << int(uint8_t(tail[0]));
         EXPECT_EQ(ElementText.find('\x0E'), std::string::npos) << int(uint8_t(tail[0]));
     }
 }
@@ -305,11 +305,11 @@ TEST(LabelCodeTest, HorizontalModesAndAlignment)
     for (const Case& c : cases) {
         run.Draw("\x97" "0," + std::to_string(c.align) + "," + std::to_string(c.xmode) + "," + std::to_string(c.x) +
                  ",1,100,5," + text + "\xB3.");
-        ASSERT_EQ(LinkCount, 2) << c.expected;
+        ASSERT_EQ(NextLinkRow(), 2) << c.expected;
         SelectFont(5, 0, 0);
         int w = RichTextWidth(text);
         int want[] = {100, ColumnX + 10, ColumnX + ColumnPixels - 20, ColumnX + ColumnPixels / 2, 300 - w / 2, 300 - w};
-        EXPECT_EQ(LinkTable.Left[1], want[c.expected]) << c.expected;
+        EXPECT_EQ(LinkRow(1).Left, want[c.expected]) << c.expected;
     }
 }
 
@@ -321,8 +321,8 @@ TEST(RectangleCodeTest, HiddenShapesStillTakeTheirFields)
                              "\xD3" "2,3,0,0,9,9,1,14,15,8,0.", "\xD3" "2,6,0,0,9,9,2.", "\xD3" "2,8,0,0,9,9,3."}) {
         run.Draw(std::string(code) + LinkLine(1));
         ASSERT_TRUE(PageZoomable);
-        EXPECT_EQ(LinkCount, 2) << int(uint8_t(code[3]));
-        EXPECT_EQ(LinkTable.Left[1], 70) << code + 1;   // the enlarged line's start
+        EXPECT_EQ(NextLinkRow(), 2) << int(uint8_t(code[3]));
+        EXPECT_EQ(LinkRow(1).Left, 70) << code + 1;   // the enlarged line's start
         EXPECT_EQ(CountColour(ScreenMetrics.CentreX, ScreenMetrics.CentreY, ScreenMetrics.CentreX + 9,
                               ScreenMetrics.CentreY + 9, 14),
                   0)
@@ -331,8 +331,8 @@ TEST(RectangleCodeTest, HiddenShapesStillTakeTheirFields)
     // A kind outside the list reads no more fields: what follows is text.
     ZoomView = false;
     run.Draw("\xD3" "0,11,0,0,9,9,\x0E" "5\x11\r\n");
-    ASSERT_EQ(LinkCount, 2);
-    EXPECT_EQ(LinkTable.Target[1], 5);
+    ASSERT_EQ(NextLinkRow(), 2);
+    EXPECT_EQ(LinkRow(1).Target, 5);
 }
 
 TEST(PageWithCursorTest, LinesGoDownWhileTheCursorIsShown)
@@ -347,8 +347,8 @@ TEST(PageWithCursorTest, LinesGoDownWhileTheCursorIsShown)
     UsePages({PageText(""), PageText(""), PageText(""), PageText(LinkLine(1) + LinkLine(2)), PageText("")});
     DrawPage(1, CurrentIssue().Directory.PageLayout[3]);
     EXPECT_EQ(CursorState, CursorStates::Shown);
-    ASSERT_EQ(LinkCount, 3);
-    EXPECT_EQ(LinkTable.Top[2], LinkTable.Top[1] + Page.LineHeight);
+    ASSERT_EQ(NextLinkRow(), 3);
+    EXPECT_EQ(LinkRow(2).Top, LinkRow(1).Top + Page.LineHeight);
     ResetInput();
     MouseInstalled = false;
 }

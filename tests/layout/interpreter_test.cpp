@@ -44,12 +44,12 @@ TEST_F(InterpreterTest, TwentyFirstLineStartsTheNextColumn)
     for (int i = 1; i <= 21; ++i)
         body += LinkLine(i);
     Draw(body);
-    ASSERT_EQ(LinkCount, 22);
+    ASSERT_EQ(NextLinkRow(), 22);
     int16_t second = ColumnLeft(ColumnPixels, 2, 2);
-    EXPECT_LT(LinkTable.Left[20], ScreenMetrics.CentreX);
-    EXPECT_EQ(LinkTable.Left[21], second);
-    EXPECT_EQ(LinkTable.Top[21], LinkTable.Top[1]);
-    EXPECT_GT(LinkTable.Top[20], LinkTable.Top[1]);
+    EXPECT_LT(LinkRow(20).Left, ScreenMetrics.CentreX);
+    EXPECT_EQ(LinkRow(21).Left, second);
+    EXPECT_EQ(LinkRow(21).Top, LinkRow(1).Top);
+    EXPECT_GT(LinkRow(20).Top, LinkRow(1).Top);
 }
 
 TEST_F(InterpreterTest, LastColumnGoesOnDownwards)
@@ -58,26 +58,26 @@ TEST_F(InterpreterTest, LastColumnGoesOnDownwards)
     for (int i = 1; i <= 42; ++i)
         body += LinkLine(i);
     Draw(body);
-    EXPECT_EQ(LinkTable.Left[41], LinkTable.Left[22]);
-    EXPECT_GT(LinkTable.Top[41], LinkTable.Top[40]);
+    EXPECT_EQ(LinkRow(41).Left, LinkRow(22).Left);
+    EXPECT_GT(LinkRow(41).Top, LinkRow(40).Top);
 }
 
 TEST_F(InterpreterTest, ColumnBreakOnTheLastColumnReturnsToItsTop)
 {
     std::string body = LinkLine(1) + "\x0C" + LinkLine(2) + LinkLine(3) + "\x0C" + LinkLine(4);
     Draw(body);
-    EXPECT_EQ(LinkTable.Top[2], LinkTable.Top[1]);
-    EXPECT_GT(LinkTable.Left[2], ScreenMetrics.CentreX);
-    EXPECT_EQ(LinkTable.Left[4], LinkTable.Left[2]);
-    EXPECT_EQ(LinkTable.Top[4], LinkTable.Top[2]);
+    EXPECT_EQ(LinkRow(2).Top, LinkRow(1).Top);
+    EXPECT_GT(LinkRow(2).Left, ScreenMetrics.CentreX);
+    EXPECT_EQ(LinkRow(4).Left, LinkRow(2).Left);
+    EXPECT_EQ(LinkRow(4).Top, LinkRow(2).Top);
 }
 
 TEST_F(InterpreterTest, LeadingSpacesAreFixedBlanks)
 {
     Draw("a\r\n  \x0E" "1\x11\r\n");
-    int16_t spaces = LinkTable.Left[1];
+    int16_t spaces = LinkRow(1).Left;
     Draw("a\r\n\xDB\xDB\x0E" "1\x11\r\n");
-    EXPECT_EQ(spaces, LinkTable.Left[1]);
+    EXPECT_EQ(spaces, LinkRow(1).Left);
     EXPECT_GT(spaces, ColumnX);
 }
 
@@ -87,7 +87,7 @@ int16_t LinkAfter(InterpreterTest*, const std::string& next, uint16_t width = 32
     UsePages({PageText(""), PageText(""), PageText(""), PageText("a b c d \x0E" "1\x11\r\n" + next), PageText("")});
     NavigationToWrite().CurrentPage = 1;
     InterpretPage(1, width, 2);
-    return LinkTable.Left[1];
+    return LinkRow(1).Left;
 }
 
 TEST_F(InterpreterTest, LastLineOfAParagraphIsNotStretched)
@@ -105,22 +105,22 @@ TEST_F(InterpreterTest, ConditionSkipsUpToTheNextPoint)
 {
     // Condition 1 (colour screen) holds: the message code is skipped.
     Draw("\x1D" "1.\x02" "2.\x0E" "3\x11\r\n");
-    EXPECT_EQ(LinkCount, 2);
+    EXPECT_EQ(NextLinkRow(), 2);
     // Condition 0 (monochrome) does not: the message is appended before the link.
     Draw("\x1D" "0.\x02" "2.\x0E" "3\x11\r\n");
-    int16_t withMessage = LinkTable.Left[1];
+    int16_t withMessage = LinkRow(1).Left;
     Draw("\x0E" "3\x11\r\n");
-    EXPECT_GT(withMessage, LinkTable.Left[1]);
+    EXPECT_GT(withMessage, LinkRow(1).Left);
 }
 
 TEST_F(InterpreterTest, HiddenBlockAndCommentEndAtThePage)
 {
     // A hidden block without its 11 hides the rest of the page and stops there.
     Draw("\xC9" + LinkLine(1) + LinkLine(2));
-    EXPECT_EQ(LinkCount, 1);
+    EXPECT_EQ(NextLinkRow(), 1);
     Draw(LinkLine(1) + "\xC9" + LinkLine(2) + "\x0B" + LinkLine(3));
-    EXPECT_EQ(LinkCount, 3);
-    EXPECT_EQ(LinkTable.Target[2], 3);
+    EXPECT_EQ(NextLinkRow(), 3);
+    EXPECT_EQ(LinkRow(2).Target, 3);
 }
 
 TEST_F(InterpreterTest, LineCountHeaderSetsTheLineHeight)
@@ -135,7 +135,7 @@ TEST_F(InterpreterTest, LineCountHeaderSetsTheLineHeight)
     EXPECT_EQ(Page.LinesPerColumn, 10);
     EXPECT_EQ(Page.LineHeight, lh);
     EXPECT_EQ(PageTop, s.BarHeight + lh);
-    EXPECT_GT(LinkTable.Left[11], s.CentreX);
+    EXPECT_GT(LinkRow(11).Left, s.CentreX);
 }
 
 TEST_F(InterpreterTest, SpecialPageHasTwoColumnsOfThirtySix)
@@ -145,7 +145,7 @@ TEST_F(InterpreterTest, SpecialPageHasTwoColumnsOfThirtySix)
     EXPECT_EQ(Page.Columns, 2);
     EXPECT_EQ(Page.ColumnChars, 36);
     EXPECT_FALSE(PageZoomable);
-    EXPECT_EQ(LinkCount, 2);
+    EXPECT_EQ(NextLinkRow(), 2);
     Draw(LinkLine(1), 64, 0);
     EXPECT_TRUE(Page.Special);
     EXPECT_EQ(Page.Columns, 1);
@@ -166,11 +166,11 @@ TEST_F(InterpreterTest, ColumnGeometryCode)
     Draw("\xC8" "1,20." + LinkLine(1));
     EXPECT_EQ(Page.ColumnChars, 20);
     EXPECT_EQ(ColumnPixels, 20 * Page.CharUnit);
-    EXPECT_EQ(LinkTable.Left[1], ColumnLeft(int16_t(20 * Page.CharUnit), 2, 1));
+    EXPECT_EQ(LinkRow(1).Left, ColumnLeft(int16_t(20 * Page.CharUnit), 2, 1));
     Draw("\xC8" "4,0." + LinkLine(1));
     EXPECT_EQ(Page.JustifyParam, 532);
     Draw("\xC8" "5,-100." + LinkLine(1));
-    EXPECT_EQ(LinkTable.Left[1], ScreenMetrics.CentreX - 100);
+    EXPECT_EQ(LinkRow(1).Left, ScreenMetrics.CentreX - 100);
 }
 
 TEST_F(InterpreterTest, LabelTakesTheByteAfterItsBar)
@@ -178,7 +178,7 @@ TEST_F(InterpreterTest, LabelTakesTheByteAfterItsBar)
     // The byte after 179 is skipped: the "X" does not reach the line.
     Draw("\x97" "0,0,0,100,0,100,0,Hola\xB3X" + LinkLine(1));
     EXPECT_EQ(ElementText, "Hola");
-    EXPECT_EQ(LinkTable.Left[1], ColumnX);
+    EXPECT_EQ(LinkRow(1).Left, ColumnX);
 }
 
 TEST_F(InterpreterTest, LabelWithoutItsBarStopsAtThePageEnd)
@@ -202,9 +202,9 @@ TEST_F(InterpreterTest, PlacementCodesReadAllTheirOperands)
         "\xD3" "0,9,0,0,5,5,4,0."
         + LinkLine(7);
     Draw(body);
-    ASSERT_EQ(LinkCount, 2);
-    EXPECT_EQ(LinkTable.Target[1], 7);
-    EXPECT_EQ(LinkTable.Left[1], ColumnX);
+    ASSERT_EQ(NextLinkRow(), 2);
+    EXPECT_EQ(LinkRow(1).Target, 7);
+    EXPECT_EQ(LinkRow(1).Left, ColumnX);
 }
 
 TEST_F(InterpreterTest, PictureNamesAndPlaceholders)
@@ -218,7 +218,7 @@ TEST_F(InterpreterTest, PictureNamesAndPlaceholders)
     EXPECT_EQ(ElementText, "Pie de FOTO");
     Draw("\x92" "l0,302,1,7,0,4." + LinkLine(1));
     EXPECT_EQ(ElementText, "");
-    EXPECT_EQ(LinkCount, 2);
+    EXPECT_EQ(NextLinkRow(), 2);
 }
 
 TEST_F(InterpreterTest, RectangleOfKindNineShowsInEveryQuarter)
@@ -237,7 +237,7 @@ TEST_F(InterpreterTest, RectangleOfKindNineShowsInEveryQuarter)
 TEST_F(InterpreterTest, PaletteCodes)
 {
     Draw("\xB0" "57,1,2,3." + LinkLine(1));
-    EXPECT_EQ(LinkCount, 2);
+    EXPECT_EQ(NextLinkRow(), 2);
     Draw("\xEF");
     EXPECT_DOUBLE_EQ(ScreenMetrics.YScale, ScreenMetrics.MaxY / 349.0);
     Draw("\xEE");
@@ -250,19 +250,19 @@ TEST_F(InterpreterTest, WaitingKeyThatLeavesThePageStopsIt)
     PushKey({0, ScanPgDn});
     Draw(LinkLine(1) + LinkLine(2));
     EXPECT_TRUE(PageInterrupted);
-    EXPECT_EQ(LinkCount, 1);
+    EXPECT_EQ(NextLinkRow(), 1);
     EXPECT_EQ(KeysInBuffer(), 1);
     ClearKeyBuffer();
     PageInterrupted = false;
     PushKey({0, ScanPgUp});   // PgUp does not leave page 1
     Draw(LinkLine(1));
     EXPECT_FALSE(PageInterrupted);
-    EXPECT_EQ(LinkCount, 2);
+    EXPECT_EQ(NextLinkRow(), 2);
     PageAbandonHook = nullptr;
     PushKey({0, ScanPgDn});   // without the hook (the tools) a page is drawn whole
     Draw(LinkLine(1));
     EXPECT_FALSE(PageInterrupted);
-    EXPECT_EQ(LinkCount, 2);
+    EXPECT_EQ(NextLinkRow(), 2);
     ClearKeyBuffer();
 }
 

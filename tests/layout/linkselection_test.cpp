@@ -41,9 +41,10 @@ TEST_F(LinkSelection, TwoListsWithoutLinksLeaveTheNextLinkInTheTable)
         SelectFont(2, 0, 0);
         InterpretPage(1, 32, 2);
         // The two lists found no link; the link after them takes row 0 and the next row is 1.
-        EXPECT_EQ(LinkTotal, 0);
-        EXPECT_EQ(LinkCount, 1);
-        EXPECT_EQ(LinkTable.Target[0], 12);
+        EXPECT_EQ(Page.Selection.Total(), 0);
+        EXPECT_EQ(Page.Selection.Kind, 9);
+        EXPECT_EQ(NextLinkRow(), 1);
+        EXPECT_EQ(LinkRow(0).Target, 12);
     }
 }
 

@@ -31,8 +31,8 @@ protected:
     static std::vector<int> DrawnTargets()
     {
         std::vector<int> t;
-        for (int16_t i = 1; i < LinkCount; ++i)
-            t.push_back(LinkTable.Target[i]);
+        for (int16_t i = 1; i < NextLinkRow(); ++i)
+            t.push_back(LinkRow(i).Target);
         return t;
     }
     static std::vector<int> Range(int first, int last)
@@ -132,7 +132,7 @@ TEST_F(ZoomTest, TwoColumnPageShowsTenLinesOfOneColumn)
     for (const Case& c : cases) {
         DrawZoomed(body, c.Column, c.First, 32, 2);
         EXPECT_EQ(DrawnTargets(), Range(c.FirstTarget, c.FirstTarget + 9)) << c.Column << "," << c.First;
-        EXPECT_EQ(LinkTable.Left[1], 70);
+        EXPECT_EQ(LinkRow(1).Left, 70);
         EXPECT_EQ(EnlargedDrawn.Rows, 10);
         EXPECT_EQ(EnlargedDrawn.FirstLine, c.First);
         EXPECT_EQ(EnlargedDrawn.LastLine, c.First + 9);
@@ -155,7 +155,7 @@ TEST_F(ZoomTest, WideSingleColumnIsReflowedIntoFourQuarters)
     // Each source line as two enlarged lines; source line 2's halves on rows 2 and 3.
     DrawZoomed(body, 1, 1, 64, 1);
     EXPECT_EQ(EnlargedDrawn.Rows, 10);
-    EXPECT_EQ(LinkTable.Top[2] - LinkTable.Top[1], 2 * EnlargedRows().Pitch);
+    EXPECT_EQ(LinkRow(2).Top - LinkRow(1).Top, 2 * EnlargedRows().Pitch);
 }
 
 TEST_F(ZoomTest, ShortHalvesAreDrawnTogetherOnTheFirstRow)
@@ -181,10 +181,10 @@ TEST_F(ZoomTest, HeadingsOfTheShownColumnOnlyAndNeverCentredOnes)
     for (const Case& c : cases) {
         std::string body = std::string(1, char(c.Code)) + "\x0E" "7\x11 Titular\r\n" + NumberedLines(5, 20);
         DrawZoomed(body, c.Column, 1, 32, 2);
-        const bool headingDrawn = LinkCount > 1 && LinkTable.Target[1] == 7;
+        const bool headingDrawn = NextLinkRow() > 1 && LinkRow(1).Target == 7;
         EXPECT_EQ(headingDrawn, c.Drawn) << int(c.Code) << " " << c.Column;
         if (headingDrawn) {
-            EXPECT_EQ(LinkTable.Left[1], 70);
+            EXPECT_EQ(LinkRow(1).Left, 70);
         }
     }
 }
@@ -254,7 +254,7 @@ TEST_F(ZoomTest, NormalViewDrawsNothingEnlarged)
     EXPECT_EQ(EnlargedDrawn.Rows, 0);
     EXPECT_FALSE(PageZoomable);
     EXPECT_EQ(DrawnTargets(), Range(1, 5));
-    EXPECT_EQ(LinkTable.Left[1], ColumnX);
+    EXPECT_EQ(LinkRow(1).Left, ColumnX);
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ TEST_F(PrintDialog, PageRowsCoverThePageAndTheHintKeepsOffThePrompt)
     const int second = m.BarHeight + 1 + 18 + 1;
     RunTyped("key d\nkey 1\nkey Esc\n", Dir.string());
     EXPECT_EQ(CountColour(80, second + 1, m.MaxX - 80, second + 16, 7), 0);
-    EXPECT_GE(LinkTable.Right[1] - LinkTable.Left[1], 8 * 9);
-    EXPECT_GE(LinkTable.Right[2] - LinkTable.Left[2], 8 * 9);
+    EXPECT_GE(LinkRow(1).Right - LinkRow(1).Left, 8 * 9);
+    EXPECT_GE(LinkRow(2).Right - LinkRow(2).Left, 8 * 9);
 
     std::vector<uint8_t> prompt;
     const int right = 80 + 8 * int(GetMessage(44).size() + 2);

@@ -91,7 +91,7 @@ TEST_F(Command, PageRangesToATextFile)
 TEST_F(Command, PrinterAfterConfirmation)
 {
     RunScript("key i\nkey 2\nkey Enter\nkey 3\nkey Enter\nkey i\n");
-    EXPECT_EQ(LinkTotal, 6);
+    EXPECT_EQ(PrintDialogRows(), 6);
     EXPECT_EQ(ReadHostFile(Dir / "impresora.prn"), Expected(PrintPage, {2, 3}));
     std::filesystem::remove(Dir / "impresora.prn");
 
@@ -100,7 +100,7 @@ TEST_F(Command, PrinterAfterConfirmation)
 
     // the confirmation caption clicked: the fourth row, 19 pixels a row below the first
     Run("\x1b");
-    const int y = LinkTable.Top[3] + 3 * 19 + 2;
+    const int y = LinkRow(3).Top + 3 * 19 + 2;
     RunScript("key i\nkey Enter\nkey Enter\nclick " + std::to_string(ScreenMetrics.MaxX - 90) + " " +
               std::to_string(y) + "\n");
     EXPECT_EQ(ReadHostFile(Dir / "impresora.prn"), Expected(PrintPage, {1, 2, 3, 4, 5, 6}));
@@ -146,11 +146,11 @@ TEST_F(Command, OutputThatCannotBeOpenedShowsAMessage)
 TEST_F(Command, AClickOnTheEscapeCaptionEndsTheDialog)
 {
     Run("\x1b");   // once, to see where the captions are
-    ASSERT_GE(LinkTotal, 3);
-    const int x = (LinkTable.Left[3] + LinkTable.Right[3]) / 2, y = LinkTable.Top[3] + 2;
+    ASSERT_GE(PrintDialogRows(), 3);
+    const int x = (LinkRow(3).Left + LinkRow(3).Right) / 2, y = LinkRow(3).Top + 2;
     RunScript("click " + std::to_string(x) + " " + std::to_string(y) + "\n");
     EXPECT_FALSE(std::filesystem::exists(Dir / "impr"));
-    EXPECT_EQ(LinkTotal, 3);
+    EXPECT_EQ(PrintDialogRows(), 3);
 }
 
 TEST_F(Command, PageNumberInputResults)

@@ -156,21 +156,22 @@ TEST_F(DrawnFirstPage, TheIndexGivesItsListAsItems)
 {
     ShowPage(0);
     const DrawnPage& drawn = ShownPage();
-    EXPECT_EQ(drawn.HotSpotKind, HotSpotKind);
-    ASSERT_GT(drawn.Items.size(), 1u);
-    EXPECT_EQ(int(drawn.Items.size()), LinkTotal);
-    for (size_t i = 0; i < drawn.Items.size(); ++i) {
-        EXPECT_EQ(drawn.Items[i].Target, LinkTable.Target[i + 1]);
-        EXPECT_LT(drawn.Items[i].Left, drawn.Items[i].Right);
+    EXPECT_EQ(drawn.Selection.Kind, 2);
+    const std::vector<DrawnLink>& items = drawn.Selection.Items;
+    ASSERT_GT(items.size(), 1u);
+    EXPECT_EQ(ShownItems().Total(), int(items.size()));
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].Target, LinkRow(int16_t(i + 1)).Target);
+        EXPECT_LT(items[i].Left, items[i].Right);
     }
     // Page 1 makes a list of its two links; page 2 has none.
     ShowPage(1);
-    ASSERT_EQ(ShownPage().Items.size(), 2u);
-    EXPECT_EQ(ShownPage().Items[1].Target, 13);
-    EXPECT_EQ(ShownPage().Items[1].Left, ShownPage().Links[1].Left);
+    ASSERT_EQ(ShownPage().Selection.Items.size(), 2u);
+    EXPECT_EQ(ShownPage().Selection.Items[1].Target, 13);
+    EXPECT_EQ(ShownPage().Selection.Items[1].Left, ShownPage().Links[1].Left);
     ShowPage(2);
-    EXPECT_EQ(ShownPage().HotSpotKind, 0);
-    EXPECT_TRUE(ShownPage().Items.empty());
+    EXPECT_EQ(ShownPage().Selection.Kind, 0);
+    EXPECT_TRUE(ShownPage().Selection.Items.empty());
 }
 
 TEST(DrawnSampleIssue, ALargeInitialBeginsTheWordItStandsBeside)

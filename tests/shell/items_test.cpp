@@ -3,9 +3,29 @@
 #include "shell/navigator.h"
 #include "../layout/page_fixture.h"
 #include "shell/items.h"
+#include "shell/mainloop.h"
 #include "shell/startup.h"
 
 namespace {
+
+// Items on the screen: `total` of the kind, `selected` highlighted.
+void ShowItems(int16_t kind, int16_t total, int16_t selected)
+{
+    ItemSelection& items = ShownItems();
+    items.Kind = kind;
+    items.Items.assign(size_t(total), DrawnLink());
+    items.Selected = selected;
+}
+
+DrawnLink& Item(int16_t k)
+{
+    return ShownItems().Items[size_t(k - 1)];
+}
+
+int16_t Selected()
+{
+    return ShownItems().Selected;
+}
 
 class ItemsTest : public ::testing::Test {
 protected:
@@ -14,8 +34,7 @@ protected:
         StartScreen(AdapterKind::Vga, VgaMed);
         UsePages({"", "", "", "a", "b", "c", "d", "e"});   // LastPage 5
         ClearHistory();
-        LinkTotal = 39;
-        LinkSelected = 1;
+        ShowItems(0, 39, 1);
     }
     void TearDown() override
     {
@@ -28,14 +47,13 @@ protected:
 
 TEST_F(ItemsTest, NextAndPreviousWrapAround)
 {
-    LinkTotal = 4;
-    LinkSelected = 4;
+    ShowItems(0, 4, 4);
     NextItem();
-    EXPECT_EQ(LinkSelected, 1);
+    EXPECT_EQ(Selected(), 1);
     PreviousItem();
-    EXPECT_EQ(LinkSelected, 4);
+    EXPECT_EQ(Selected(), 4);
     PreviousItem();
-    EXPECT_EQ(LinkSelected, 3);
+    EXPECT_EQ(Selected(), 3);
 }
 
 TEST_F(ItemsTest, GridMovesBetweenColumns)
@@ -48,26 +66,25 @@ TEST_F(ItemsTest, GridMovesBetweenColumns)
                  {20, '\t', 20}, {19, ScanLeft, 39}, {39, '\t', 19}};
     for (const Case& c : cases)
         EXPECT_EQ(GridTarget(c.from, c.key), c.to) << c.from;
-    LinkSelected = 5;
+    ShownItems().Selected = 5;
     GridMove('\t');
-    EXPECT_EQ(LinkSelected, 25);
+    EXPECT_EQ(Selected(), 25);
 }
 
 TEST_F(ItemsTest, MoveSelectionStepsForwardAndIgnoresItemsOutside)
 {
-    LinkTotal = 6;
-    LinkSelected = 5;
+    ShowItems(0, 6, 5);
     MoveSelectionTo(2);
-    EXPECT_EQ(LinkSelected, 2);
+    EXPECT_EQ(Selected(), 2);
     MoveSelectionTo(7);
-    EXPECT_EQ(LinkSelected, 2);
+    EXPECT_EQ(Selected(), 2);
     MoveSelectionTo(0);
-    EXPECT_EQ(LinkSelected, 2);
+    EXPECT_EQ(Selected(), 2);
 }
 
 TEST_F(ItemsTest, FontLinksDependOnTheScreen)
 {
-    LinkTable.Target[1] = 5 + 3;
+    Item(1).Target = 5 + 3;
     GoToPage(2);
     FollowLink(1);
     EXPECT_EQ(CurrentFont, 7);
@@ -80,8 +97,8 @@ TEST_F(ItemsTest, FontLinksDependOnTheScreen)
 
 TEST_F(ItemsTest, IndexLinksKeepAHistoryOfSixtyFour)
 {
-    HotSpotKind = 9;
-    LinkTable.Target[1] = 3;
+    ShownItems().Kind = 9;
+    Item(1).Target = 3;
     for (int i = 0; i < 70; ++i) {
         GoToPage(int16_t(i % 5 + 1));
         FollowLink(1);
@@ -94,8 +111,8 @@ TEST_F(ItemsTest, IndexLinksKeepAHistoryOfSixtyFour)
 
 TEST_F(ItemsTest, PageThousandIsAPageLinkWithHistory)
 {
-    HotSpotKind = 9;
-    LinkTable.Target[2] = HistoryPage;
+    ShownItems().Kind = 9;
+    Item(2).Target = HistoryPage;
     GoToPage(4);
     FollowLink(2);
     EXPECT_EQ(CurrentPage, HistoryPage);
@@ -105,8 +122,8 @@ TEST_F(ItemsTest, PageThousandIsAPageLinkWithHistory)
 
 TEST_F(ItemsTest, ContentsLinksKeepNoHistory)
 {
-    HotSpotKind = 2;
-    LinkTable.Target[1] = 4;
+    ShownItems().Kind = 2;
+    Item(1).Target = 4;
     GoToPage(0);
     FollowLink(1);
     EXPECT_EQ(CurrentPage, 4);
@@ -115,24 +132,22 @@ TEST_F(ItemsTest, ContentsLinksKeepNoHistory)
 
 TEST_F(ItemsTest, ClickThatHitsNothingChangesNoSelection)
 {
-    HotSpotKind = 2;
-    LinkTotal = 2;
-    LinkSelected = 2;
+    ShowItems(2, 2, 2);
     for (int i = 1; i <= 2; ++i) {
-        LinkTable.Left[i] = 40;
-        LinkTable.Right[i] = 200;
-        LinkTable.Top[i] = int16_t(40 + 15 * i);
-        LinkTable.Target[i] = int16_t(i + 2);
+        Item(i).Left = 40;
+        Item(i).Right = 200;
+        Item(i).Top = int16_t(40 + 15 * i);
+        Item(i).Target = int16_t(i + 2);
     }
     GoToPage(0);
     MouseX = 500;
     MouseY = 57;
     ListClick();
-    EXPECT_EQ(LinkSelected, 2);
+    EXPECT_EQ(Selected(), 2);
     EXPECT_EQ(CurrentPage, 0);
     MouseX = 100;
     ListClick();
-    EXPECT_EQ(LinkSelected, 1);
+    EXPECT_EQ(Selected(), 1);
     EXPECT_EQ(CurrentPage, 3);
     EXPECT_EQ(KindSelection[2], 1);
 }

@@ -63,7 +63,7 @@ TEST_F(MainLoopTest, PagingAtTheEdges)
     };
     for (const Case& c : cases) {
         GoToPage(c.page);
-        HotSpotKind = 0;
+        SetShownPage(DrawnPage());
         EXPECT_EQ(Command(c.key), c.redraw) << c.page << " " << int(c.key.Char) << "/" << int(c.key.Scan);
         EXPECT_EQ(CurrentPage, c.after) << c.page << " " << int(c.key.Char) << "/" << int(c.key.Scan);
     }
@@ -118,10 +118,11 @@ TEST_F(MainLoopTest, QuarterMovesOfTheEnlargedView)
     for (const Case& c : cases) {
         GoToPage(c.page);
         ZoomView = true;
-        PageZoomable = true;
+        DrawnPage zoomable;
+        zoomable.Zoomable = true;
+        SetShownPage(zoomable);
         ZoomColumn = c.column;
         ZoomFirstLine = c.line;
-        HotSpotKind = 0;
         std::string what = std::to_string(c.page) + " (" + std::to_string(c.column) + "," + std::to_string(c.line) +
                            ") " + std::to_string(c.key.Char) + "/" + std::to_string(c.key.Scan);
         EXPECT_EQ(Command(c.key), c.redraw) << what;

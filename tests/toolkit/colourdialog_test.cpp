@@ -195,13 +195,13 @@ TEST_F(ColourDialogTest, TheDialogHasItsTwentyFourHotSpotsAndEndsOnEscOrSpace)
     TypeKeys("R\x1b" "ab");
     Tint().Paper[0] = 20;
     ColourDialog();
-    EXPECT_EQ(LinkTotal, 24);
+    EXPECT_EQ(NextLinkRow(), 25);   // its hot spots are link rows 1..24
     EXPECT_EQ(Tint().Paper[0], 21);
     EXPECT_EQ(KeysInBuffer(), 0);   // Esc empties the buffer
     // The ten preset buttons share the row up to x 605.
-    EXPECT_LT(LinkTable.Left[6], LinkTable.Left[15]);
-    EXPECT_EQ(LinkTable.Top[6], LinkTable.Top[15]);
-    EXPECT_GT(LinkTable.Right[15], 590);
+    EXPECT_LT(LinkRow(6).Left, LinkRow(15).Left);
+    EXPECT_EQ(LinkRow(6).Top, LinkRow(15).Top);
+    EXPECT_GT(LinkRow(15).Right, 590);
     // The preview shows ink on paper.
     EXPECT_GT(CountColour(60, 222, 580, 300, 7), 30000);
     EXPECT_GT(CountColour(100, 262, 150, 300, 8), 50);

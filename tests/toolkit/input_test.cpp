@@ -163,29 +163,22 @@ TEST_F(InputTest, KeyBarZoneLiesBetweenEdges)
     }
 }
 
-// Rows of a two-column list: 1..3 on the left, 4..5 on the right.
-void ListRows()
+// Items of a two-column list: 1..3 on the left, 4..5 on the right.
+std::vector<DrawnLink> ListRows()
 {
     const int16_t lh = ScreenMetrics.LineHeight;
     struct Row {
         int l, r, t;
     } rows[] = {{40, 200, 30}, {40, 200, 30 + lh}, {40, 200, 30 + 2 * lh}, {344, 500, 30}, {344, 500, 30 + lh}};
-    for (int i = 0; i < 5; ++i) {
-        LinkTable.Left[i + 1] = int16_t(rows[i].l);
-        LinkTable.Right[i + 1] = int16_t(rows[i].r);
-        LinkTable.Top[i + 1] = int16_t(rows[i].t);
-        LinkTable.Bottom[i + 1] = int16_t(rows[i].t + lh);
-    }
-    // A row left over from an earlier page, beyond LinkTotal.
-    LinkTable.Left[6] = 0;
-    LinkTable.Right[6] = 639;
-    LinkTable.Top[6] = 300;
-    LinkTotal = 5;
+    std::vector<DrawnLink> items;
+    for (const Row& r : rows)
+        items.push_back({int16_t(r.l), int16_t(r.t), int16_t(r.r), int16_t(r.t + lh), 0});
+    return items;
 }
 
 TEST_F(InputTest, HitTestInBothModes)
 {
-    ListRows();
+    const std::vector<DrawnLink> items = ListRows();
     const int16_t lh = ScreenMetrics.LineHeight;
     struct Case {
         HitModes mode;
@@ -197,7 +190,7 @@ TEST_F(InputTest, HitTestInBothModes)
         {HitModes::List, 100, 32 + 2 * lh, 3, true},
         {HitModes::List, 400, 32, 4, true},
         {HitModes::List, 215, 32, 4, false},   // right of the row: the scan moves on to the next column
-        {HitModes::List, 100, 310, 6, false},   // below every row: stops after LinkTotal
+        {HitModes::List, 100, 310, 6, false},   // below every row: stops after the last item
         {HitModes::Grid, 400, 32 + lh, 5, true},
         {HitModes::Grid, 100, 32 + lh, 2, true},
         {HitModes::Grid, 100, 20, 1, false},
@@ -206,7 +199,7 @@ TEST_F(InputTest, HitTestInBothModes)
         MouseX = uint16_t(c.x);
         MouseY = uint16_t(c.y);
         int16_t item = 0;
-        EXPECT_EQ(HitTest(c.mode, item), c.on) << c.x << "," << c.y;
+        EXPECT_EQ(HitTest(c.mode, items, item), c.on) << c.x << "," << c.y;
         EXPECT_EQ(item, c.item) << c.x << "," << c.y;
     }
 }

@@ -233,12 +233,12 @@ TEST_F(RichText, NegativeLinkHidesItsSignAndFirstDigit)
     SetColor(15);
     SelectFont(0, 0, 0);
     DrawRichText(100, 60, "\x0e-1abc\x11", 0, 0, 0);
-    EXPECT_EQ(LinkCount, 2);
-    EXPECT_EQ(LinkTable.Target[1], -1);
-    EXPECT_EQ(LinkTable.Left[1], 100);
-    EXPECT_EQ(LinkTable.Right[1], 100 + 5 * 8);
-    EXPECT_EQ(LinkTable.Top[1], 60 + 9);
-    EXPECT_EQ(LinkTable.Bottom[1], 60 + 9 + 8 + 1);   // the 8 rows of the font, one below
+    EXPECT_EQ(NextLinkRow(), 2);
+    EXPECT_EQ(LinkRow(1).Target, -1);
+    EXPECT_EQ(LinkRow(1).Left, 100);
+    EXPECT_EQ(LinkRow(1).Right, 100 + 5 * 8);
+    EXPECT_EQ(LinkRow(1).Top, 60 + 9);
+    EXPECT_EQ(LinkRow(1).Bottom, 60 + 9 + 8 + 1);   // the 8 rows of the font, one below
     const std::vector<uint8_t> drawn = Snapshot();
     ClearDevice();
     SetColor(15);
@@ -250,12 +250,12 @@ TEST_F(RichText, PositiveLinkKeepsItsDigitsAsText)
 {
     SelectFont(2, 0, 0);
     DrawRichText(10, 60, "\x0e" "123 x\x11", 2, 0, 0);
-    EXPECT_EQ(LinkTable.Target[1], 123);
-    EXPECT_EQ(LinkTable.Top[1], 60 + FontMetrics(2).Offset + 2);
-    EXPECT_GT(LinkTable.Right[1], LinkTable.Left[1]);
+    EXPECT_EQ(LinkRow(1).Target, 123);
+    EXPECT_EQ(LinkRow(1).Top, 60 + FontMetrics(2).Offset + 2);
+    EXPECT_GT(LinkRow(1).Right, LinkRow(1).Left);
     SelectFont(0, 0, 0);
     DrawRichText(10, 90, "\x0e" "0ab\x11", 0, 0, 0);
-    EXPECT_EQ(LinkTable.Target[2], 0);   // no target without a leading digit 1..9
+    EXPECT_EQ(LinkRow(2).Target, 0);   // no target without a leading digit 1..9
 }
 
 TEST_F(RichText, LinkTableStopsAtItsLastRow)
@@ -263,14 +263,14 @@ TEST_F(RichText, LinkTableStopsAtItsLastRow)
     SelectFont(0, 0, 0);
     for (int i = 1; i <= 50; ++i)
         DrawRichText(static_cast<int16_t>(i), 60, "\x0e" + std::to_string(i) + "\x11", 0, 0, 0);
-    EXPECT_EQ(LinkCount, LinkRows);
-    EXPECT_EQ(LinkTable.Target[44], 44);
-    EXPECT_EQ(LinkTable.Target[45], 50);
-    EXPECT_EQ(LinkTable.Left[45], 50);
-    StartLinkSelection(50, 1);
-    EXPECT_EQ(LinkTotal, 44);
-    EXPECT_EQ(LinkSelected, 1);
-    EXPECT_EQ(HotSpotKind, 1);
+    EXPECT_EQ(NextLinkRow(), LinkRows);
+    EXPECT_EQ(LinkRow(44).Target, 44);
+    EXPECT_EQ(LinkRow(45).Target, 50);
+    EXPECT_EQ(LinkRow(45).Left, 50);
+    const ItemSelection items = StartLinkSelection(50, 1);
+    EXPECT_EQ(items.Total(), 44);
+    EXPECT_EQ(items.Selected, 1);
+    EXPECT_EQ(items.Kind, 1);
 }
 
 TEST_F(RichText, TallFontCodeDrawsTheSmallFontOnTwoHundredLines)

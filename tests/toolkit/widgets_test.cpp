@@ -241,17 +241,17 @@ TEST_F(Widgets, HighlightToggleUndoesItself)
         Bar(0, 0, ScreenMetrics.MaxX, ScreenMetrics.MaxY);
         SetColor(15);
         SelectFont(0, 0, 0);
-        LinkCount = 1;
+        StartLinkRows();
         DrawRichText(100, 100, "\x0e" "7abc\x11", 0, 0, 0);
         const std::vector<uint8_t> before(std::begin(Video.Pixels), std::end(Video.Pixels));
-        StartLinkSelection(1, 3);
-        EXPECT_EQ(LinkTotal, 1);
-        EXPECT_EQ(HotSpotKind, 3);
+        const ItemSelection items = StartLinkSelection(1, 3);
+        EXPECT_EQ(items.Total(), 1);
+        EXPECT_EQ(items.Kind, 3);
         EXPECT_EQ(Pixel(98, 112), c.Background ^ c.Mark) << c.Background;
         // The mark keeps to the link's own rows.
         EXPECT_EQ(Pixel(98, 100 + 9 + 8 + 3), c.Background) << c.Background;
         SetWriteMode(XorPut);
-        ToggleLinkHighlight();
+        ToggleLinkHighlight(items);
         SetWriteMode(CopyPut);
         EXPECT_TRUE(std::equal(before.begin(), before.end(), std::begin(Video.Pixels))) << c.Background;
     }
@@ -261,27 +261,27 @@ TEST_F(Widgets, ListMenuMakesEachLineAHotSpot)
 {
     PageTop = 24;
     KindSelection[4] = 3;
-    ListMenu(40, 44);
-    EXPECT_EQ(HotSpotKind, 4);
-    EXPECT_EQ(LinkTotal, 5);
-    EXPECT_EQ(LinkSelected, 3);
+    const ItemSelection menu = ListMenu(40, 44);
+    EXPECT_EQ(menu.Kind, 4);
+    ASSERT_EQ(menu.Total(), 5);
+    EXPECT_EQ(menu.Selected, 3);
     for (int16_t i = 1; i <= 5; ++i) {
-        EXPECT_EQ(LinkTable.Target[i], i + 9);
-        EXPECT_EQ(LinkTable.Top[i], 24 + 10 * (i - 1) + 9);
+        EXPECT_EQ(menu.Item(i)->Target, i + 9);
+        EXPECT_EQ(menu.Item(i)->Top, 24 + 10 * (i - 1) + 9);
     }
     // The widest line is "Entry 40" plus the target digits: all rows are padded alike.
-    EXPECT_EQ(LinkTable.Right[1] - LinkTable.Left[1], LinkTable.Right[5] - LinkTable.Left[5]);
+    EXPECT_EQ(menu.Item(1)->Right - menu.Item(1)->Left, menu.Item(5)->Right - menu.Item(5)->Left);
 }
 
 TEST_F(Widgets, FontDialogRowsLeadPastTheLastPage)
 {
     SelectFont(7, 0, 0);
-    FontDialog();
-    EXPECT_EQ(HotSpotKind, 20);
-    EXPECT_EQ(LinkTotal, 8);
-    EXPECT_EQ(LinkSelected, 3);
+    const ItemSelection fonts = FontDialog();
+    EXPECT_EQ(fonts.Kind, 20);
+    ASSERT_EQ(fonts.Total(), 8);
+    EXPECT_EQ(fonts.Selected, 3);
     for (int16_t i = 1; i <= 8; ++i)
-        EXPECT_EQ(LinkTable.Target[i], 10 + i);
+        EXPECT_EQ(fonts.Item(i)->Target, 10 + i);
     EXPECT_EQ(KeyBarShown, 0);
     EXPECT_EQ(CurrentFont, 7);
 }

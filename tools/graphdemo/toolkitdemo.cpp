@@ -85,7 +85,7 @@ void DrawFontPage(int16_t font)
     SelectFont(font, 0, 0);
     ColumnX = 20;
     ColumnPixels = m.MaxX - 40;
-    LinkCount = 1;
+    StartLinkRows();
     BodyFont = CurrentFont;
     const FontMetricsType metrics = FontMetrics(CurrentFont);
     // Stroked text is measured narrower than it is drawn: leave it room.
