@@ -1,11 +1,11 @@
-// Every real page of both issues of the repository (the sample issue and the test issue)
+// Every real page of the three issues of the repository (the two sample issues and the test issue)
 // drawn by DrawPage as the reader shows it, without a transition, on each adapter: the
 // section is loaded before the clock starts (unpacking apart), the page's first draw is
 // timed by itself, then the pages are drawn again in turn for as long as the benchmark runs.
 // Counters per adapter: the median page and the worst (the larger of a page's first draw and
 // the median of its later draws), which page that is, and how many pages take over 0.25 ms;
 // those pages are listed on standard error with their times in milliseconds.
-// Run it from the build directory, where both issues are built.
+// Run it from the build directory, where the issues are built.
 #include <memory>
 #include <benchmark/benchmark.h>
 
@@ -34,7 +34,7 @@ const Adapter Adapters[] = {
     {"vga", AdapterKind::Vga, -1},      {"vgaV", AdapterKind::Vga, VgaHi},     {"ega", AdapterKind::Ega, -1},
     {"cga", AdapterKind::Cga, -1},      {"hercules", AdapterKind::Hercules, -1}, {"pc3270", AdapterKind::Pc3270, -1},
 };
-const char* const Issues[] = {"issue", "testissue"};
+const char* const Issues[] = {"issue", "issue21", "testissue"};
 
 // The thread's own processor time: the machine is shared, and a page drawn while another
 // program has the processor should not count that program's time.

@@ -1,6 +1,6 @@
 # Installation and the Debian package.
-#   cmake --install build --prefix DIR    bin/reader, cpz, modrender; share/reader/issue (the
-#                                         sample issue); the desktop entry, icon, manual pages,
+#   cmake --install build --prefix DIR    bin/reader, cpz, modrender; share/reader/issue and
+#                                         issue21 (the two sample issues); the desktop entry, icon, manual pages,
 #                                         copyright and changelog
 #   cd build && cpack -G DEB              hojeador-revista_VERSION_ARCH.deb for /usr
 # The version comes from src/platform/version.h, which --version shows. The package is named
@@ -41,11 +41,13 @@ file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/share/debian/changelog)
 
 install(TARGETS reader cpz modrender RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The built issue, without what a person reading it in the build tree left there (the reader
-# finds the installed copy at ../share/reader/issue from its own directory).
-install(DIRECTORY ${CMAKE_BINARY_DIR}/issue/ DESTINATION ${CMAKE_INSTALL_DATADIR}/reader/issue
-        PATTERN "*.cfg" EXCLUDE PATTERN "*.pag" EXCLUDE PATTERN "n*.idx" EXCLUDE PATTERN "n*-*.txt" EXCLUDE PATTERN "*.$$$" EXCLUDE
-        PATTERN "PRN.txt" EXCLUDE PATTERN "LPT?.txt" EXCLUDE PATTERN "*.png" EXCLUDE)
+# The built issues, without what a person reading them in the build tree left there (the reader
+# finds the first at ../share/reader/issue from its own directory).
+foreach(folder issue issue21)
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/${folder}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/reader/${folder}
+          PATTERN "*.cfg" EXCLUDE PATTERN "*.pag" EXCLUDE PATTERN "n*.idx" EXCLUDE PATTERN "n*-*.txt" EXCLUDE
+          PATTERN "*.$$$" EXCLUDE PATTERN "PRN.txt" EXCLUDE PATTERN "LPT?.txt" EXCLUDE PATTERN "*.png" EXCLUDE)
+endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/share/reader.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # Drawn by tools/picgen (--icon).
 install(FILES ${CMAKE_SOURCE_DIR}/share/reader.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)
@@ -63,7 +65,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reader for a Spanish-language electronic 
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Shows an issue of the magazine page by page, with its pictures, charts,
 links, notes and music, on a virtual PC of its own: a graphics adapter
 (VGA, EGA, CGA, Hercules or PC 3270), keyboard, mouse and sound devices,
-in a window or headless. A sample issue comes with it.
+in a window or headless. Two sample issues come with it.
 .
 The package also holds cpz, which builds, inspects and extracts issue
 archives and exports an issue as HTML, and modrender, which renders

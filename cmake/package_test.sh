@@ -31,7 +31,7 @@ for dep in libsdl2-2.0-0 libpng16-16; do
 done
 
 # Reproducible: the same bytes again, though the files to pack are newer now.
-find "$build/issue" "$build/man" "$build/packaging" -type f -exec touch {} +
+find "$build/issue" "$build/issue21" "$build/man" "$build/packaging" -type f -exec touch {} +
 touch "$build/reader" "$build/cpz" "$build/modrender"
 make_package again
 if ! cmp "$deb" "$scratch/again/$(basename "$deb")"; then
@@ -55,6 +55,7 @@ fi
 root="$scratch/root"
 dpkg -x "$deb" "$root"
 for f in usr/bin/reader usr/bin/cpz usr/bin/modrender usr/share/reader/issue/20.cpz \
+         usr/share/reader/issue21/20.cpz usr/share/reader/issue21/21.cpz usr/share/reader/issue21/titulo.mod \
          usr/share/applications/reader.desktop usr/share/icons/hicolor/64x64/apps/reader.png \
          usr/share/man/man1/reader.1.gz usr/share/man/man1/cpz.1.gz usr/share/man/man1/modrender.1.gz \
          usr/share/doc/hojeador-revista/copyright usr/share/doc/hojeador-revista/changelog.gz; do
@@ -85,3 +86,11 @@ grep -q '"CurrentPage":1[,}]' open.json || { echo "the reader did not open the i
 [ ! -e "$root/usr/share/reader/issue/20.cfg" ] || { echo "settings written beside the installed issue"; exit 1; }
 [ -f "$(echo "$scratch"/home/.local/share/reader/20-????????/20.cfg)" ] || { echo "no settings in the user's data directory"; exit 1; }
 echo "the unpacked reader opened its installed issue"
+
+# The second sample issue beside it: its sound menu, its title screen, its own first page.
+printf 'key Esc\nkey Enter\nkey Home\nstate open21.json\nkey Esc\nkey Esc\n' >script21.txt
+HOME="$scratch/home" XDG_DATA_HOME= "$root/usr/bin/reader" --headless --issue="$root/usr/share/reader/issue21" \
+  --script=script21.txt >out21.txt 2>&1 || { echo "the unpacked reader failed on issue 21 ($?):"; cat out21.txt; exit 1; }
+grep -q '"CurrentPage":1[,}]' open21.json || { echo "the reader did not open the installed issue 21"; cat open21.json; exit 1; }
+[ -z "$(find "$root/usr/share/reader/issue21" -newer script21.txt)" ] || { echo "files written beside the installed issue 21"; exit 1; }
+echo "the unpacked reader opened the installed issue 21"

@@ -9,6 +9,7 @@
 #include "shell/startup.h"
 #include "sound/devices.h"
 #include "sound/player.h"
+#include "store/issue.h"
 #include "store/messages.h"
 #include "toolkit/graph.h"
 #include "toolkit/input.h"
@@ -102,9 +103,18 @@ uint8_t ReadRateAndDevice()
 
 }  // namespace
 
+const uint8_t* TitleMusicSignatureOf(const std::string& code)
+{
+    for (int i = 0; i < TitleMusicSignatureCount; ++i)
+        if (code == TitleMusicSignatures[i].Code) return TitleMusicSignatures[i].Bytes;
+    return nullptr;
+}
+
 bool CheckMusicFile(int16_t n)
 {
     if (n != TitleMusic) return false;   // the only music the program knows a signature for
+    const uint8_t* signature = TitleMusicSignatureOf(CurrentIssue().Code);
+    if (signature == nullptr) return false;
     std::string name = GetMessage(n).substr(0, 12);
     if (!SafeModuleName(name)) return false;
     DosFindResult found;
@@ -117,8 +127,8 @@ bool CheckMusicFile(int16_t n)
     DosClose(SharedFile, &error);
     SharedFile = -1;
     if (got != 8) return false;
-    return bytes[1] == TitleMusicSignature[0] && bytes[2] == TitleMusicSignature[1] &&
-           bytes[3] == TitleMusicSignature[2] && bytes[5] == TitleMusicSignature[3];
+    return bytes[1] == signature[0] && bytes[2] == signature[1] && bytes[3] == signature[2] &&
+           bytes[5] == signature[3];
 }
 
 void SoundSetup()

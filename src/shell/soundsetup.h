@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr int16_t TitleMusic = 130;
 constexpr uint16_t MusicCheckOffset = 13000;
@@ -10,9 +11,16 @@ constexpr uint16_t LowestMixRate = 5000, HighestMixRate = 45000, DefaultMixRate 
 
 // Which rows the menu showed as present, as of its last opening.
 extern bool DeviceAvailable[16];
-// Bytes 1, 2, 3 and 5 of the eight at offset 13000 of the title music; generated from the
-// module when the issue is built.
-extern const uint8_t TitleMusicSignature[4];
+// The title music each sample issue ships with: bytes 1, 2, 3 and 5 of the eight at offset
+// 13000, by issue code; generated from the modules when the issues are built.
+struct TitleMusicSignature {
+    char Code[3];
+    uint8_t Bytes[4];
+};
+extern const TitleMusicSignature TitleMusicSignatures[];
+extern const int TitleMusicSignatureCount;
+// The signature of an issue's title music; null for an issue the program knows no music of.
+const uint8_t* TitleMusicSignatureOf(const std::string& code);
 
 bool CheckMusicFile(int16_t n);
 void SoundSetup();

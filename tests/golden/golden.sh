@@ -6,7 +6,7 @@
 #
 # A SET is ISSUE/PROFILE (the screens of one issue on one adapter: the sound menu, the title
 # screen, every page, the dialogs), ISSUE/print (every page sent to the printer) or ISSUE/dump
-# (`cpz dump --json`). ISSUE is issue or testissue (the built issues in the build directory);
+# (`cpz dump --json`). ISSUE is issue, issue21 or testissue (the built issues in the build directory);
 # PROFILE is vga, vgaV (/V), ega, cga, hercules or pc3270. Without a SET, every set.
 #
 # check compares byte for byte with tests/golden/ISSUE/...; each file that differs is written
@@ -25,7 +25,7 @@ if [ "${1:-}" = "--build" ]; then
 fi
 case "$mode" in check|update) ;; *) sed -n '2,14p' "$0" >&2; exit 2 ;; esac
 
-issues=(issue testissue)
+issues=(issue issue21 testissue)
 profiles=(vga vgaV ega cga hercules pc3270)
 sets=("$@")
 if [ ${#sets[@]} -eq 0 ]; then
@@ -42,7 +42,7 @@ CopyIssue() {
     local copy=$1/issue
     mkdir -p "$copy"
     cp -r "$build/$2"/. "$copy"
-    rm -f "$copy"/*.cfg "$copy"/*.pag "$copy"/n20* "$copy"/screenshot-*.png
+    rm -f "$copy"/*.cfg "$copy"/*.pag "$copy"/n20* "$copy"/n21* "$copy"/screenshot-*.png
     echo "$copy"
 }
 

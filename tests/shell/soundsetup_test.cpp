@@ -2,28 +2,42 @@
 
 #include <png.h>
 
+#include <algorithm>
+
 #include "../toolkit/screen_testutil.h"
 #include "platform/script.h"
 #include "shell/soundsetup.h"
 #include "shell/startup.h"
+#include "store/issue.h"
 
 namespace {
 
+// The open issue is the first sample issue (code 20) unless a test says otherwise.
 class SetupTest : public SoundTest {
 protected:
     void SetUp() override
     {
         SoundTest::SetUp();
         ResetSoundSetup();
+        savedCode = CurrentIssue().Code;
+        CurrentIssue().Code = "20";
     }
+    void TearDown() override
+    {
+        CurrentIssue().Code = savedCode;
+        SoundTest::TearDown();
+    }
+    std::string savedCode;
 };
 
-std::vector<uint8_t> SignedModule(bool matching)
+// A module carrying an issue's signature at offset 13000 (or, not matching, other bytes there).
+std::vector<uint8_t> SignedModule(bool matching, const std::string& code = "20")
 {
+    const uint8_t* signature = TitleMusicSignatureOf(code);
     std::vector<uint8_t> bytes(14000, 0x11);
     const int at[4] = {1, 2, 3, 5};
     for (int i = 0; i < 4; ++i)
-        bytes[MusicCheckOffset + at[i]] = uint8_t(matching ? TitleMusicSignature[i] : TitleMusicSignature[i] ^ 0x5A);
+        bytes[MusicCheckOffset + at[i]] = uint8_t(matching ? signature[i] : signature[i] ^ 0x5A);
     return bytes;
 }
 
@@ -53,13 +67,41 @@ TEST_F(SetupTest, CheckMusicFile)
     EXPECT_FALSE(CheckMusicFile(TitleMusic));
 }
 
+// Each sample issue has a signature of its own, and a module is taken only as the music of
+// the issue whose signature it carries; an issue the program ships no music for has none.
+TEST_F(SetupTest, EachIssueChecksItsOwnTitleMusic)
+{
+    ASSERT_NE(TitleMusicSignatureOf("20"), nullptr);
+    ASSERT_NE(TitleMusicSignatureOf("21"), nullptr);
+    EXPECT_EQ(TitleMusicSignatureOf("99"), nullptr);
+    EXPECT_EQ(TitleMusicSignatureOf(""), nullptr);
+    ASSERT_FALSE(std::equal(TitleMusicSignatureOf("20"), TitleMusicSignatureOf("20") + 4, TitleMusicSignatureOf("21")));
+    struct Case { const char* SignedFor; const char* OpenIssue; bool Result; };
+    const Case cases[] = {
+        {"20", "20", true}, {"21", "21", true}, {"20", "21", false}, {"21", "20", false}, {"20", "99", false},
+    };
+    UseCatalogue({{TitleMusic, "tune.mod"}});
+    for (const Case& c : cases) {
+        WriteBytes("tune.mod", SignedModule(true, c.SignedFor));
+        CurrentIssue().Code = c.OpenIssue;
+        EXPECT_EQ(CheckMusicFile(TitleMusic), c.Result) << "signed for " << c.SignedFor << ", open " << c.OpenIssue;
+    }
+}
+
 TEST_F(SetupTest, TheShippedTitleMusicPassesItsCheck)
 {
-    std::filesystem::path built = std::filesystem::path(BUILD_DIR) / "issue" / "titulo.mod";
-    if (!std::filesystem::exists(built)) GTEST_SKIP() << "the sample issue's music is not built";
-    std::filesystem::copy_file(built, ScratchDir() / "titulo.mod", std::filesystem::copy_options::overwrite_existing);
+    struct Case { const char* Folder; const char* Code; const char* OtherCode; };
+    const Case cases[] = {{"issue", "20", "21"}, {"issue21", "21", "20"}};
     UseCatalogue({{TitleMusic, "titulo.mod"}});
-    EXPECT_TRUE(CheckMusicFile(TitleMusic));
+    for (const Case& c : cases) {
+        std::filesystem::path built = std::filesystem::path(BUILD_DIR) / c.Folder / "titulo.mod";
+        if (!std::filesystem::exists(built)) GTEST_SKIP() << "the sample issues' music is not built";
+        std::filesystem::copy_file(built, ScratchDir() / "titulo.mod", std::filesystem::copy_options::overwrite_existing);
+        CurrentIssue().Code = c.Code;
+        EXPECT_TRUE(CheckMusicFile(TitleMusic)) << c.Folder;
+        CurrentIssue().Code = c.OtherCode;
+        EXPECT_FALSE(CheckMusicFile(TitleMusic)) << c.Folder << " as the music of issue " << c.OtherCode;
+    }
 }
 
 // The menu on a screen of the chosen adapter, fed by a script that hands over one key

@@ -117,15 +117,16 @@ def logo(w, h):
 ADAPTERS = [('VGA', 640, 480, 4), ('HERCULES', 720, 348, 12), ('EGA', 640, 350, 2), ('CGA', 320, 200, 5)]
 
 
-def screens(w, h):
-    """The four adapters' screens as frames from the same corner, to scale, each named."""
+def screens(w, h, colours=True):
+    """The four adapters' screens as frames from the same corner, to scale, each named (in
+    black on two-colour screens, where dithered colours would break the lines)."""
     img = Image(w, h, 15)
     img.frame(0, 0, w - 1, h - 1, 0)
     x0, y0, k = 6, 4, 0.3
     for name, sw, sh, colour in ADAPTERS:
         x2, y2 = x0 + int(sw * k), y0 + int(sh * k)
         for t in range(2):
-            img.frame(x0 + t, y0 + t, x2 - t, y2 - t, colour)
+            img.frame(x0 + t, y0 + t, x2 - t, y2 - t, colour if colours else 0)
     for name, sw, sh, colour in ADAPTERS:
         x2, y2 = x0 + int(sw * k), y0 + int(sh * k)
         y = y0 + 5 if name == 'HERCULES' else y2 - 11
@@ -216,12 +217,12 @@ def main(out):
     save(3, logo(100, 70))
     save(4, cube_strip())
     save(5, to_mono(full, EGA_LEVEL), MONO, 1)
-    for n, img, caption in [(6, screens(230, 150), 'Las cuatro pantallas, a escala'),
-                            (8, dithered(230, 150), 'Un degradado con dos colores'),
-                            (10, mandelbrot(230, 150), 'El conjunto de Mandelbrot'),
-                            (12, blossom(190, 150), 'Almendros en flor: hasta el 22')]:
+    for n, img, mono, caption in [(6, screens(230, 150), screens(230, 150, False), 'Las cuatro pantallas, a escala'),
+                                  (8, dithered(230, 150), None, 'Un degradado con dos colores'),
+                                  (10, mandelbrot(230, 150), None, 'El conjunto de Mandelbrot'),
+                                  (12, blossom(190, 150), None, 'Almendros en flor: hasta el 22')]:
         save(n, img, caption=caption)
-        save(n + 1, to_mono(img, EGA_LEVEL), MONO, 1, caption=caption)
+        save(n + 1, to_mono(mono or img, EGA_LEVEL), MONO, 1, caption=caption)
 
 
 if __name__ == '__main__':
