@@ -275,13 +275,15 @@ TEST_F(CpzHtml, HandMadePagesKeepTheirStructure)
         bool Present;
     };
     const Case cases[] = {
-        {"p1.html", "<h1>Primera</h1>", true},
-        // the page's title is its h1: a column heading after it is an h2, no level skipped
-        {"p1.html", "<h2>¿Qué es la cooperación?</h2>", true},
-        {"p1.html", "<h3>", false},
+        // the page's own title (its first heading) is its h1, an anchor; the header names the
+        // section; a later heading is an h2, no level skipped
+        {"p1.html", "<h1 id=\"p1-1\">¿Qué es la cooperación?</h1>", true},
+        {"p1.html", "<header><span>Pág. 1</span><span class=\"section\">Primera</span>", true},
+        {"p1.html", "<title>¿Qué es la cooperación? · Pág. 1</title>", true},
+        {"p1.html", "<h3", false},
         {"p1.html", "<nav aria-label=\"Páginas\">", true},
         {"p1.html", "<nav aria-label=\"Páginas, al pie\">", true},
-        {"p1.html", "<meta name=\"description\" content=\"Primera (Pág. 1), REVISTA 20 número 20\">", true},
+        {"p1.html", "<meta name=\"description\" content=\"¿Qué es la cooperación? (Primera, Pág. 1), REVISTA 20 número 20\">", true},
         {"p1.html", "<p>Una línea con <em>énfasis</em> y <u>subrayado</u> que se parte en dos: cooperación, y sigue.</p>", true},
         {"p1.html", "<p>Segundo párrafo con un enlace (pág. <a href=\"p2.html\">2</a>) y otro a la tipografía "
                     "<span class=\"choice\">9 Letra</span>.</p>", true},
@@ -290,7 +292,7 @@ TEST_F(CpzHtml, HandMadePagesKeepTheirStructure)
         {"p1.html", "Monocromo", false},
         {"p1.html", "¡Texto incluido!", true},
         {"p1.html", "Oculto", false},
-        {"p1.html", "<h2 class=\"boxed\">Titular en su color</h2>", true},
+        {"p1.html", "<h2 id=\"p1-2\" class=\"boxed\">Titular en su color</h2>", true},
         {"p1.html", "\u255F", false},
         {"p1.html", "comentario", false},
         // a label without a picture or a drawing is a line of text
@@ -299,7 +301,7 @@ TEST_F(CpzHtml, HandMadePagesKeepTheirStructure)
         {"p1.html", "<a rel=\"next\" href=\"p2.html\">", true},
         {"p1.html", "<a href=\"index.html\">", true},
         {"p1.html", "<body class=\"tint1\">", true},
-        {"p2.html", "<h2>Segunda de la sección</h2>", true},
+        {"p2.html", "<h1 id=\"p2-1\">Segunda de la sección</h1>", true},
         {"p2.html", "Marco: ┌─┐ y ¡vale!", true},
         {"p2.html", "<p>El texto empieza con una inicial grande, y sigue.</p>", true},
         // a paragraph over screen lines is one, its divided word whole; items keep their lines
@@ -317,7 +319,11 @@ TEST_F(CpzHtml, HandMadePagesKeepTheirStructure)
         {"p0.html", "<ul class=\"links\">\n<li><a href=\"p1.html\">1 Primera página</a></li>\n"
                     "<li><a href=\"p2.html\">2 Segunda página</a></li>\n<li><a href=\"p2.html\">2</a> Segunda, por su número</li>\n</ul>", true},
         {"p-2.html", "rel=\"prev\"", false},
-        {"index.html", "<li><a href=\"p1.html\">Pág. 1</a>: Primera</li>", true},
+        // the index: the articles by their own titles, in order, with their sections and pages
+        {"index.html", "<ol class=\"articles\">\n<li><a href=\"p-2.html\">Ayuda</a></li>\n<li><a href=\"p-1.html\">Bienvenidos</a></li>\n"
+                       "<li><a href=\"p0.html\">Indice</a></li>\n<li><a href=\"p1.html\">¿Qué es la cooperación?</a> "
+                       "<span class=\"pages\">Primera, Pág. 1</span></li>\n<li><a href=\"p2.html\">Segunda de la sección</a> "
+                       "<span class=\"pages\">Segunda, Pág. 2</span></li>\n</ol>", true},
         {"index.html", "<h2>Información</h2>", true},
         {"index.html", "<li><a href=\"p1.html\">1 Redacción</a></li>", true},
     };
@@ -343,6 +349,25 @@ TEST_F(CpzHtml, PicturesWithoutTextAreNamedInWarnings)
     EXPECT_EQ(CpzHtmlRun("--source " + (Dir / "none").string() + " " + (fs::path(BUILD_DIR) / "issue").string() + " " +
                              (Dir / "site2").string(), Dir / "err"), 1);
     EXPECT_NE(ReadHostFile(Dir / "err").find("manifest.txt"), std::string::npos);
+}
+
+// The title music, rendered by modrender, plays on the first page and the index; an issue
+// directory without its module has none.
+TEST_F(CpzHtml, TheMusicIsOnTheFirstPageAndTheIndex)
+{
+    ASSERT_EQ(CpzHtmlRun((fs::path(BUILD_DIR) / "issue").string() + " " + (Dir / "site").string(), Dir / "err"), 0);
+    const std::string wav = ReadHostFile(Dir / "site" / "titulo.wav");
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 4), "WAVE");
+    for (const char* file : {"index.html", "p-1.html", "p1.html"})
+        EXPECT_EQ(ReadHostFile(Dir / "site" / file).find("<audio controls preload=\"none\" src=\"titulo.wav\">") != std::string::npos,
+                  std::string(file) != "p1.html") << file;
+    fs::create_directories(Dir / "bare");
+    fs::copy_file(fs::path(BUILD_DIR) / "issue" / "20.cpz", Dir / "bare" / "20.cpz");
+    ASSERT_EQ(CpzHtmlRun((Dir / "bare").string() + " " + (Dir / "site2").string(), Dir / "err"), 0);
+    EXPECT_FALSE(fs::exists(Dir / "site2" / "titulo.wav"));
+    EXPECT_EQ(ReadHostFile(Dir / "site2" / "index.html").find("<audio"), std::string::npos);
 }
 
 // The test issue: every picture and drawing it shows has a text that is no placeholder.

@@ -2,7 +2,7 @@
 """Checks the site `cpz html` wrote: every HTML file parses with well-nested tags (and gives no
 error or warning in HTML Tidy, where it is installed), no link or image points to a missing file, and for each page with expectations (EXPECTDIR/pN.txt):
 every word its text-file stream gives appears in its HTML (words of adapter-conditional
-messages may be missing), each heading text is an h2/h3 of the page, each link target is
+messages may be missing), each heading text is an h1/h2/h3 of the page, each link target is
 linked. Usage: html_check.py SITEDIR EXPECTDIR. Prints the problems; exit status 1 if any."""
 import html.parser
 import os
@@ -36,7 +36,7 @@ class Page(html.parser.HTMLParser):
         for key in ("href", "src"):
             if key in a:
                 self.refs.append(a[key])
-        if tag in ("h2", "h3"):
+        if tag in ("h1", "h2", "h3"):
             self.heading = []
         if tag not in VOID:
             self.stack.append(tag)
@@ -46,7 +46,7 @@ class Page(html.parser.HTMLParser):
             self.problems.append("</%s> closes %s" % (tag, self.stack[-1] if self.stack else "nothing"))
             return
         self.stack.pop()
-        if tag in ("h2", "h3") and self.heading is not None:
+        if tag in ("h1", "h2", "h3") and self.heading is not None:
             self.headings.append(" ".join("".join(self.heading).split()))
             self.heading = None
 

@@ -7,11 +7,17 @@
 // of the page are decided for that screen, hidden blocks and comments are left out.
 // The pages are made for a target (htmlpages.h) that names the links and keeps the
 // pictures: the site here, the single file (singlefile.cpp) and the EPUB (epub.cpp).
+#include <fcntl.h>
 #include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -392,16 +398,22 @@ std::string InlineHtml(std::string_view s, bool* onlyLink = nullptr, bool* start
     return out;
 }
 
-std::string Plain(std::string_view s)
+// HTML without its tags (its text stays escaped).
+std::string PlainOfHtml(const std::string& html)
 {
     std::string out;
     bool inTag = false;
-    for (char c : InlineHtml(s)) {
+    for (char c : html) {
         if (c == '<') inTag = true;
         else if (c == '>') inTag = false;
         else if (!inTag) out += c;
     }
     return out;
+}
+
+std::string Plain(std::string_view s)
+{
+    return PlainOfHtml(InlineHtml(s));
 }
 
 // Lines in the fixed-width font -----------------------------------------------------------
@@ -544,15 +556,21 @@ struct PageHtml {
     size_t SecondColumnAt = std::string::npos;
     std::string BoardLeft, BoardRight;
 
-    int HeadingLevel = 1;         // the last heading's level: the page's title is the h1
+    int16_t Number = 0;           // the page
+    int HeadingLevel = 0;         // the last heading's level, 0 before the first
+    int Headings = 0;
+    std::string Title;            // the page's own title, its first heading, as plain text
 
-    // A heading of the wanted level, never more than one below the last one, so that the
-    // outline does not skip a level.
+    // The page's first heading is its title, the h1; a later one has the wanted level but
+    // never more than one below the last one, so that the outline does not skip a level.
+    // Every heading is an anchor: pN-1, pN-2 ...
     std::string Heading(int level, const std::string& html, const std::string& attributes = "")
     {
-        HeadingLevel = std::min(level, HeadingLevel + 1);
+        HeadingLevel = HeadingLevel == 0 ? 1 : std::max(2, std::min(level, HeadingLevel + 1));
+        if (HeadingLevel == 1) Title = PlainOfHtml(html);
         const std::string tag = "h" + std::to_string(HeadingLevel);
-        return "<" + tag + attributes + ">" + html + "</" + tag + ">\n";
+        const std::string id = "p" + std::to_string(Number) + "-" + std::to_string(++Headings);
+        return "<" + tag + " id=\"" + id + "\"" + attributes + ">" + html + "</" + tag + ">\n";
     }
 
     void AddPicture(int number, bool grey)
@@ -868,6 +886,7 @@ constexpr std::array<bool, 256> FigureCodes = MakeFigureCodes();
 PageHtml WalkPage(int16_t page)
 {
     PageHtml h;
+    h.Number = page;
     const PageRange r = LoadPage(page);
     const PageBytes bytes = SectionBytes();
     TokenCursor walk = PageWalk(r.Start, r.End, Walker::Export);
@@ -1069,10 +1088,24 @@ std::string PageTitle(int16_t p)
     return GetMessage(int16_t(CurrentIssue().Directory.PageLayout[LayoutForPage(p)].TitleMessage));
 }
 
+const char ReturnTitle[] = "Historial";   // page 1000, the way back to the pages read
+
 std::string PageName(int16_t p)
 {
-    if (p >= 1 && p != ReturnPage) return Escaped(GetMessage(PageLabelMessage) + std::to_string(p));
+    if (p == ReturnPage) return ReturnTitle;
+    if (p >= 1) return Escaped(GetMessage(PageLabelMessage) + std::to_string(p));
     return Escaped(PageTitle(p));
+}
+
+std::map<int16_t, std::string> OwnTitles;   // the pages' own titles (their first headings)
+std::string MusicHtml;                     // the issue's music, on the first page and the index
+
+// The title a page is known by: its own, else its layout's.
+std::string ArticleTitle(int16_t p)
+{
+    if (p == ReturnPage) return ReturnTitle;
+    const auto own = OwnTitles.find(p);
+    return own != OwnTitles.end() ? own->second : Escaped(PageTitle(p));
 }
 
 std::vector<int16_t> ReturnReferrers;   // the pages that link to page 1000, in order
@@ -1098,16 +1131,24 @@ bool MakeHtmlPage(int16_t p, HtmlPage& out)
         if (!LoadForTool(SectionOfPage(p), p)) return false;
         body = PageBody(p, WalkPage(p));
         if (p == 1) body = "<p class=\"masthead\">" + Escaped(GetMessage(TitleMessage)) + "</p>\n" + body;
+        if (p == -1) body = MusicHtml + body;
     }
-    const std::string title = Escaped(PageTitle(p));
+    // the page's own title is the h1 in its text; a page without one has its layout's title
+    // (the section's name) for its h1, in the header that otherwise names the section
+    const bool own = p != ReturnPage && OwnTitles.count(p) > 0;
+    const std::string section = p == ReturnPage ? ReturnTitle : Escaped(PageTitle(p));
+    const std::string title = ArticleTitle(p);
     const std::string issueName = Escaped(GetMessage(IssueNameMessage));
+    const bool numbered = p >= 1 && p != ReturnPage;
     out.Name = PageName(p);
     out.Heading = title;
-    out.Title = PageName(p) + " · " + title;
-    out.Description = title + " (" + PageName(p) + "), " + Escaped(GetMessage(TitleMessage)) + " " + issueName;
+    out.Title = numbered ? title + " · " + PageName(p) : title;
+    out.Description = title + (numbered ? (own && title != section ? " (" + section + ", " : " (") + PageName(p) + ")" : "") +
+                      ", " + Escaped(GetMessage(TitleMessage)) + " " + issueName;
     out.BodyClass = "tint" + std::to_string(tint);
-    out.Header = "<header><span>" + (p >= 1 && p != ReturnPage ? PageName(p) : title) + "</span><h1>" + title + "</h1><span>" +
-                 Escaped(GetMessage(IssueNameMessage)) + "</span></header>\n";
+    out.Header = "<header><span>" + (numbered ? PageName(p) : Escaped(CurrentIssue().Directory.IssueCode)) + "</span>" +
+                 (own ? "<span class=\"section\">" + section + "</span>" : "<h1>" + section + "</h1>") + "<span>" +
+                 issueName + "</span></header>\n";
     out.Main = body;
     return !WriteFailed;
 }
@@ -1166,6 +1207,9 @@ std::string HtmlStylesheet()
         rgb(Video.Colours[9]) + "; }\n"
         "header h1 { flex: 1; margin: 0; font-size: 1.3em; text-align: center; }\n"
         "header span { font-family: monospace; color: " + rgb(Video.Colours[11]) + "; }\n"
+        "header .section { flex: 1; text-align: center; font-family: inherit; font-weight: bold; }\n"
+        "ol.articles .pages { font-size: .85em; opacity: .8; }\n"
+        "figure.music audio { width: 100%; max-width: 30em; }\n"
         "nav { margin: .8em 0; display: flex; gap: 1.5em; justify-content: space-between; }\n"
         "h2, h3 { text-align: center; }\n"
         "aside { border: 3px double currentColor; padding: 0 1em; margin: 1em 0; }\n"
@@ -1221,22 +1265,31 @@ bool MakeHtmlIndex(HtmlPage& out)
     out.Header = "<header><span>" + Escaped(d.IssueCode) + "</span><h1>" + title + "</h1><span>" +
                  Escaped(GetMessage(IssueNameMessage)) + "</span></header>\n";
     std::string html = "<p class=\"masthead\">" + title + "</p>\n<p>" + Escaped(GetMessage(SubtitleMessage)) + "</p>\n";
-    auto entry = [&](int16_t p) {
-        return "<li><a href=\"" + Target.PageAddress(p) + "\">" + PageName(p) + "</a>" +
-               (p >= 1 ? ": " + Escaped(PageTitle(p)) : std::string()) + "</li>\n";
+    html += MusicHtml;
+    // The articles in reading order by their own titles, each with its section and its
+    // pages (a page without a title of its own goes on the article before it), between
+    // the help, first and contents pages and the history.
+    struct Entry {
+        int16_t First, Last;
     };
-    if (d.JumpCount > 0) {
-        html += "<h2>" + Escaped(GetMessage(ContentsMessage)) + "</h2>\n<ul>\n";
-        for (int i = 1; i <= d.JumpCount; ++i)
-            if (PageExists(d.JumpList[i])) html += entry(d.JumpList[i]);
-        html += "</ul>\n";
+    std::vector<Entry> entries;
+    for (int16_t p : Pages)
+        if (p < 1 || p == ReturnPage || OwnTitles.count(p) || entries.empty() || entries.back().First < 1 ||
+            PageTitle(p) != PageTitle(entries.back().First))
+            entries.push_back({p, p});
+        else
+            entries.back().Last = p;
+    html += "<h2 id=\"indice\">" + Escaped(GetMessage(ContentsMessage)) + "</h2>\n<ol class=\"articles\">\n";
+    for (const Entry& e : entries) {
+        html += "<li><a href=\"" + Target.PageAddress(e.First) + "\">" + ArticleTitle(e.First) + "</a>";
+        if (e.First >= 1 && e.First != ReturnPage) {
+            const std::string section = Escaped(PageTitle(e.First));
+            html += " <span class=\"pages\">" + (section != ArticleTitle(e.First) ? section + ", " : std::string()) +
+                    PageName(e.First) + (e.Last > e.First ? "\u2013" + std::to_string(e.Last) : std::string()) + "</span>";
+        }
+        html += "</li>\n";
     }
-    for (int16_t s = 1; s <= d.SectionCount; ++s) {
-        std::string entries;
-        for (int16_t p : Pages)
-            if (p != ReturnPage && (p < 1 ? 1 : SectionOfPage(p)) == s) entries += entry(p);
-        if (!entries.empty()) html += std::string("<h2>Secci\u00f3n ") + std::to_string(s) + "</h2>\n<ul>\n" + entries + "</ul>\n";
-    }
+    html += "</ol>\n";
     if (CurrentIssue().Messages.ListFirst > 0 && CurrentIssue().Messages.ListLast >= CurrentIssue().Messages.ListFirst) {
         std::string head = GetMessage(int16_t(CurrentIssue().Messages.ListFirst - 1));
         if (!head.empty() && uint8_t(head[0]) == PageCode::ListStart) head.erase(0, 1);
@@ -1254,6 +1307,68 @@ bool WriteIndex()
     if (!MakeHtmlIndex(index)) return false;
     return WriteText("index.html", HtmlHead(index.Title, index.Description, SiteStyle) + "<body class=\"" + index.BodyClass +
                                        "\">\n" + index.Header + "<main>\n" + index.Main + "</main>\n</body>\n</html>\n");
+}
+
+// The issue's music: the title music (its file named by the catalogue) rendered by
+// modrender, the reader's own player, as a WAV file kept by the target. modrender is the
+// one beside cpz, else the one on the PATH. An issue without the file has no music; one
+// whose music cannot be rendered is exported without it, with a warning.
+constexpr int16_t TitleMusicMessage = 130;
+constexpr uint64_t MaxMusicBytes = 64u << 20;   // ten minutes (modrender's most) at its rates
+
+bool RenderMusic(const std::string& module, const std::string& wav, std::string& error)
+{
+    std::error_code ec;
+    const std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "modrender";
+    const std::string program = !ec && std::filesystem::exists(beside, ec) ? beside.string() : "modrender";
+    std::vector<std::string> args = {program, module, wav};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int started = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) {
+        error = program + ": " + std::strerror(started);
+        return false;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = program + " failed";
+        return false;
+    }
+    return true;
+}
+
+std::string TitleMusicHtml()
+{
+    const std::string name = Trimmed(GetMessage(TitleMusicMessage));
+    std::error_code ec;
+    if (name.empty() || name.find('/') != std::string::npos || !std::filesystem::is_regular_file(IssueDirPath + "/" + name, ec))
+        return "";
+    const std::string stem = name.substr(0, name.rfind('.'));
+    const std::filesystem::path wav =
+        std::filesystem::temp_directory_path(ec) / ("cpz-music-" + std::to_string(getpid()) + ".wav");
+    std::string error;
+    Bytes bytes;
+    const bool rendered = RenderMusic(IssueDirPath + "/" + name, wav.string(), error) &&
+                          ReadInputFile(wav.string(), MaxMusicBytes, bytes, error);
+    std::filesystem::remove(wav, ec);
+    if (!rendered) {
+        std::fprintf(stderr, "cpz: warning: %s: the music is left out: %s\n", name.c_str(), error.c_str());
+        return "";
+    }
+    const std::string address = Target.KeepFile(stem + ".wav", "audio/wav", bytes);
+    if (address.empty()) {
+        WriteFailed = true;
+        return "";
+    }
+    return "<figure class=\"music\"><figcaption>M\u00fasica del n\u00famero</figcaption><audio controls preload=\"none\" src=\"" +
+           address + "\"><a href=\"" + address + "\">" + Escaped(stem) + ".wav</a></audio></figure>\n";
 }
 
 // A VGA screen in the mode the reader uses there, for the palette and the drawn figures.
@@ -1303,12 +1418,15 @@ bool OpenHtmlPages(const std::string& dir, const HtmlTarget& target, std::vector
     HeldPages = std::set<int16_t>(Pages.begin(), Pages.end());
     // the walk finds the links; page 1000 is a page when one leads there
     ReturnReferrers.clear();
+    OwnTitles.clear();
     for (int16_t p : Pages) {
         if (!LoadForTool(SectionOfPage(p), p)) return false;
         LinkedPages.clear();
-        WalkPage(p);
+        const PageHtml h = WalkPage(p);
+        if (!h.Title.empty()) OwnTitles[p] = h.Title;
         if (LinkedPages.count(ReturnPage)) ReturnReferrers.push_back(p);
     }
+    MusicHtml = target.Music ? TitleMusicHtml() : "";
     if (!ReturnReferrers.empty()) Pages.push_back(ReturnPage);
     pages = Pages;
     return !WriteFailed;

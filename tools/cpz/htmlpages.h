@@ -15,6 +15,9 @@ struct HtmlTarget {
     // Keeps a file that a page shows (a picture) under its name and gives the address the
     // page shows it by; "" when it could not be kept (the target reports why).
     std::string (*KeepFile)(const std::string& name, const std::string& mediaType, const Bytes& bytes);
+    // Whether the title music, rendered by modrender as WAV (audio/wav), is kept and
+    // played by an <audio> on the first page and the index.
+    bool Music = true;
 };
 
 // One page, its text escaped: the parts each form puts in its own document.
