@@ -13,6 +13,9 @@ if(EMCMAKE_PROGRAM AND NODE_PROGRAM)
   set_tests_properties(web_browser PROPERTIES FIXTURES_REQUIRED web_page SKIP_RETURN_CODE 77 TIMEOUT 300)
   add_test(NAME web_mobile COMMAND ${NODE_PROGRAM} ${CMAKE_SOURCE_DIR}/tests/web/mobile_test.js ${WEB_BUILD_DIR})
   set_tests_properties(web_mobile PROPERTIES FIXTURES_REQUIRED web_page SKIP_RETURN_CODE 77 TIMEOUT 300)
+  add_test(NAME web_library
+           COMMAND ${NODE_PROGRAM} ${CMAKE_SOURCE_DIR}/tests/web/library_test.js ${WEB_BUILD_DIR} ${CMAKE_BINARY_DIR})
+  set_tests_properties(web_library PROPERTIES FIXTURES_REQUIRED web_page SKIP_RETURN_CODE 77 TIMEOUT 300)
 else()
   add_test(NAME web_browser COMMAND ${CMAKE_COMMAND} -E echo
            "SKIP: emscripten (emcmake) or node is not installed; scripts/setup.sh installs them")

@@ -12,6 +12,7 @@ Module.readerControls = (function () {
     ['« Pág', 'PgUp', 'Página anterior'], ['Pág »', 'PgDn', 'Página siguiente'], ['Índice', 'U', 'Índice del número'],
     ['Volver', 'Backspace', 'Volver a la página anterior'], ['Ir a', 'P', 'Ir a una página'],
     ['Buscar', 'F2', 'Buscar un texto'], ['⌨', 'keyboard', 'Teclado para escribir'], ['Más', 'more', 'Más teclas'],
+    ['Números', 'library', 'Sus números: abrir uno de su disco'],
   ];
   const MoreKeys = [
     ['Esc', 'Esc', 'Escape: cerrar o salir'], ['Intro', 'Enter', 'Intro'], ['←', 'Left', 'Flecha izquierda'],
@@ -47,6 +48,8 @@ Module.readerControls = (function () {
       const typing = document.getElementById('typing');
       typing.value = '';
       typing.focus();
+    } else if (key === 'library') {
+      Module.readerLibrary.open();
     } else if (key === 'more') {
       const more = document.getElementById('more');
       more.hidden = !more.hidden;

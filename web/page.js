@@ -2,10 +2,14 @@
 // canvas, the input queue, Web Audio, and the files. Linked with --pre-js, so it shares the
 // program's scope (FS, IDBFS, HEAP*).
 //
-// Files: the issue is packed at /pack and copied into /issue, an IndexedDB file system, so
-// that notes and settings the reader writes there survive a reload; every write there is
-// followed by a sync. What the printer and the screenshot key write is offered as a download.
-Module.arguments = ['--issue=/issue', '--printer=/print/PRN.txt'];
+// Files: the sample issue is packed at /pack and copied into /issue, an IndexedDB file system,
+// so that notes and settings the reader writes there survive a reload; every write there is
+// followed by a sync. "?issue=N" reads instead the issue the user stored in the browser as
+// number N (web/library.js), from its own IndexedDB file system at /own/N, where its notes and
+// settings stay too. What the printer and the screenshot key write is offered as a download.
+const readerStored = new URLSearchParams(location.search).get('issue');
+const readerIssueDir = /^[1-9][0-9]{0,8}$/.test(readerStored || '') ? '/own/' + readerStored : '/issue';
+Module.arguments = ['--issue=' + readerIssueDir, '--printer=/print/PRN.txt'];
 // "?seed=N" fixes the random numbers, as --seed does (the browser test compares with headless runs).
 const readerSeed = new URLSearchParams(location.search).get('seed');
 if (readerSeed !== null && /^[0-9]{1,10}$/.test(readerSeed)) Module.arguments.push('--seed=' + readerSeed);
@@ -56,6 +60,8 @@ Module.readerPage = (function () {
   }
 
   function onKey(e) {
+    // The page's own dialogs (the stored issues) keep their keys.
+    if (document.querySelector('dialog[open]')) return;
     // A copy of words selected in the text layer is the browser's.
     const selection = window.getSelection();
     if ((e.ctrlKey || e.metaKey) && e.code === 'KeyC' && selection && !selection.isCollapsed) return;
@@ -385,9 +391,9 @@ Module.readerPage = (function () {
   }
 
   function written(path) {
-    if (path.startsWith('/issue/')) {
+    if (path.startsWith(readerIssueDir + '/')) {
       queuePersist();
-      if (!readersOwn(path.slice(7))) setTimeout(() => offerDownload(path, 'text/plain', true), 0);
+      if (!readersOwn(path.slice(readerIssueDir.length + 1))) setTimeout(() => offerDownload(path, 'text/plain', true), 0);
     } else if (path.startsWith('/print/')) setTimeout(() => offerDownload(path, 'text/plain'), 0);
     else if (/\/screenshot-\d+\.png$/.test(path)) setTimeout(() => offerDownload(path, 'image/png'), 0);
   }
@@ -412,12 +418,12 @@ Module.readerPage = (function () {
     };
     FS.unlink = function (path) {
       const result = unlink.apply(this, arguments);
-      if (path.startsWith('/issue/')) queuePersist();
+      if (path.startsWith(readerIssueDir + '/')) queuePersist();
       return result;
     };
     FS.mkdir = function (path) {
       const result = mkdir.apply(this, arguments);
-      if (String(path).startsWith('/issue/')) queuePersist();
+      if (String(path).startsWith(readerIssueDir + '/')) queuePersist();
       return result;
     };
   }
@@ -440,18 +446,27 @@ Module.readerPage = (function () {
     persist();
   }
 
+  page.issueDir = readerIssueDir;
+  page.persist = persist;
   page.prepareFiles = function () {
-    FS.mkdir('/issue');
-    FS.mount(IDBFS, {}, '/issue');
+    FS.mkdirTree(readerIssueDir);
+    FS.mount(IDBFS, {}, readerIssueDir);
     FS.mkdir('/print');
     addRunDependency('reader-files');
     FS.syncfs(true, (error) => {
       if (error) console.warn('reader: reading saved notes and settings failed', error);
+      // A stored issue that is no longer in this browser (removed in another tab): the sample.
+      if (readerIssueDir !== '/issue' && !FS.analyzePath(readerIssueDir + '/20.cpz').exists) {
+        const address = new URLSearchParams(location.search);
+        address.delete('issue');
+        location.replace(location.pathname + (String(address) ? '?' + address : '') + location.hash);
+        return;
+      }
       removeRunDependency('reader-files');
     });
   };
   page.startFiles = function () {
-    copyIssue();
+    if (readerIssueDir === '/issue') copyIssue();
     watchFiles();
   };
   return page;

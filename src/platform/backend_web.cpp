@@ -61,6 +61,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* WebPageText()
     json = ShownPageText ? ShownPageText() : "{}";
     return json.c_str();
 }
+// Whether the directory `dir` of the page's file system holds an issue the reader can open
+// (the page asks before it keeps an issue the user gave it): CheckIssueFolder's answer.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* WebCheckIssue(const char* dir)
+{
+    static std::string json;
+    json = CheckIssueFolder ? CheckIssueFolder(dir) : "{\"Readable\":false,\"Fault\":\"open\"}";
+    return json.c_str();
+}
 // The reader's state as a headless script's "state" writes it (for the page's tests).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* WebReaderState()
 {

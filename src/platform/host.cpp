@@ -31,6 +31,7 @@ HostOptions Host;
 int (*PageOnScreen)() = nullptr;
 TapMeaning (*MeaningOfTap)(int x, int y) = nullptr;
 std::string (*ShownPageText)() = nullptr;
+std::string (*CheckIssueFolder)(const std::string& hostDir) = nullptr;
 
 namespace {
 

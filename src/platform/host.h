@@ -49,6 +49,12 @@ extern TapMeaning (*MeaningOfTap)(int x, int y);
 // object {"Page", "Title", "Words": [{"T", "X", "Y", "W", "H"}]} in framebuffer pixels and
 // UTF-8 ("{}" without the shell).
 extern std::string (*ShownPageText)();
+// Whether a host directory holds an issue the reader can open (the browser asks before it
+// keeps an issue the user gave it): {"Readable": true, "Code", "LastPage", "Title"}, or
+// {"Readable": false, "Fault": "open" or "damaged", "File", "Where", "Reason"} with the
+// fault the reader's own opening meets (File relative to the directory). Null without the
+// shell.
+extern std::string (*CheckIssueFolder)(const std::string& hostDir);
 
 
 // Where the picture goes in a window's output of the given size: the largest 4:3

@@ -48,7 +48,7 @@ int PageWaitingForCommand()
     return WaitingOnPage ? CurrentPage : NoPageOnScreen;
 }
 
-static void AppendJsonString(std::string& json, const std::string& utf8)
+void AppendJsonString(std::string& json, const std::string& utf8)
 {
     json += '"';
     for (const char c : utf8) {

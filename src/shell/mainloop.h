@@ -33,4 +33,6 @@ bool PageExists(int16_t page);
 int PageWaitingForCommand();
 TapMeaning MeaningOfTapAt(int x, int y);
 std::string ShownPageTextJson();
+// A UTF-8 text as a JSON string, quoted and escaped, at the end of json (the host's answers).
+void AppendJsonString(std::string& json, const std::string& utf8);
 

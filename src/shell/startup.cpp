@@ -13,6 +13,7 @@
 #include "platform/textscreen.h"
 #include "print/command.h"
 #include "shell/commands.h"
+#include "shell/issuecheck.h"
 #include "shell/mainloop.h"
 #include "shell/navigator.h"
 #include "shell/settings.h"
@@ -320,6 +321,7 @@ void InstallHooks()
     PageOnScreen = PageWaitingForCommand;
     MeaningOfTap = MeaningOfTapAt;
     ShownPageText = ShownPageTextJson;
+    CheckIssueFolder = IssueFolderCheckJson;
 }
 
 int Main(const std::vector<std::string>& args)

@@ -1,0 +1,208 @@
+// The user's own issues in the web reader: Chromium through Playwright, the site served by
+// web/serve.js. The sample issue's archive and music opened from the file button are kept in
+// the browser: listed, still there after a reload, read ("?issue=N", its start page shown);
+// files that are no readable issue get the reason in Spanish and nothing is kept (no list
+// entry, no database); an issue's folder from the folder button and an archive dropped on
+// the page are kept too; removing one takes it and its files away, and removing the one read
+// brings back the sample. Phone screenshots of the panel (portrait and landscape) are written
+// into the web build.
+//
+//   node library_test.js BUILD_WEB NATIVE_BUILD
+// Exit code 77 (CTest's skip) only when playwright-core or chromium cannot be had.
+'use strict';
+const childProcess = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
+const { Chromium, LoadPlaywright } = require('./browser');
+const webDir = path.resolve(process.argv[2] || path.join(__dirname, '..', '..', 'build-web'));
+const issueDir = path.join(path.resolve(process.argv[3] || path.join(__dirname, '..', '..', 'build')), 'issue');
+const playwright = LoadPlaywright();
+
+function Check(condition, what) {
+  if (!condition) throw new Error(what);
+}
+
+function StartServer() {
+  return new Promise((resolve, reject) => {
+    const port = 20000 + Math.floor(Math.random() * 20000);
+    const server = childProcess.spawn(process.execPath,
+      [path.join(__dirname, '..', '..', 'web', 'serve.js'), webDir, '--port=' + port], { stdio: ['ignore', 'pipe', 'inherit'] });
+    server.stdout.on('data', (d) => {
+      const m = /http:\/\/[^ ]+\//.exec(String(d));
+      if (m) resolve({ server, base: m[0] });
+    });
+    server.on('exit', (code) => reject(new Error('web/serve.js ended with ' + code)));
+  });
+}
+
+// The sample issue's own files (what the native build made), as a user would have them.
+function SampleFiles() {
+  return fs.readdirSync(issueDir).filter((n) => /^(20\.cpz|[^.]+\.mod)$/i.test(n)).sort().map((n) => path.join(issueDir, n));
+}
+
+// The reader has started and waits in its sound menu.
+async function Started(page) {
+  await page.waitForFunction(() => Module.readerPage && Module.readerPage.audioState() !== 'none', null, { timeout: 30000 });
+}
+
+const Listed = (page) => page.locator('#library-list li').evaluateAll((items) => items.map((i) => i.dataset.id));
+const OwnDatabases = (page) => page.evaluate(async () => (await indexedDB.databases()).map((d) => d.name).filter((n) => n.startsWith('/own/')).sort());
+const Message = (page) => page.locator('#library-message').innerText();
+const Counter = (page, name) => page.evaluate((n) => Module.readerLibrary[n], name);
+
+async function WaitForCount(page, name, count, what) {
+  try {
+    await page.waitForFunction(([n, c]) => Module.readerLibrary[n] === c, [name, count], { timeout: 20000 });
+  } catch (e) {
+    throw new Error(`${what}: ${name} stays ${await Counter(page, name)}, not ${count} (message: ${await Message(page)})`);
+  }
+}
+
+async function OpenPanel(page) {
+  await page.locator('#library-button').click();
+  await page.locator('#library').waitFor({ state: 'visible' });
+}
+
+// Files that are not a readable issue: the reason, and nothing kept.
+async function Refused(page, files, reason, what) {
+  const before = await Counter(page, 'refused');
+  const listed = await Listed(page), databases = await OwnDatabases(page);
+  await page.locator('#library-files').setInputFiles(files);
+  await WaitForCount(page, 'refused', before + 1, what);
+  const message = await Message(page);
+  Check(reason.test(message), `${what}: the message is "${message}", not ${reason}`);
+  await page.waitForTimeout(200);
+  Check(JSON.stringify(await Listed(page)) === JSON.stringify(listed), `${what}: the list changed to ${await Listed(page)}`);
+  Check(JSON.stringify(await OwnDatabases(page)) === JSON.stringify(databases), `${what}: databases ${await OwnDatabases(page)}`);
+}
+
+async function Run(base) {
+  const browser = await playwright.chromium.launch({
+    executablePath: Chromium,
+    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+  });
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'library-test-'));
+  try {
+    const context = await browser.newContext({ viewport: { width: 960, height: 720 } });
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => { if (e.message !== 'ExitStatus') problems.push(e.message); });
+    page.on('dialog', (d) => d.accept());
+    await page.goto(base);
+    await Started(page);
+
+    // The sample's archive and music from the file button: kept and listed after the sample.
+    await OpenPanel(page);
+    Check(JSON.stringify(await Listed(page)) === '["sample"]', 'a fresh browser lists ' + await Listed(page));
+    await page.locator('#library-files').setInputFiles(SampleFiles());
+    await WaitForCount(page, 'stored', 1, 'the sample archive with its music');
+    Check(/se ha guardado/.test(await Message(page)), 'after storing, the message is ' + await Message(page));
+    const [, first] = await Listed(page);
+    Check(first && JSON.stringify(await OwnDatabases(page)) === JSON.stringify(['/own/' + first]), 'databases ' + await OwnDatabases(page));
+    const entry = await page.locator(`#library-list li[data-id="${first}"]`).innerText();
+    Check(/20\.cpz/.test(entry) && /número 20/.test(entry), 'the entry reads ' + entry);
+
+    // Files that are no readable issue: the reason, in Spanish, and nothing kept.
+    await Refused(page, [{ name: 'corto.cpz', mimeType: 'application/octet-stream', buffer: Buffer.alloc(1500, 7) }],
+                  /«corto\.cpz» tiene solo 1500 bytes/, 'a short file');
+    await Refused(page, [{ name: 'foto.jpg', mimeType: 'image/jpeg', buffer: Buffer.alloc(5000, 0xFF) }],
+                  /«foto\.jpg» no es un número de la revista/, 'a picture');
+    const archive = fs.readFileSync(path.join(issueDir, '20.cpz'));
+    await Refused(page, [{ name: '20.cpz', mimeType: 'application/octet-stream', buffer: archive.subarray(0, 30000) }, ],
+                  /no es un número de la revista|está dañado/, 'an archive cut short');
+    await Refused(page, [{ name: 'a.cpz', mimeType: 'application/octet-stream', buffer: archive },
+                         { name: 'b.cpz', mimeType: 'application/octet-stream', buffer: archive }],
+                  /varios archivos \.cpz/, 'two archives');
+
+    // After a reload the stored issue is still listed; reading it starts the reader with it.
+    await page.reload();
+    await Started(page);
+    await OpenPanel(page);
+    await page.waitForFunction((id) => [...document.querySelectorAll('#library-list li')].some((i) => i.dataset.id === id), first);
+    await page.locator(`#library-list li[data-id="${first}"] .read`).click();
+    await page.waitForURL((u) => u.searchParams.get('issue') === first);
+    await Started(page);
+    Check(await page.evaluate(() => Module.readerPage.issueDir) === '/own/' + first, 'the reader reads ' + await page.evaluate(() => Module.readerPage.issueDir));
+    await page.waitForTimeout(300);
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => Module._WebTapMeaning(320, 100) === 2, null, { timeout: 15000 });
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => Module._WebPageOnScreen() === -1, null, { timeout: 15000 });
+    const words = await page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._WebPageText())).Words.length);
+    Check(words > 10, 'the stored issue\'s start page shows ' + words + ' words');
+
+    // The issue's folder from the folder button, and an archive dropped on the page.
+    const folder = path.join(scratch, 'Mi revista');
+    fs.mkdirSync(path.join(folder, 'otra'), { recursive: true });
+    for (const f of SampleFiles()) fs.copyFileSync(f, path.join(folder, path.basename(f)));
+    fs.writeFileSync(path.join(folder, 'otra', 'nada.txt'), 'no es del número');
+    await OpenPanel(page);
+    await page.locator('#library-folder-input').setInputFiles(folder);
+    await WaitForCount(page, 'stored', 1, 'the issue\'s folder');
+    await page.evaluate(async (bytes) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0))], '20.cpz'));
+      for (const type of ['dragenter', 'dragover', 'drop'])
+        document.body.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, archive.toString('base64'));
+    await WaitForCount(page, 'stored', 2, 'an archive dropped on the page');
+    const all = await Listed(page);
+    Check(all.length === 4 && all[0] === 'sample' && all[1] === first, 'after the folder and the drop the list is ' + all);
+    const folderEntry = await page.locator(`#library-list li[data-id="${all[2]}"]`).innerText();
+    Check(/Mi revista/.test(folderEntry), 'the folder\'s entry reads ' + folderEntry);
+    Check((await OwnDatabases(page)).length === 3, 'databases ' + await OwnDatabases(page));
+    await page.screenshot({ path: path.join(webDir, 'library-desktop.png') });
+
+    // Removing one that is not read: gone from the list and from the browser's storage.
+    await page.locator(`#library-list li[data-id="${all[3]}"] .remove`).click();
+    await page.waitForFunction((id) => ![...document.querySelectorAll('#library-list li')].some((i) => i.dataset.id === id), all[3]);
+    Check(/se ha quitado/.test(await Message(page)), 'after removing, the message is ' + await Message(page));
+    Check(JSON.stringify(await OwnDatabases(page)) === JSON.stringify(['/own/' + first, '/own/' + all[2]].sort()),
+          'after removing, databases ' + await OwnDatabases(page));
+
+    // On a phone (a browser of its own): the key bar's button opens the panel, an issue is
+    // kept from it, and every button of the panel and the bar is large enough for a finger.
+    for (const [name, viewport] of [['portrait', { width: 390, height: 844 }], ['landscape', { width: 844, height: 390 }]]) {
+      const phone = await browser.newContext({ viewport, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+      const p = await phone.newPage();
+      await p.goto(base);
+      await Started(p);
+      await p.locator('button[data-key="library"]').tap();
+      await p.locator('#library-files').setInputFiles(SampleFiles());
+      await WaitForCount(p, 'stored', 1, name + ': the sample archive on a phone');
+      for (const b of await p.locator('#library button, #keys button').all()) {
+        const box = await b.boundingBox();
+        Check(box && box.width >= 44 && box.height >= 44, `${name}: the button ${await b.getAttribute('aria-label')} is ${box && box.width} x ${box && box.height}`);
+        Check(await b.getAttribute('aria-label'), `${name}: a button has no aria-label`);
+      }
+      await p.screenshot({ path: path.join(webDir, `library-phone-${name}.png`) });
+      await phone.close();
+    }
+
+    // Removing the issue being read: the reader comes back with the sample.
+    await page.locator(`#library-list li[data-id="${first}"] .remove`).click();
+    await page.waitForURL((u) => !u.searchParams.has('issue'));
+    await Started(page);
+    Check(await page.evaluate(() => Module.readerPage.issueDir) === '/issue', 'after removing the issue read, the reader reads ' + await page.evaluate(() => Module.readerPage.issueDir));
+    Check(JSON.stringify(await OwnDatabases(page)) === JSON.stringify(['/own/' + all[2]]), 'databases at the end ' + await OwnDatabases(page));
+    if (problems.length) throw new Error('errors in the page: ' + problems.join('; '));
+  } finally {
+    await browser.close();
+    fs.rmSync(scratch, { recursive: true, force: true });
+  }
+}
+
+(async () => {
+  let server;
+  try {
+    ({ server } = await StartServer().then(async (s) => { await Run(s.base); return s; }));
+    console.log('issues of the user\'s own are kept, read and removed in the browser');
+  } catch (e) {
+    console.error('FAILED: ' + (e && e.stack ? e.stack : e));
+    process.exitCode = 1;
+  } finally {
+    if (server) server.kill();
+  }
+})();
