@@ -1,5 +1,5 @@
-// cpz search over the two built issues (a word of one, a word of both, accents and case
-// folded as the reader folds them, nothing found) and cpz notes over note files made here,
+// cpz search over the built issues (a word of one, a word of both, accents and case
+// folded as the reader folds them, nothing found, which sample issue each hit is in) and cpz notes over note files made here,
 // beside the issue and in the user's data folder.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -35,6 +35,7 @@ CpzRun Cpz(const std::string& args, const std::string& env = "")
 }
 
 const std::string Issue20 = std::string(BUILD_DIR) + "/issue", TestIssue = std::string(BUILD_DIR) + "/testissue";
+const std::string Issue21 = std::string(BUILD_DIR) + "/issue21";
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -76,6 +77,36 @@ TEST(CpzSearch, FindsWordsInTheIssuesThatHoldThem)
         EXPECT_EQ(both.Code, 0) << c.Text << both.Err;
         EXPECT_EQ(both.Out.size(), one.Out.size() + Cpz(std::string("search '") + c.Text + "' " + TestIssue).Out.size()) << c.Text;
         EXPECT_EQ(both.Out.find('\r'), std::string::npos) << c.Text;
+    }
+}
+
+// Over the two sample issues each hit names the issue it is in by its code, in the order the
+// issues are given: a word of one issue only gives lines of that code alone.
+TEST(CpzSearch, EachHitNamesItsSampleIssue)
+{
+    struct Case { const char* Text; bool In20, In21; };
+    const Case cases[] = {
+        {"Mandelbrot", false, true},
+        {"TULIPAN", false, true},      // tulipán, folded
+        {"programadora", true, false},
+        {"ajedrez", true, false},
+        {"revista", true, true},
+    };
+    for (const Case& c : cases) {
+        const CpzRun r = Cpz(std::string("search '") + c.Text + "' " + Issue20 + " " + Issue21);
+        EXPECT_EQ(r.Code, 0) << c.Text << r.Err;
+        bool seen20 = false, seen21 = false, order = true;
+        for (const std::string& line : Lines(r.Out)) {
+            if (line.empty()) continue;
+            const std::string code = line.substr(0, 3);
+            EXPECT_TRUE(code == "20 " || code == "21 ") << c.Text << ": " << line;
+            seen20 = seen20 || code == "20 ";
+            seen21 = seen21 || code == "21 ";
+            order = order && !(code == "20 " && seen21);
+        }
+        EXPECT_EQ(seen20, c.In20) << c.Text << "\n" << r.Out;
+        EXPECT_EQ(seen21, c.In21) << c.Text << "\n" << r.Out;
+        EXPECT_TRUE(order) << c.Text << "\n" << r.Out;
     }
 }
 

@@ -1,7 +1,7 @@
 // Every walker of pages reads them through the tokenizer (store/pagetokens.h), so they all
 // agree on where each token starts: the interpreter with its placement codes and the
 // enlarged view, printing, the text file, the search, cpz text and, in the lines of text,
-// the renderer, the width and the justification. Over every page of both issues of the
+// the renderer, the width and the justification. Over every page of the three issues of the
 // repository, and over random pages, each walker's trace is checked token by token.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -241,10 +241,10 @@ TEST_P(PageWalkers, AgreeOnEveryPageOfTheIssue)
             CheckLine(line, what);
         ++pages;
     }
-    EXPECT_GT(pages, 20);
+    EXPECT_GE(pages, 13);   // the issue was read: the smallest, issue 21, has pages -2 to 10
 }
 
-INSTANTIATE_TEST_SUITE_P(BothIssues, PageWalkers, ::testing::Values("issue", "testissue"));
+INSTANTIATE_TEST_SUITE_P(EveryIssue, PageWalkers, ::testing::Values("issue", "issue21", "testissue"));
 
 // Random pages: every byte but the picture codes (whose files a random name would not
 // find), with line ends here and there so that lines and headings end.
