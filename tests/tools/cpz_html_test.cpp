@@ -189,6 +189,10 @@ TEST_F(CpzHtml, SampleIssueHasEveryPageWithItsWordsHeadingsAndLinks)
         {"p26.html", "figura26.png", false},
         {"p15.html", "<p class=\"label\">Entrevista de la redacción</p>", true},
         {"p5.html", "alt=\"Pantalla de un tracker: patrón 05", true},
+        // a chart has its numbers as a table
+        {"p8.html", "<details><summary>Los valores del gráfico</summary>\n<table>\n<thead><tr><th scope=\"col\">Salida</th>"
+                    "<th scope=\"col\">Nota de 0 a 10</th></tr></thead>\n<tbody>\n<tr><th scope=\"row\">PC</th><td>3</td></tr>\n"
+                    "<tr><th scope=\"row\">LPT</th><td>6</td></tr>\n", true},
     };
     for (const Case& c : cases) {
         const std::string html = ReadHostFile(Dir / "site" / c.File);

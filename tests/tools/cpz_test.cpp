@@ -582,6 +582,9 @@ TEST_F(CpzTree, SourceErrorsNameFileAndLine)
         {"manifest.txt", "code 20\n\npicture a.png alt Un \x01 faro\n", "manifest.txt:3: picture: alt text that is not UTF-8"},
         {"manifest.txt", "code 20\npicture a.png alt Un faro \xC3(\n", "manifest.txt:2: picture: alt text that is not UTF-8"},
         {"manifest.txt", "code 20\npicture a.png alt \xC0\xAF\n", "manifest.txt:2: picture: alt text that is not UTF-8"},
+        {"manifest.txt", "code 20\nvalues 1 Salida; Nota; PC 3\n", "manifest.txt:2: values: the picture"},
+        {"manifest.txt", "code 20\npicture a.png\nvalues 1 Salida; Nota\n", "manifest.txt:3: values: two column headings"},
+        {"manifest.txt", "code 20\npicture a.png\nvalues 1 Salida; Nota; PC\n", "manifest.txt:3: values: two column headings"},
     };
     for (const Case& c : cases) {
         Write("manifest.txt", manifest);

@@ -56,6 +56,13 @@ struct IssueSource {
     // The alternative text of a picture for the exports (by picture number, 1 ..), UTF-8,
     // from its `alt` field; "" marks a picture that only decorates. Not part of the archive.
     std::map<int, std::string> PictureAlts;
+    // The numbers a picture of a chart shows (by picture number), from its `values` line: the
+    // two column headings, then each row's label and value. Not part of the archive.
+    struct ChartValues {
+        std::string LabelHeading, ValueHeading;
+        std::vector<std::pair<std::string, std::string>> Rows;
+    };
+    std::map<int, ChartValues> PictureValues;
     int PictureSlots = -1;       // -1: pictures + 1, or 0 without pictures
     long PictureWord = -1;       // one slot and no picture: word 0 as stored (-1: as computed)
     std::string PictureGap, Lead, Tail;

@@ -182,6 +182,7 @@ std::map<std::pair<int, bool>, PictureFile> PictureFiles;
 std::string IssueDirPath;
 // The source tree's alternative texts (its manifest's alt fields), by picture number.
 std::map<int, std::string> SourceAlts;
+std::map<int, IssueSource::ChartValues> SourceValues;   // the numbers a chart shows
 bool SourceRead = false;
 std::set<int> AltWarned;   // the pictures already warned of
 
@@ -252,12 +253,28 @@ const PictureFile& Picture(int number, bool grey)
     return file;
 }
 
-std::string FigureHtml(const std::string& img, const std::string& alt, int w, int h, const std::string& caption)
+// A figure: the image, what more it holds (a chart's values), its caption.
+std::string FigureHtml(const std::string& img, const std::string& alt, int w, int h, const std::string& caption,
+                       const std::string& more = "")
 {
     std::string out = "<figure><img src=\"" + img + "\" alt=\"" + alt + "\" width=\"" + std::to_string(w) +
-                      "\" height=\"" + std::to_string(h) + "\">";
+                      "\" height=\"" + std::to_string(h) + "\">" + more;
     if (!caption.empty()) out += "<figcaption>" + caption + "</figcaption>";
     return out + "</figure>\n";
+}
+
+// A chart's numbers as a table, under a summary that opens it.
+std::string ChartTable(int number)
+{
+    const auto values = SourceValues.find(number);
+    if (values == SourceValues.end()) return "";
+    const IssueSource::ChartValues& v = values->second;
+    std::string out = "\n<details><summary>Los valores del gr\u00e1fico</summary>\n<table>\n<thead><tr><th scope=\"col\">" +
+                      EscapedUtf8(v.LabelHeading) + "</th><th scope=\"col\">" + EscapedUtf8(v.ValueHeading) +
+                      "</th></tr></thead>\n<tbody>\n";
+    for (const auto& [label, value] : v.Rows)
+        out += "<tr><th scope=\"row\">" + EscapedUtf8(label) + "</th><td>" + EscapedUtf8(value) + "</td></tr>\n";
+    return out + "</tbody>\n</table>\n</details>\n";
 }
 
 // A picture that only decorates is an image with an empty text, outside any figure.
@@ -268,7 +285,7 @@ std::string PictureHtml(int number, bool grey, const std::string& caption)
     if (f.Alt.empty())
         return "<img class=\"decoration\" src=\"" + f.Name + "\" alt=\"\" width=\"" + std::to_string(f.Width) +
                "\" height=\"" + std::to_string(f.Height) + "\">\n";
-    return FigureHtml(f.Name, f.Alt, f.Width, f.Height, caption.empty() ? f.Caption : caption);
+    return FigureHtml(f.Name, f.Alt, f.Width, f.Height, caption.empty() ? f.Caption : caption, ChartTable(number));
 }
 
 // Inline text ---------------------------------------------------------------------------
@@ -1247,6 +1264,7 @@ std::string HtmlStylesheet()
            "  body { max-width: none; font-family: serif; }\n"
            "  a { color: inherit; text-decoration: none; }\n"
            "  figure, aside, table { break-inside: avoid; }\n"
+           "  figure.music { display: none; }\n"
            "  h1, h2, h3 { break-after: avoid; }\n"
            "}\n";
     return css;
@@ -1441,6 +1459,7 @@ bool ReadHtmlSource(const std::string& sourceDir)
         return false;
     }
     SourceAlts = source.PictureAlts;
+    SourceValues = source.PictureValues;
     SourceRead = true;
     return true;
 }

@@ -52,6 +52,36 @@ bool PlainUtf8(const std::string& s)
     return true;
 }
 
+std::string TrimmedBlanks(const std::string& s)
+{
+    const size_t first = s.find_first_not_of(" \t"), last = s.find_last_not_of(" \t");
+    return first == std::string::npos ? "" : s.substr(first, last - first + 1);
+}
+
+// A values line: "values N HEADING; HEADING; LABEL VALUE; ...", each row's value its last word.
+bool ChartItems(const std::string& line, IssueSource::ChartValues& values)
+{
+    std::istringstream words(line);
+    std::string word, rest;
+    words >> word >> word;   // values, the picture number
+    std::getline(words, rest);
+    std::vector<std::string> items;
+    for (size_t at = 0; at <= rest.size();) {
+        const size_t end = std::min(rest.find(';', at), rest.size());
+        items.push_back(TrimmedBlanks(rest.substr(at, end - at)));
+        at = end + 1;
+    }
+    if (items.size() < 3) return false;
+    values.LabelHeading = items[0];
+    values.ValueHeading = items[1];
+    for (size_t i = 2; i < items.size(); ++i) {
+        const size_t blank = items[i].find_last_of(" \t");
+        if (blank == std::string::npos) return false;
+        values.Rows.push_back({TrimmedBlanks(items[i].substr(0, blank)), items[i].substr(blank + 1)});
+    }
+    return !values.LabelHeading.empty() && !values.ValueHeading.empty();
+}
+
 } // namespace
 
 uint8_t EffectiveKey(const IssueSource& issue, const ChunkSource& chunk)
@@ -190,6 +220,14 @@ bool ParseManifest(const std::string& manifest, const std::string& dir, IssueSou
                 if (!PlainUtf8(alt)) return fail("picture: alt text that is not UTF-8 without control characters");
                 issue.PictureAlts[int(issue.Pictures.size())] = alt;
             }
+        } else if (what == "values") {
+            if (!number(1, 1, long(issue.Pictures.size()), "the picture (one listed before it)")) return false;
+            IssueSource::ChartValues values;
+            if (!ChartItems(text, values)) return fail("values: two column headings, then one \"label value\" a row, parted by \";\"");
+            if (!PlainUtf8(values.LabelHeading + values.ValueHeading)) return fail("values: text that is not UTF-8 without control characters");
+            for (const auto& [label, value] : values.Rows)
+                if (!PlainUtf8(label + value)) return fail("values: text that is not UTF-8 without control characters");
+            issue.PictureValues[int(v)] = values;
         } else if (what == "pictureslots") {
             if (!number(1, 0, 50, "the picture slot count")) return false;
             issue.PictureSlots = int(v);
@@ -266,6 +304,11 @@ std::string WriteManifest(const IssueSource& issue)
         out << "picture " << issue.Pictures[i];
         if (const auto alt = issue.PictureAlts.find(int(i + 1)); alt != issue.PictureAlts.end())
             out << " alt \"" << alt->second << "\"";
+        out << "\n";
+    }
+    for (const auto& [picture, values] : issue.PictureValues) {
+        out << "values " << picture << " " << values.LabelHeading << "; " << values.ValueHeading;
+        for (const auto& [label, value] : values.Rows) out << "; " << label << " " << value;
         out << "\n";
     }
     if (!issue.Lead.empty()) out << "lead " << issue.Lead << "\n";
