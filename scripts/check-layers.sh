@@ -49,11 +49,12 @@ if [ $bad -ne 0 ]; then
   exit 1
 fi
 # The shown issue has one owner, a program's start-up: in the programs' own code only the
-# reader's start-up and cpz's opening of the issue a command reads (tools/cpz/reading.cpp)
+# reader's start-up, the shelf's start-up screen (which shows each issue while it draws its
+# title picture) and cpz's opening of the issue a command reads (tools/cpz/reading.cpp)
 # set it (tests, benchmarks and harnesses show their own).
 while IFS=: read -r file line text; do
   case "$file" in
-    src/shell/startup.cpp|src/store/issue.h|src/store/issue.cpp|tools/cpz/reading.cpp) ;;
+    src/shell/startup.cpp|src/shell/shelf.cpp|src/store/issue.h|src/store/issue.cpp|tools/cpz/reading.cpp) ;;
     *) echo "$file:$line: only a program's start-up shows an issue: $text"; bad=1 ;;
   esac
 done < <(grep -rn 'SetCurrentIssue' src tools --include='*.cpp' --include='*.h' || true)

@@ -164,3 +164,20 @@ int16_t TextSearch(bool again, int16_t fromPage, SearchHit& hit)
     SetFillStyle(savedFill.Pattern, savedFill.Color);
     return at;
 }
+
+bool MarkHitOnPage(const std::string& text, int16_t page, SearchHit& hit)
+{
+    const PageRange range = LoadPage(page);
+    // A hit lies after the position given: the page's first byte, the first of its section
+    // too, is a code, never a hit.
+    const uint16_t pos = FindInSection(text, range.Start > 0 ? uint16_t(range.Start - 1) : 0);
+    if (pos == 0 || pos >= range.End) {
+        hit = SearchHit();
+        return false;
+    }
+    hit.Pos = pos;
+    hit.Length = uint16_t(text.size());
+    hit.LoadCount = CurrentIssue().Sections.LoadCount;
+    SearchText = text.substr(0, SearchTextMax);
+    return true;
+}

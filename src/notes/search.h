@@ -17,6 +17,11 @@ constexpr int SearchTextMax = 80;
 // when there is none).
 int16_t TextSearch(bool again, int16_t fromPage, SearchHit& hit);
 
+// Marks the first hit of the string on a page, as a search that went there would: loads
+// the page's section and leaves the hit in `hit`, and the string in SearchText for
+// Shift+F2. False, with no hit (Length 0), when the page holds none.
+bool MarkHitOnPage(const std::string& text, int16_t page, SearchHit& hit);
+
 // The first hit of the string after position `from` of the loaded section, up to the end
 // of its text (a decoded C9h or the end of the buffer); both are compared in the form
 // FoldForSearch gives (store/fold.h: case and accents ignored, a fixed-width blank counts

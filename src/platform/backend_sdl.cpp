@@ -285,6 +285,10 @@ void HandleEvent(const SDL_Event& e)
     case SDL_MOUSEWHEEL:
         HostWheel(e.wheel.y);
         break;
+    case SDL_DROPFILE:
+        if (e.drop.file) HostDropPath(e.drop.file);
+        SDL_free(e.drop.file);
+        break;
     case SDL_WINDOWEVENT:
         WindowDirty = true;
         if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)

@@ -37,6 +37,8 @@ namespace {
 
 bool PageAsked = false;
 int16_t AskedPage = 0;
+bool PathDropped = false;
+std::string DroppedPath;
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -157,6 +159,9 @@ bool TakeHostOptions(int argc, char** argv, std::vector<std::string>& dosArgs, s
                 value = slash == std::string::npos ? "." : slash == 0 ? "/" : value.substr(0, slash);
             }
             Host.IssueDir = value;
+        } else if (name == "--library") {
+            if (!needValue()) return false;
+            Host.LibraryDir = value;
         } else if (name == "--audio-out") {
             if (!needValue()) return false;
             Host.AudioOut = value;
@@ -218,6 +223,22 @@ bool TakeRequestedPage(int16_t& page)
     if (!PageAsked) return false;
     PageAsked = false;
     page = AskedPage;
+    return true;
+}
+
+void HostDropPath(const std::string& path)
+{
+    DroppedPath = path;
+    PathDropped = !path.empty();
+}
+
+bool DroppedPathWaiting() { return PathDropped; }
+
+bool TakeDroppedPath(std::string& path)
+{
+    if (!PathDropped) return false;
+    PathDropped = false;
+    path = DroppedPath;
     return true;
 }
 

@@ -49,9 +49,9 @@ std::string ProgramDirectory()
     return path.substr(0, path.find_last_of('/'));
 }
 
-std::string InstalledIssue(const std::string& programDir)
+std::string InstalledIssue(const std::string& programDir, const char* name = SampleIssueNames[0])
 {
-    return programDir + "/../share/" + InstallName + "/issue";
+    return programDir + "/../share/" + InstallName + "/" + name;
 }
 
 std::string Resolved(const std::string& path)
@@ -70,6 +70,20 @@ std::string InstalledIssueDir()
     for (const std::string& candidate : {dir + "/issue", InstalledIssue(dir)})
         if (HoldsArchive(candidate)) return candidate;
     return "";
+}
+
+std::vector<std::string> SampleIssueDirs()
+{
+    std::vector<std::string> dirs;
+    const std::string dir = ProgramDirectory();
+    if (dir.empty()) return dirs;
+    for (const char* name : SampleIssueNames)
+        for (const std::string& candidate : {dir + "/" + name, InstalledIssue(dir, name)})
+            if (HoldsArchive(candidate)) {
+                dirs.push_back(candidate);
+                break;
+            }
+    return dirs;
 }
 
 bool InInstalledIssue(const std::string& hostPath)

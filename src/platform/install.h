@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The name of the programs' folder under share/ (and under the user's data directory).
 constexpr char InstallName[] = "reader";
@@ -11,6 +12,11 @@ constexpr char InstallName[] = "reader";
 // where PROGRAMDIR is the directory of the running program (found through /proc/self/exe,
 // so a program started through PATH or a symbolic link finds its own); "" when neither does.
 std::string InstalledIssueDir();
+
+// The sample issues that come with the program, by their folders' names.
+constexpr const char* SampleIssueNames[] = {"issue", "issue21"};
+// Each sample issue's folder found as InstalledIssueDir finds the first one.
+std::vector<std::string> SampleIssueDirs();
 
 // Whether a host path lies in an issue installed with the program: a folder of PROGRAMDIR/
 // ../share/reader (resolved) that holds an archive (*.cpz), such as the sample issues, or

@@ -17,6 +17,7 @@ struct HostOptions {
     bool Headless = false;
     std::string ScriptFile;      // --script=FILE (headless only)
     std::string IssueDir;        // --issue=DIR
+    std::string LibraryDir;      // --library=DIR (default: DefaultLibraryDir, platform/library.h)
     std::string AudioOut;        // --audio-out=FILE.wav
     std::string PrinterFile;     // --printer=FILE
     WindowScaling Scaling = WindowScaling::Sharp;   // --scale=sharp|smooth|nearest

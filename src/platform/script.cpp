@@ -3,6 +3,7 @@
 
 #include "platform/backend.h"
 #include "platform/dos.h"
+#include "platform/host.h"
 #include "platform/hostpoll.h"
 #include "platform/mouse.h"
 #include "platform/options.h"
@@ -156,6 +157,10 @@ bool ParseScript(const std::string& text, const std::string& fileName,
         } else if (word == "wait") {
             c.Kind = ScriptCommandKind::Wait;
             if (args.size() != 1 || !ParseSeconds(args[0], c.Seconds)) return fail("wait takes SECONDS");
+        } else if (word == "drop") {
+            c.Kind = ScriptCommandKind::Drop;
+            if (rest.empty()) return fail("drop takes a path");
+            c.Path = rest;
         } else if (word == "shot" || word == "state") {
             c.Kind = word == "shot" ? ScriptCommandKind::Shot : ScriptCommandKind::State;
             if (rest.empty()) return fail(word + " takes a file name");
@@ -191,7 +196,7 @@ void RunScriptStep()
 {
     if (!Running) return;
     for (;;) {
-        if (KeysInBuffer() > 0 || KeyReadPending()) return;
+        if (KeysInBuffer() > 0 || KeyReadPending() || DroppedPathWaiting()) return;
         // A click waits for a mouse poll; a screen that reads only keys (the sound set-up's
         // prompt) never takes it, and ignores it as it ignores a person's click, instead of
         // holding the script, and the run, for ever.
@@ -232,6 +237,10 @@ void RunScriptStep()
                 WheelStepsGiven = 0;
                 ++NextCommand;
             }
+            return;
+        case ScriptCommandKind::Drop:
+            HostDropPath(PathFor(c.Path));
+            ++NextCommand;
             return;
         case ScriptCommandKind::Resize:
             ResizeWindow(c.X, c.Y);

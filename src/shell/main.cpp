@@ -1,6 +1,7 @@
 // The reader: its own "--" options are taken off the command line, the virtual PC is
 // started, and the rest goes to the reader's start-up as the DOS command line.
 #include <cstdio>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -8,19 +9,25 @@
 #include "platform/host.h"
 #include "platform/install.h"
 #include "platform/issuename.h"
+#include "platform/library.h"
 #include "platform/version.h"
+#include "shell/shelf.h"
 #include "shell/startup.h"
 
 namespace {
 
 const char Usage[] =
-    "Usage: reader [OPTION]... [DOS OPTION]...\n"
-    "Shows an issue of the electronic magazine page by page on a virtual PC, in a window or\n"
-    "headless. Without --issue it opens the current directory when that holds 20.cpz, else\n"
-    "the sample issue installed with the program.\n"
+    "Usage: reader [OPTION]... [PATH]... [DOS OPTION]...\n"
+    "Shows issues of the electronic magazine page by page on a virtual PC, in a window or\n"
+    "headless. Each PATH is an issue directory (with its 20.cpz), an archive of any name\n"
+    "(its loose files beside it) or a folder holding several; with more than one issue a\n"
+    "shelf of them comes first. Without PATH or --issue it opens the current directory when\n"
+    "that holds 20.cpz, else the library with the sample issues installed with the program.\n"
     "\n"
     "Options:\n"
-    "  --issue=PATH       the issue to read: its directory, or its 20.cpz\n"
+    "  --issue=PATH       the one issue to read: its directory, or its 20.cpz\n"
+    "  --library=DIR      the library of issues shown without PATH (default\n"
+    "                     $XDG_DATA_HOME/reader/library, which also shows the sample issues)\n"
     "  --adapter=KIND     the graphics adapter: vga (default), ega, cga, hercules, pc3270\n"
     "  --headless         no window and no sound device; time is virtual\n"
     "  --script=FILE      keys, clicks, waits, shots and state dumps, one a line\n"
@@ -54,6 +61,21 @@ const char Usage[] =
     "9 or 10 when an issue file is missing and no retry is wanted; 125 when a headless\n"
     "script ran out; another number is the run-time error the reader reported on its screen.\n";
 
+bool HostPathExists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// A parameter meant as an issue's path (a folder in it, or an archive's name), not a
+// mistyped option: "dir/issue", "revista.cpz", but not "/V" or "delay=20".
+bool LooksLikeIssuePath(const std::string& arg)
+{
+    const bool folder = arg.find('/', 1) != std::string::npos;
+    const bool archive = arg.size() > 4 && (arg.substr(arg.size() - 4) == ".cpz" || arg.substr(arg.size() - 4) == ".CPZ");
+    return folder || archive;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -72,18 +94,49 @@ int main(int argc, char** argv)
         std::printf("reader %s\n", ProgramVersion);
         return 0;
     }
-    // The reader ignores a parameter that is none of its DOS options, as DOS readers did;
+    // A parameter that names a file or folder is an issue (or a folder of issues); the
+    // reader ignores one that is none of its DOS options either, as DOS readers did, and
     // one line says so, so that a mistyped option does not go unnoticed.
-    for (const std::string& arg : dosArgs)
-        if (!IsDosOption(arg))
+    std::vector<std::string> paths, options;
+    for (const std::string& arg : dosArgs) {
+        if (IsDosOption(arg)) options.push_back(arg);
+        else if (HostPathExists(arg)) paths.push_back(arg);
+        else if (LooksLikeIssuePath(arg)) {
+            std::fprintf(stderr, "reader: %s: no such file or directory\n", arg.c_str());
+            return HostStartFailedExit;
+        } else {
             std::fprintf(stderr, "reader: %s is not one of the reader's options and is ignored (reader -h lists them)\n",
                          arg.c_str());
-    // Without --issue: the current directory if it holds the archive, else the sample issue
-    // beside the program (build tree) or installed with it.
-    if (Host.IssueDir.empty() && !DosFileExists(IssueArchiveName)) Host.IssueDir = InstalledIssueDir();
+        }
+    }
+    if (!Host.IssueDir.empty() && !paths.empty()) {
+        std::fprintf(stderr, "reader: --issue and issue paths do not go together\n");
+        return HostStartFailedExit;
+    }
+    std::vector<IssuePlace> places;
+    for (const std::string& path : paths)
+        if (!FindIssuePlaces(path, places, error)) {
+            std::fprintf(stderr, "reader: %s\n", error.c_str());
+            return HostStartFailedExit;
+        }
+    // Without --issue or paths: the current directory if it holds the archive, else the
+    // library with the sample issues (beside the program in the build tree, or installed
+    // with it); exactly one issue opens at once.
+    const bool fromLibrary = Host.IssueDir.empty() && paths.empty() && !DosFileExists(IssueArchiveName);
+    const std::string libraryDir = !Host.LibraryDir.empty() ? Host.LibraryDir : DefaultLibraryDir();
+    if (fromLibrary) {
+        LibraryList list = ReadLibraryList(libraryDir);
+        places = LibraryPlaces(libraryDir, Host.LibraryDir.empty() ? SampleIssueDirs() : std::vector<std::string>(), list);
+        if (places.size() > 1) WriteLibraryList(libraryDir, list);
+    }
+    std::vector<std::string> problems;
+    OfferIssues(places, fromLibrary ? libraryDir : "", fromLibrary, problems);
+    for (const std::string& problem : problems) std::fprintf(stderr, "reader: %s\n", problem.c_str());
+    if (!paths.empty() && ShelfEntries().empty()) return HostStartFailedExit;
+    if (ShelfEntries().size() == 1) Host.IssueDir = ShelfEntries()[0].Place.HostDir;
     if (!StartHost(error)) {
         std::fprintf(stderr, "reader: %s\n", error.c_str());
         return HostStartFailedExit;
     }
-    Halt(Main(dosArgs));
+    Halt(Main(options));
 }

@@ -14,6 +14,7 @@
 #include "shell/commands.h"
 #include "shell/items.h"
 #include "shell/navigator.h"
+#include "shell/shelf.h"
 #include "shell/startup.h"
 #include "shell/title.h"
 #include "sound/player.h"
@@ -205,8 +206,13 @@ void WaitForCommand()
                     GridClick();
                 }
             }
-        } while (!KeyWaiting() && MouseButtons == 0 && !PageRequested());
+        } while (!KeyWaiting() && MouseButtons == 0 && !PageRequested() && !DroppedPathWaiting());
         WaitingOnPage = false;
+        // A dropped issue is opened in place of this one (the shell's start-up takes it).
+        if (DroppedPathWaiting()) {
+            QuitRequested = true;
+            return;
+        }
 
         // The host's page (the browser's Back or Forward) is shown as a page turn would be.
         int16_t asked = 0;
@@ -243,7 +249,7 @@ void RunMainLoop()
         if (CurrentPage > 0 && HasNote(CurrentPage))
             DrawNoteMarker(int16_t(ScreenMetrics.CentreX + 200), 0);
         WaitForCommand();
-        if (QuitRequested) {
+        if (QuitRequested && !DroppedPathWaiting()) {
             HideCursor();
             uint8_t key = TitleScreen();
             ParkMouse();
@@ -300,5 +306,5 @@ std::string ReaderStateJson()
     flag("QuitRequested", QuitRequested);
     number("WindowWidth", WindowSize().Width);
     number("WindowHeight", WindowSize().Height);
-    return json + "}";
+    return json + "," + ShelfStateJson() + "}";
 }

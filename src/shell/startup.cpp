@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "layout/interpreter.h"
+#include "layout/zoom.h"
+#include "notes/search.h"
 #include "notes/storage.h"
 #include "platform/dos.h"
 #include "platform/host.h"
@@ -12,11 +14,13 @@
 #include "platform/script.h"
 #include "platform/textscreen.h"
 #include "print/command.h"
+#include "sound/player.h"
 #include "shell/commands.h"
 #include "shell/issuecheck.h"
 #include "shell/mainloop.h"
 #include "shell/navigator.h"
 #include "shell/settings.h"
+#include "shell/shelf.h"
 #include "shell/soundsetup.h"
 #include "shell/title.h"
 #include "store/directory.h"
@@ -108,7 +112,7 @@ bool IsOwnFile(const std::string& dosName)
     const std::string target = ComparablePath(dosName);
     const Issue& issue = CurrentIssue();
     // The archive's fixed name, and the chunk files of both archive modes named from the code.
-    std::vector<std::string> own = {ProgramDir + IssueArchiveName, issue.Code + ".cpz", "tx" + issue.Code,
+    std::vector<std::string> own = {ProgramDir + issue.Archive, issue.Code + ".cpz", "tx" + issue.Code,
                                     SettingsFileName(), SettingsSourceName(issue.SettingsFile),
                                     ProgramDir + issue.SettingsFile, NoteIndexName(), PageLeftName(issue)};
     for (int s = 1; s <= issue.Directory.SectionCount; ++s) own.push_back(issue.Code + "-" + std::to_string(s));
@@ -140,14 +144,14 @@ bool MeetIssueFault(const IssueError& error)
 
 // The directory of the issue in ProgramDir: a missing archive is asked about again (exit
 // code 10 on a refusal), a damaged one ends the run with the run-time error report.
-std::unique_ptr<Issue> ReadShownDirectory()
+std::unique_ptr<Issue> ReadShownDirectory(const std::string& archive)
 {
     for (;;) {
         IssueError error;
-        std::unique_ptr<Issue> issue = ReadIssueDirectory(ProgramDir, error);
+        std::unique_ptr<Issue> issue = ReadIssueDirectory(ProgramDir, error, nullptr, nullptr, archive);
         if (issue) return issue;
         if (error.Fault != IssueFault::CannotOpen) RunTimeError(error.Number, error.Place);
-        AskToRetryOpening(IssueArchiveName);
+        AskToRetryOpening(archive);
     }
 }
 
@@ -324,6 +328,90 @@ void InstallHooks()
     CheckIssueFolder = IssueFolderCheckJson;
 }
 
+namespace {
+
+// The settings, notes and place of one issue's run are set up afresh for each issue.
+void SetUpIssueRun(const IssuePlace& place, const std::vector<std::string>& args)
+{
+    ScreenMetricsType& m = ScreenMetrics;
+    // The issue's directory is the current directory of the virtual PC, so names relative
+    // to it need no prefix.
+    SetDosRoot(place.HostDir);
+    ProgramDir.clear();
+    StartDir = DosCurrentDir();
+    NotesDir.clear();
+    ParseCommandLine(args);
+    SetScreenMode(m.UsedMode);
+    SetBarHeight();
+}
+
+// One issue's run, from its settings and sound set-up through its title screen and pages
+// to the saving of its files; the record stays shown (and its catalogue readable) after.
+std::unique_ptr<Issue> ReadOneIssue(const IssuePlace& place, const std::vector<std::string>& args)
+{
+    SetUpIssueRun(place, args);
+    std::unique_ptr<Issue> issue = ReadShownDirectory(place.Archive);
+    SetCurrentIssue(issue.get());
+    // Where its own files go is known once its code is: "/O" reads the settings from there.
+    SetIssueDataFolder(IssueDataHome(*issue));
+    SettingsDir = WritableDir(ProgramDir);
+    if (NotesDir.empty()) NotesDir = ProgramDir;
+    NotesDir = WritableDir(NotesDir);
+    if (SettingsLoaded) LoadSettings(issue->SettingsFile);
+    InitInkAndPaper(SettingsLoaded);
+    LoadShownCatalogue(*issue);
+    if (CheckMusicFile(TitleMusic)) SoundSetup();
+    StartMouse();   // marks the mouse present; its cursor background is a fixed buffer
+    QuitRequested = true;
+    LoadNoteIndex(NoteIndexName());
+    QuitRequested = false;
+    // A page named at start (the page's address in a browser) opens at once, without the
+    // title screen and its question; the bookmark stays as it was saved. So does the page
+    // of a hit chosen on the shelf, with the hit marked.
+    int16_t shelfPage = 0;
+    std::string hitText;
+    const bool hitPage = TakeShelfPage(shelfPage, hitText) && PageExists(shelfPage);
+    const bool namedPage = hitPage || (Host.PageGiven && PageExists(Host.Page));
+    const int16_t firstPage = hitPage ? shelfPage : Host.Page;
+    const uint8_t key = namedPage ? 0 : TitleScreen();
+    ParkMouse();
+    ClearKeyBuffer();
+    if (key == 27) {
+        QuitRequested = true;
+        RestoreBookmark(ReadBookmark());
+    } else if (namedPage) {
+        // The title screen would have measured the speed for a second; the virtual PC's
+        // figure (clock reads a second) stands in for it.
+        if (SpeedIndex == 0) SpeedIndex = uint16_t(1 / ClockReadCost);
+        RestoreBookmark(SavedBookmark());
+        if (hitPage) MarkHitOnPage(hitText, firstPage, LastSearchHit());
+        GoToPage(firstPage);
+    } else {
+        GoToPage(OpeningPage(*issue));
+    }
+    PagesOpened = key != 27;
+    RunMainLoop();
+    SaveOnLeaving(false);
+    return issue;
+}
+
+// What one issue's run leaves behind that the next one must not see: where it was, its
+// search, its notes, its enlarged view and its music.
+void ForgetIssueRun()
+{
+    FadeOutMusic(0);
+    ClearHistory();
+    ResetReaderState();
+    SearchText.clear();
+    LastSearchHit() = SearchHit();
+    ResetNotes();
+    ResetEnlargedView();
+    PagesOpened = false;
+    QuitRequested = false;
+}
+
+}  // namespace
+
 int Main(const std::vector<std::string>& args)
 {
     if (DosMajorVersion <= 2) {
@@ -338,8 +426,6 @@ int Main(const std::vector<std::string>& args)
     ClearHistory();
     PreviousExitHandler = CurrentExitHandler();
     SetExitHandler(ExitHandler);
-    // The program's directory is the current directory of the virtual PC, so names
-    // relative to it need no prefix.
     ProgramDir.clear();
     StartDir = DosCurrentDir();
 
@@ -356,49 +442,28 @@ int Main(const std::vector<std::string>& args)
     InitGraph(&driver, &mode, "");
     m.Driver = driver;
     m.DetectedMode = mode;
-    NotesDir.clear();
-    ParseCommandLine(args);
-    SetScreenMode(m.UsedMode);
-    SetBarHeight();
 
-    // The one issue of the run: Main owns it, and shows it to the layers below for the run.
-    const std::unique_ptr<Issue> issue = ReadShownDirectory();
-    SetCurrentIssue(issue.get());
-    // Where its own files go is known once its code is: "/O" reads the settings from there.
-    SetIssueDataFolder(IssueDataHome(*issue));
-    SettingsDir = WritableDir(ProgramDir);
-    if (NotesDir.empty()) NotesDir = ProgramDir;
-    NotesDir = WritableDir(NotesDir);
-    if (SettingsLoaded) LoadSettings(issue->SettingsFile);
-    InitInkAndPaper(SettingsLoaded);
-    LoadShownCatalogue(*issue);
-    if (CheckMusicFile(TitleMusic)) SoundSetup();
-    StartMouse();   // marks the mouse present; its cursor background is a fixed buffer
-    QuitRequested = true;
-    LoadNoteIndex(NoteIndexName());
-    QuitRequested = false;
-    // A page named at start (the page's address in a browser) opens at once, without the
-    // title screen and its question; the bookmark stays as it was saved.
-    const bool namedPage = Host.PageGiven && PageExists(Host.Page);
-    const uint8_t key = namedPage ? 0 : TitleScreen();
-    ParkMouse();
-    ClearKeyBuffer();
-    if (key == 27) {
-        QuitRequested = true;
-        RestoreBookmark(ReadBookmark());
-    } else if (namedPage) {
-        // The title screen would have measured the speed for a second; the virtual PC's
-        // figure (clock reads a second) stands in for it.
-        if (SpeedIndex == 0) SpeedIndex = uint16_t(1 / ClockReadCost);
-        RestoreBookmark(SavedBookmark());
-        GoToPage(Host.Page);
-    } else {
-        GoToPage(OpeningPage(*issue));
+    // The issue of the run (Main owns it and shows it to the layers below), or, with
+    // several, the shelf, from which each issue's own start-up follows when it is opened
+    // and to which Esc on its title screen comes back.
+    std::unique_ptr<Issue> issue;
+    IssuePlace place{DosRoot(), ShownArchive()};
+    bool open = true;
+    if (ShelfOffered()) {
+        SetUpIssueRun(place, args);
+        StartMouse();
+        open = ChooseFromShelf(place);
     }
-    PagesOpened = key != 27;
-    RunMainLoop();
+    while (open) {
+        SetCurrentIssue(nullptr);
+        issue = ReadOneIssue(place, args);
+        NoteIssueLeft(place);
+        ForgetIssueRun();
+        SetCurrentIssue(nullptr);
+        open = NextIssue(place);
+    }
+    SetCurrentIssue(issue.get());
 
-    SaveOnLeaving(false);
     RestoreCrtMode();
     if (SavedTextMode != CurrentTextMode()) TextMode(SavedTextMode);
     RestoreTextScreen();
@@ -406,7 +471,7 @@ int Main(const std::vector<std::string>& args)
     TextColor(15);
     GotoXY(1, 1);
     ClrEol();
-    WriteClosingLines();
+    if (issue) WriteClosingLines();
     SetTextAttr(SavedTextAttr);
     GotoXY(1, SavedCursorRow - 2 < 1 ? 1 : SavedCursorRow - 2);
     SetCurrentIssue(nullptr);

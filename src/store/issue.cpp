@@ -36,10 +36,10 @@ std::string FileCode(const std::string& code)
 } // namespace
 
 std::unique_ptr<Issue> ReadIssueDirectory(const std::string& dir, IssueError& error, DirectoryRawWords* raw,
-                                          uint32_t* archiveSize)
+                                          uint32_t* archiveSize, const std::string& archive)
 {
     error = IssueError();
-    const std::string file = dir + IssueArchiveName;
+    const std::string file = dir + archive;
     uint16_t dosError = 0;
     const int handle = DosOpen(file, DosAccess::Read, &dosError);
     if (handle < 0 || dosError) {
@@ -77,14 +77,15 @@ std::unique_ptr<Issue> ReadIssueDirectory(const std::string& dir, IssueError& er
         return nullptr;
     }
     issue->Dir = dir;
+    issue->Archive = archive;
     NameIssueFiles(*issue);
     if (archiveSize) *archiveSize = uint32_t(size);
     return issue;
 }
 
-std::unique_ptr<Issue> OpenIssue(const std::string& dir, IssueError& error)
+std::unique_ptr<Issue> OpenIssue(const std::string& dir, IssueError& error, const std::string& archive)
 {
-    std::unique_ptr<Issue> issue = ReadIssueDirectory(dir, error);
+    std::unique_ptr<Issue> issue = ReadIssueDirectory(dir, error, nullptr, nullptr, archive);
     if (!issue) return nullptr;
     error = LoadMessageCatalogue(*issue);
     if (error.Failed()) return nullptr;
@@ -97,6 +98,15 @@ void NameIssueFiles(Issue& issue)
     issue.SettingsFile = FileCode(issue.Code) + ".cfg";
     issue.NoteIndexFile = "n" + FileCode(issue.Code) + ".idx";
     issue.PageLeftFile = FileCode(issue.Code) + ".pag";
+}
+
+std::string IssueFileName(const Issue& issue, const std::string& name)
+{
+    if (issue.Archive == IssueArchiveName) return name;
+    std::string a = name, b = issue.Code + ".cpz";
+    for (char& c : a) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : b) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return a == b ? issue.Archive : name;
 }
 
 std::string NoteTextFile(const Issue& issue, int16_t page)

@@ -14,11 +14,13 @@
 #include "store/messages.h"
 #include "store/sections.h"
 
-// The archive's name in every issue directory is IssueArchiveName (platform/issuename.h).
+// The archive's name in every issue directory is IssueArchiveName (platform/issuename.h);
+// an archive file of another name is read as both the directory and the section archive.
 
 struct Issue {
     std::string Dir;                   // DOS directory of its files: "" or ending with "\"
     std::string Code;                  // the IssueCode of its directory
+    std::string Archive = IssueArchiveName;   // the archive's file name in Dir
     IssueDirectoryRecord Directory;
     SectionState Sections;
     MessageCatalogue Messages;
@@ -32,14 +34,20 @@ struct Issue {
 
 // Opens the issue in a DOS directory ("" the current one): the directory of its archive
 // and its message catalogue. Null, with the error, when the issue cannot be read.
-std::unique_ptr<Issue> OpenIssue(const std::string& dir, IssueError& error);
+std::unique_ptr<Issue> OpenIssue(const std::string& dir, IssueError& error,
+                                 const std::string& archive = IssueArchiveName);
 // The first step of OpenIssue: the archive's directory only (and, on request, the words
 // that the record skips and the archive's size, for the tools).
 std::unique_ptr<Issue> ReadIssueDirectory(const std::string& dir, IssueError& error,
-                                          DirectoryRawWords* raw = nullptr, uint32_t* archiveSize = nullptr);
+                                          DirectoryRawWords* raw = nullptr, uint32_t* archiveSize = nullptr,
+                                          const std::string& archive = IssueArchiveName);
 // Code, SettingsFile, NoteIndexFile and PageLeftFile from the directory's IssueCode (a character that is
 // not a letter or digit is written "_", so no name leads out of its directory).
 void NameIssueFiles(Issue& issue);
+// The file a name of the issue's own stands for: the code's archive (CODE.cpz, where
+// pictures and sections are looked for) is the issue's archive when that has a name of
+// its own; any other name is itself. Both are names inside the issue's Dir.
+std::string IssueFileName(const Issue& issue, const std::string& name);
 // The note file of a page: nCODE-PAGE.txt (notes directory).
 std::string NoteTextFile(const Issue& issue, int16_t page);
 

@@ -176,8 +176,24 @@ std::string ChunkFileName(const Issue& issue, int16_t section)
 {
     const IssueDirectoryRecord& d = issue.Directory;
     if (!IssueCodeStaysInside(d.IssueCode)) return "";
-    if (d.ArchiveMode != 0) return issue.Dir + d.IssueCode + ".cpz";
+    if (d.ArchiveMode != 0) return issue.Dir + IssueFileName(issue, d.IssueCode + ".cpz");
     return issue.Dir + (section == 0 ? "tx" + d.IssueCode : d.IssueCode + "-" + std::to_string(section));
+}
+
+bool FirstPageOfSection(const IssueDirectoryRecord& d, int16_t section, int16_t& page)
+{
+    if (section <= 1) {
+        page = section == 1 ? -2 : MessageChunkPage;
+        return true;
+    }
+    const int from = std::max<int>(d.SectionStart[section], -2);
+    const int to = std::min<int>(d.SectionStart[section + 1] - 1, d.LastPage);
+    for (int p = from; p <= to; ++p)
+        if (SectionOfPage(d, int16_t(p)) == section) {
+            page = int16_t(p);
+            return true;
+        }
+    return false;
 }
 
 PageRange LoadPage(Issue& issue, int16_t page, IssueError& error)

@@ -56,6 +56,10 @@ bool IssueCodeStaysInside(const std::string& code);
 // the archive, or in loose-file mode the section's own file; "" when the issue code is refused.
 std::string ChunkFileName(const Issue& issue, int16_t section);
 
+// The first page that the reader shows from a section; false for an absent section (no page
+// lies in it, so the reader never loads it).
+bool FirstPageOfSection(const IssueDirectoryRecord& dir, int16_t section, int16_t& page);
+
 struct PageRange { uint16_t Start, End; };
 // Makes sure the page's section is loaded and gives its byte range [Start, End). Sections
 // below 1 give 0, 1; a page that the section does not hold is empty. A section that cannot

@@ -75,7 +75,7 @@ bool FindPicture(const std::string& name, int handle, int16_t number, int32_t& o
 bool ReadPicture(const std::string& name, int16_t number, bool headerOnly)
 {
     if (!SafePictureName(name)) return false;
-    OpenWithRetry(name);
+    OpenWithRetry(IssueFileName(CurrentIssue(), name));
     int32_t offset = 0, size = 0;
     bool found = FindPicture(name, SharedFile, number, offset, size);
     if (found) {

@@ -8,15 +8,15 @@
 // (a "T" of the small font would leave a line's accents on the letters above; a
 // full twentieth puts the first line's accents on the header bar).
 const AdapterProfile AdapterProfiles[8] = {
-    // name       adapter                driver          mode        width height max aspect palette             bar line mulY dialog detected plain
-    {"vga",      AdapterKind::Vga,      VgaDriver,      VgaMed,     640, 350, 15, 7750,  PaletteKind::Dac,        16, 15, 16, true,  false, true},
-    {"vgaV",     AdapterKind::Vga,      VgaDriver,      VgaHi,      640, 480, 15, 10000, PaletteKind::Dac,        16, 20, 18, true,  true,  false},
-    {"vga200",   AdapterKind::Vga,      VgaDriver,      VgaLo,      640, 200, 15, 4167,  PaletteKind::Dac,        9,  8,  10, true,  false, false},
-    {"ega",      AdapterKind::Ega,      EgaDriver,      EgaHi,      640, 350, 15, 7750,  PaletteKind::Registers,  16, 15, 16, false, true,  true},
-    {"ega200",   AdapterKind::Ega,      EgaDriver,      EgaLo,      640, 200, 15, 4167,  PaletteKind::Registers,  9,  8,  10, false, false, false},
-    {"cga",      AdapterKind::Cga,      CgaDriver,      CgaHi,      640, 200, 1,  4167,  PaletteKind::Foreground, 9,  8,  10, false, true,  true},
-    {"hercules", AdapterKind::Hercules, HercMonoDriver, HercMonoHi, 720, 348, 1,  7500,  PaletteKind::Fixed,      16, 15, 16, false, true,  true},
-    {"pc3270",   AdapterKind::Pc3270,   Pc3270Driver,   Pc3270Hi,   720, 350, 1,  7500,  PaletteKind::Fixed,      16, 15, 16, false, true,  true},
+    // name       adapter                driver          mode        width height max aspect palette             bar line mulY dialog detected plain shelf
+    {"vga",      AdapterKind::Vga,      VgaDriver,      VgaMed,     640, 350, 15, 7750,  PaletteKind::Dac,        16, 15, 16, true,  false, true, true},
+    {"vgaV",     AdapterKind::Vga,      VgaDriver,      VgaHi,      640, 480, 15, 10000, PaletteKind::Dac,        16, 20, 18, true,  true,  false, true},
+    {"vga200",   AdapterKind::Vga,      VgaDriver,      VgaLo,      640, 200, 15, 4167,  PaletteKind::Dac,        9,  8,  10, true,  false, false, true},
+    {"ega",      AdapterKind::Ega,      EgaDriver,      EgaHi,      640, 350, 15, 7750,  PaletteKind::Registers,  16, 15, 16, false, true,  true, true},
+    {"ega200",   AdapterKind::Ega,      EgaDriver,      EgaLo,      640, 200, 15, 4167,  PaletteKind::Registers,  9,  8,  10, false, false, false, true},
+    {"cga",      AdapterKind::Cga,      CgaDriver,      CgaHi,      640, 200, 1,  4167,  PaletteKind::Foreground, 9,  8,  10, false, true,  true, true},
+    {"hercules", AdapterKind::Hercules, HercMonoDriver, HercMonoHi, 720, 348, 1,  7500,  PaletteKind::Fixed,      16, 15, 16, false, true,  true, true},
+    {"pc3270",   AdapterKind::Pc3270,   Pc3270Driver,   Pc3270Hi,   720, 350, 1,  7500,  PaletteKind::Fixed,      16, 15, 16, false, true,  true, false},
 };
 
 const AdapterProfile* FindProfile(int16_t driver, int16_t mode)

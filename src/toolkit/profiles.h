@@ -34,6 +34,7 @@ struct AdapterProfile {
     bool ColourDialog;        // the colour key opens the colour dialog (else it swaps ink and paper)
     bool Detected;            // the mode detection reports on the adapter
     bool PlainStart;          // the reader's mode on its driver without "/V" (with it, Detected)
+    bool ShelfPictures;       // the shelf shows each issue's title picture (else a plain list)
 };
 
 // The first row is the profile the screen records start with, before any mode is set.

@@ -55,6 +55,11 @@ inline bool HasColourDialog()
 {
     return ScreenMetrics.Profile->ColourDialog;
 }
+// The shelf of issues shows their title pictures (the text-like 3270 screen lists them).
+inline bool HasShelfPictures()
+{
+    return ScreenMetrics.Profile->ShelfPictures;
+}
 // Colours are set through the 16 palette registers only.
 inline bool HasPaletteRegisters()
 {

@@ -117,9 +117,6 @@ std::string LooseName(const std::string& code, int section);
 // where, when the reader would refuse the issue.
 bool ShowIssueOf(const std::string& dir, DirectoryRawWords* raw = nullptr, uint32_t* archiveSize = nullptr);
 bool LoadForTool(int16_t section, int16_t page);
-// The first page that the reader shows from a section; false for an absent section (no page
-// lies in it, so the reader never loads it).
-bool FirstPageOfSection(const IssueDirectoryRecord& dir, int16_t section, int16_t& page);
 void ToolExitHandler();
 
 int DumpIssue(const std::string& dir);

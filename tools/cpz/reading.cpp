@@ -37,22 +37,6 @@ bool ShowIssueOf(const std::string& dir, DirectoryRawWords* raw, uint32_t* archi
     return true;
 }
 
-bool FirstPageOfSection(const IssueDirectoryRecord& d, int16_t section, int16_t& page)
-{
-    if (section <= 1) {
-        page = section == 1 ? -2 : MessageChunkPage;
-        return true;
-    }
-    const int from = std::max<int>(d.SectionStart[section], -2);
-    const int to = std::min<int>(d.SectionStart[section + 1] - 1, d.LastPage);
-    for (int p = from; p <= to; ++p)
-        if (SectionOfPage(d, int16_t(p)) == section) {
-            page = int16_t(p);
-            return true;
-        }
-    return false;
-}
-
 bool LoadForTool(int16_t section, int16_t page)
 {
     Issue& issue = CurrentIssue();

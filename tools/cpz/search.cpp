@@ -1,6 +1,5 @@
-// cpz search TEXT PATH...: every line of every page of the issues that holds the text,
-// compared as the reader's own search compares (store/fold.h). A page is read token by
-// token, so codes and their operands never take part in a hit or show in a line.
+// cpz search TEXT PATH...: every line of every page of the issues that holds the text
+// (store/textsearch.h), one a line as "CODE PAGE: line".
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -8,74 +7,11 @@
 
 #include "cpz.h"
 #include "platform/keyboard.h"
-#include "store/directory.h"
-#include "store/fold.h"
+#include "platform/dos.h"
 #include "store/issue.h"
-#include "store/pagetokens.h"
-#include "store/sections.h"
+#include "store/textsearch.h"
 
 namespace {
-
-// The blanks a page draws as a space.
-bool IsBlankCode(uint8_t code)
-{
-    return code == PageCode::Tab || code == PageCode::Indent || code == PageCode::FixedBlank ||
-           code == PageCode::HardBlank || code == PageCode::JustifyFiller;
-}
-
-// A character of the text, as the page draws it ("" for a code).
-bool DrawnAs(uint8_t code, char& c)
-{
-    const PageCodeRow& row = CodeRow(code);
-    if (row.Kind != CodeKind::Text || row.OnPage != OperandForm::None || code == PageCode::SoftHyphen) return false;
-    c = IsBlankCode(code) ? ' ' : code == PageCode::FullStop ? '.' : char(code);
-    return true;
-}
-
-bool EndsLine(uint8_t code)
-{
-    return code == PageCode::LineFeed || code == PageCode::LineEnd || code == PageCode::ColumnBreak;
-}
-
-// The page's text lines in code page 437, without codes; empty lines left out.
-std::vector<std::string> PageTextLines(const PageBytes& bytes, PageRange range)
-{
-    std::vector<std::string> lines(1);
-    for (const PageToken& t : PageTokens(bytes, range.Start, range.End, Walker::Search)) {
-        std::string& line = lines.back();
-        char c = 0;
-        if (EndsLine(t.Code)) {
-            if (t.Code != PageCode::LineFeed && !line.empty()) lines.emplace_back();
-        } else if (t.Code == PageCode::Label) {
-            for (uint16_t i = t.TextStart; i < t.TextEnd; ++i)
-                if (DrawnAs(bytes[i], c)) line.push_back(c);
-        } else if (DrawnAs(t.Code, c)) {
-            line.push_back(c);
-        }
-    }
-    if (lines.back().empty()) lines.pop_back();
-    return lines;
-}
-
-std::string Folded(const std::string& text)
-{
-    std::string out;
-    for (unsigned char c : text) out.push_back(char(FoldForSearch(c)));
-    return out;
-}
-
-std::string Utf8Line(const std::string& line)
-{
-    size_t from = 0, to = line.size();
-    while (from < to && line[from] == ' ') ++from;
-    while (to > from && line[to - 1] == ' ') --to;
-    std::string out;
-    for (size_t i = from; i < to; ++i) {
-        const uint8_t c = uint8_t(line[i]);
-        AppendUtf8(out, c < 128 ? c : Cp437ToUnicode(c));
-    }
-    return out;
-}
 
 // The search text from the command line (UTF-8) in code page 437; false when a character
 // has no code page 437 form, so it can be in no page. A capital that code page 437 lacks
@@ -107,23 +43,16 @@ bool TextInCodePage(const std::string& utf8, std::string& out)
 bool SearchIssue(const std::string& dir, const std::string& folded, int& hits)
 {
     if (!ShowIssueOf(dir)) return false;
-    const IssueDirectoryRecord& d = CurrentIssue().Directory;
-    for (int16_t s = 1; s <= d.SectionCount; ++s) {
-        int16_t first = 0;
-        if (!FirstPageOfSection(d, s, first)) continue;
-        if (!LoadForTool(s, first)) return false;
-        const int to = std::min<int>(d.SectionStart[s + 1] - 1, d.LastPage);
-        for (int p = first; p <= to; ++p) {
-            if (SectionOfPage(d, int16_t(p)) != s) continue;
-            const PageRange range = LoadPage(int16_t(p));
-            for (const std::string& line : PageTextLines(SectionBytes(), range)) {
-                if (Folded(line).find(folded) == std::string::npos) continue;
-                std::printf("%s %d: %s\n", CurrentIssue().Code.c_str(), p, Utf8Line(line).c_str());
-                ++hits;
-            }
-        }
-    }
-    return true;
+    std::vector<LineHit> found;
+    IssueError error;
+    const bool read = FindLinesInIssue(CurrentIssue(), folded, found, error);
+    for (const LineHit& hit : found) std::printf("%s %d: %s\n", CurrentIssue().Code.c_str(), hit.Page, LineAsUtf8(hit.Line).c_str());
+    hits += int(found.size());
+    if (read) return true;
+    std::fprintf(stderr, "cpz: %s\n", error.Text().c_str());
+    // A chunk the reader stops on ends cpz as it ends the reader: with its run-time error.
+    if (error.Fault == IssueFault::Damaged) RunTimeError(error.Number, error.Place);
+    return false;
 }
 
 }  // namespace
@@ -139,7 +68,7 @@ int SearchIssues(const std::string& text, const std::vector<std::string>& dirs)
         std::fprintf(stderr, "cpz: search: \"%s\" holds a character that no issue can hold\n", text.c_str());
         return 1;
     }
-    const std::string folded = Folded(wanted);
+    const std::string folded = FoldedText(wanted);
     int hits = 0;
     bool readAll = true;
     for (const std::string& dir : dirs) readAll = SearchIssue(dir, folded, hits) && readAll;
