@@ -374,6 +374,21 @@ TEST_F(CpzHtml, TheMusicIsOnTheFirstPageAndTheIndex)
     EXPECT_EQ(ReadHostFile(Dir / "site2" / "index.html").find("<audio"), std::string::npos);
 }
 
+// The second sample issue: its tables keep their rows, its listing its lines, and every
+// picture has its own text.
+TEST_F(CpzHtml, SecondSampleIssueKeepsItsTablesAndListing)
+{
+    ASSERT_EQ(CpzHtmlRun("--source " + std::string(SOURCE_DIR) + "/issue21 " + (fs::path(BUILD_DIR) / "issue21").string() + " " +
+                             (Dir / "site").string(), Dir / "err"), 0);
+    EXPECT_EQ(ReadHostFile(Dir / "err").find("warning"), std::string::npos) << ReadHostFile(Dir / "err");
+    const std::string history = ReadHostFile(Dir / "site" / "p3.html");
+    EXPECT_NE(history.find("<thead><tr><th scope=\"col\">Tarjeta</th><th scope=\"col\">Año</th>"), std::string::npos) << history;
+    EXPECT_NE(history.find("<tr><td>EGA</td><td>1984</td><td>640x350</td><td>16</td></tr>"), std::string::npos) << history;
+    const std::string listing = ReadHostFile(Dir / "site" / "p7.html");
+    EXPECT_NE(listing.find("<pre><code>program Fractal;\nuses Graph;\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("    repeat\n      T := U * U - V * V + A;\n"), std::string::npos) << listing;
+}
+
 // The test issue: every picture and drawing it shows has a text that is no placeholder.
 TEST_F(CpzHtml, TestIssueHasNoPlaceholderTexts)
 {

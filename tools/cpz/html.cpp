@@ -1107,13 +1107,6 @@ std::string PageTitle(int16_t p)
 
 const char ReturnTitle[] = "Historial";   // page 1000, the way back to the pages read
 
-std::string PageName(int16_t p)
-{
-    if (p == ReturnPage) return ReturnTitle;
-    if (p >= 1) return Escaped(GetMessage(PageLabelMessage) + std::to_string(p));
-    return Escaped(PageTitle(p));
-}
-
 std::map<int16_t, std::string> OwnTitles;   // the pages' own titles (their first headings)
 std::string MusicHtml;                     // the music, on the first page and the index
 
@@ -1123,6 +1116,14 @@ std::string ArticleTitle(int16_t p)
     if (p == ReturnPage) return ReturnTitle;
     const auto own = OwnTitles.find(p);
     return own != OwnTitles.end() ? own->second : Escaped(PageTitle(p));
+}
+
+// A page as the links between pages name it: its number, or the help, first and contents
+// pages by their titles (the contents page's own, so that it is not named as the index is).
+std::string PageName(int16_t p)
+{
+    if (p >= 1 && p != ReturnPage) return Escaped(GetMessage(PageLabelMessage) + std::to_string(p));
+    return ArticleTitle(p);
 }
 
 std::vector<int16_t> ReturnReferrers;   // the pages that link to page 1000, in order
