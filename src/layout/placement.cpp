@@ -1,5 +1,6 @@
 #include "layout/placement.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -49,6 +50,9 @@ static struct {
     int16_t X0 = 0, Half = 0, Top = 0, Bottom = 0, Colour = 0;
 } PendingInversion;
 
+// How far the open box's frames stand above its first line's top (ElementY is their top).
+static int16_t FrameRaise = 0;
+
 // Rec. 601 luma (0..255) of the colour an index shows now.
 static int Luma(int16_t colour)
 {
@@ -66,7 +70,9 @@ static int16_t InversionColour()
     const int16_t maxColour = ScreenMetrics.MaxColour;
     int16_t colour = c.HighlightFill;
     if (colour > 15) {
-        const uint32_t place = uint32_t(uint16_t(Page.Number)) * 7919u + uint32_t(uint16_t(ElementY)) * 31u +
+        // The place is the box's first line: the colour does not move with its frames.
+        const int16_t top = int16_t(ElementY + FrameRaise);
+        const uint32_t place = uint32_t(uint16_t(Page.Number)) * 7919u + uint32_t(uint16_t(top)) * 31u +
                                uint32_t(uint16_t(ColumnX));
         colour = InvertedBoxColour(uint16_t((place * 2654435761u >> 16) % 100), Page.Number == 0);
     }
@@ -106,18 +112,24 @@ void BoxCode(const PageToken& t)
     // The frames close under the box's last line in the page's own line height.
     const int16_t bottom = int16_t(PageTop + l * Page.LineHeight);
     if (o == 'a') {
-        ElementY = int16_t(PageTop + (l - 1) * Page.LineHeight);
+        // The frames' top stands just above the first boxed line's letters, which some fonts
+        // draw above the line's own top (on the 200-line screens).
+        const int16_t lineTop = int16_t(PageTop + (l - 1) * Page.LineHeight);
+        ElementY = std::min(lineTop, int16_t(lineTop + FontMetrics(CurrentFont).Offset - 1));
+        FrameRaise = int16_t(lineTop - ElementY);
     } else if (o >= '1' && o <= '8') {
         int16_t n = int16_t(o - '0');
         if (IsShortScreen())
             n &= 3;
         if (!zoomed)
             NestedFrame(n, ColumnX, ElementY, int16_t(ColumnX + ColumnPixels), bottom);
+        FrameRaise = 0;
     } else if (o >= 's' && o <= 'z') {
         if (zoomed)
             return;
         NestedFrame(int16_t(o - 's'), ColumnX, ElementY, int16_t(ColumnX + ColumnPixels), bottom);
         PendingInversion.Colour = InversionColour();
+        FrameRaise = 0;
         PendingInversion.X0 = Page.Columns == 2
                                   ? int16_t(ColumnLeft(ColumnPixels, Page.Columns, Page.Column) + ColumnPixels / 2)
                                   : ScreenMetrics.CentreX;

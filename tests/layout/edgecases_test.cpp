@@ -257,6 +257,34 @@ TEST(BoxCodeTest, LowScreensDrawAtMostThreeFrames)
     }
 }
 
+// A box's frames stand above the letters of its first line on every screen, the 200-line
+// ones too, where the text font draws letters above the line's own top.
+TEST(BoxCodeTest, FramesStandAboveTheFirstBoxedLine)
+{
+    const std::string line = "Con la tecla M se elige la";
+    for (AdapterKind a : {AdapterKind::Vga, AdapterKind::Ega, AdapterKind::Cga, AdapterKind::Hercules,
+                          AdapterKind::Pc3270}) {
+        PageRun run(a);
+        SetColor(ScreenMetrics.MaxColour);
+        // The letters alone first: the topmost row they reach in the column.
+        ClearDevice();
+        run.Draw("\r\n" + line + "\r\n");
+        const int16_t right = int16_t(ColumnX + ColumnPixels);
+        int16_t letters = -1;
+        for (int16_t y = 0; y < 3 * Page.LineHeight && letters < 0; ++y)
+            for (int16_t x = ColumnX; x <= right; ++x)
+                if (Pixel(x, y) != 0) {
+                    letters = y;
+                    break;
+                }
+        ASSERT_GE(letters, 0) << AdapterName(a);
+        ClearDevice();
+        run.Draw("\r\n\x8D" "a" + line + "\x8D" "1\r\n");
+        EXPECT_LT(ElementY, letters) << AdapterName(a);
+        EXPECT_NE(Pixel(ColumnX + 5, ElementY), 0) << AdapterName(a);   // the frame's top
+    }
+}
+
 // A page with a line-count header has a line height of its own: the frame closes under the
 // box's last line in it, as the box's top was measured in it.
 TEST(BoxCodeTest, FramesCloseInThePageLineHeight)
