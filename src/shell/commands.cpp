@@ -1,6 +1,8 @@
 #include "shell/commands.h"
 
+#include <algorithm>
 #include <optional>
+#include <string>
 
 #include "notes/editor.h"
 #include "notes/search.h"
@@ -230,8 +232,11 @@ static void GoToPageBox(uint8_t first)
     SetColor(IsTwoColour() ? 0 : 11);
     DrawCentredText(title, 0, int16_t(s.CentreY - s.LineHeight - 4), s.CentreX);
     DrawCentredText(GetMessage(42), 0, s.CentreY, s.CentreX);
-    MoveTo(int16_t(s.CentreX - 12), s.CentreY);
-    int16_t n = NumberInput(first);
+    // As many digits as the last page has, three at least; each past three starts the
+    // number half a digit further left, so that it stays centred.
+    const int most = std::max<int>(3, int(std::to_string(CurrentIssue().Directory.LastPage).size()));
+    MoveTo(int16_t(s.CentreX - 12 - 4 * (most - 3)), s.CentreY);
+    int16_t n = NumberInput(first, most);
     SelectFont(savedFont, 0, 0);
     SetColor(c.Ink);
     if (n >= 1 && uint16_t(n) <= CurrentIssue().Directory.LastPage)

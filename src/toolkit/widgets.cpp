@@ -221,10 +221,10 @@ uint8_t MessageBox(std::string_view text)
     return ReadKeyChar();
 }
 
-int16_t NumberInput(uint8_t first)
+int16_t NumberInput(uint8_t first, int most)
 {
     std::string digits;
-    int16_t widths[3] = {};
+    std::vector<int16_t> widths(size_t(std::max(most, 1)));
     const auto draw = [&](uint8_t digit) {
         const int16_t x = GetX(), y = GetY();
         const bool shown = HideForDrawing();
@@ -241,7 +241,7 @@ int16_t NumberInput(uint8_t first)
             break;
         if (key == 27)
             return 0;
-        if (key >= '0' && key <= '9' && digits.size() < 3) {
+        if (key >= '0' && key <= '9' && digits.size() < size_t(most)) {
             draw(key);
         } else if (key == 8 && !digits.empty()) {
             digits.pop_back();
@@ -252,7 +252,10 @@ int16_t NumberInput(uint8_t first)
             ShowAfterDrawing(shown);
         }
     }
-    return digits.empty() ? 0 : static_cast<int16_t>(std::stoi(digits));
+    if (digits.empty())
+        return 0;
+    const long long value = digits.size() > 9 ? INT16_MAX : std::stoll(digits);
+    return static_cast<int16_t>(std::min<long long>(value, INT16_MAX));
 }
 
 void KeyBar(int16_t bar)

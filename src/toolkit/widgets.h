@@ -29,8 +29,9 @@ void MenuColours();
 uint8_t MessageBox(std::string_view text);
 // The message box's bar alone, without waiting.
 void DrawMessageBox(std::string_view text);
-// Up to three digits at the pen; first is 'P' (start empty) or the first digit typed.
-int16_t NumberInput(uint8_t first);
+// Up to `most` digits at the pen; first is 'P' (start empty) or the first digit typed. A number
+// past 32767 gives 32767.
+int16_t NumberInput(uint8_t first, int most);
 void KeyBar(int16_t bar);
 // The bar at the top for a page: its number, the bookmark sign, its title; the key bar.
 void HeaderBar(int16_t page, std::string_view title);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../layout/page_fixture.h"
+#include "../toolkit/screen_testutil.h"
 #include "shell/commands.h"
 #include "shell/navigator.h"
 
@@ -59,6 +60,24 @@ TEST_F(CommandsTest, HandlersMoveTheReaderOrRefuse)
     EXPECT_TRUE(bar.Alternate);
     EXPECT_FALSE(RunCommand('-', false, bar));
     EXPECT_FALSE(bar.Alternate);
+}
+
+// The go-to-page box takes as many digits as the issue's last page has (three at least), so
+// every page of an issue of more than 999 pages can be asked for.
+TEST_F(CommandsTest, GoToPageTakesTheDigitsOfTheLastPage)
+{
+    struct Case { uint16_t LastPage; std::string Keys; int16_t Page; } cases[] = {
+        {5, "4\r", 4}, {5, "0004\r", 2}, {999, "1234\r", 123}, {1200, "1200\r", 1200},
+        {1200, "12000\r", 1200}, {2252, "2252\r", 2252}, {2252, "3000\r", 2},
+    };
+    for (const Case& c : cases) {
+        GoToPage(2);
+        CurrentIssue().Directory.LastPage = c.LastPage;
+        ClearKeyBuffer();
+        TypeKeys(c.Keys);
+        RunCommand('P', false, bar);
+        EXPECT_EQ(CurrentPage, c.Page) << c.LastPage << " " << c.Keys;
+    }
 }
 
 }  // namespace

@@ -286,18 +286,20 @@ TEST_F(Widgets, FontDialogRowsLeadPastTheLastPage)
     EXPECT_EQ(CurrentFont, 7);
 }
 
-TEST_F(Widgets, NumberInputTakesThreeDigits)
+TEST_F(Widgets, NumberInputTakesItsDigits)
 {
-    struct Case { uint8_t First; std::string Keys; int16_t Value; };
+    struct Case { uint8_t First; std::string Keys; int Most; int16_t Value; };
     const Case cases[] = {
-        {'P', "\r", 0}, {'1', "234\r", 123}, {'P', "1234\r", 123}, {'4', "\b7\r", 7},
-        {'P', "9\b\b5x\r", 5}, {'2', "5\x1b", 0}, {'P', "08\r", 8},
+        {'P', "\r", 3, 0}, {'1', "234\r", 3, 123}, {'P', "1234\r", 3, 123}, {'4', "\b7\r", 3, 7},
+        {'P', "9\b\b5x\r", 3, 5}, {'2', "5\x1b", 3, 0}, {'P', "08\r", 3, 8},
+        {'P', "22525\r", 4, 2252}, {'1', "0\b\b2345\r", 4, 2345}, {'P', "99999\r", 5, 32767},
+        {'P', "1234567890\r", 10, 32767},
     };
     for (const Case& c : cases) {
         ClearKeyBuffer();
         TypeKeys(c.Keys);
         MoveTo(300, 100);
-        EXPECT_EQ(NumberInput(c.First), c.Value) << c.First << c.Keys;
+        EXPECT_EQ(NumberInput(c.First, c.Most), c.Value) << c.First << c.Keys;
     }
 }
 
@@ -308,7 +310,7 @@ TEST_F(Widgets, NumberInputBackspaceErasesTheDigit)
     SelectFont(2, 0, 0);
     MoveTo(300, 100);
     TypeKeys("\b\r");
-    NumberInput('7');
+    NumberInput('7', 3);
     EXPECT_EQ(GetX(), 300);
     EXPECT_EQ(CountColour(300, 100, 320, 130, 15), 0);
 }
