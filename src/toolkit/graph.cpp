@@ -211,6 +211,20 @@ void LoadDefaultPalette()
     RefreshColours();
 }
 
+// --- Strokes laid once, drawn at several offsets -------------------------------------
+
+// While a text is drawn for OutTextXYSpread, its strokes only mark their pixels inside Reach
+// (which may pass the screen's edges): one bit a pixel, bit k % 64 of word k / 64 of a row for
+// the pixel k columns right of the reach's left edge.
+struct StrokeMask {
+    bool On = false;
+    Box Reach = {0, 0, -1, -1};
+    int Words = 0;   // a row's words
+    std::vector<uint64_t> Bits;
+    Box Marked = {0, 0, -1, -1};   // the pixels marked lie in this box
+};
+StrokeMask Strokes;
+
 // --- Spans and fills ---------------------------------------------------------------
 
 const uint8_t* CurrentFillPattern()
@@ -317,6 +331,32 @@ void RawLine(const Box& clip, int x1, int y1, int x2, int y2, uint8_t colour, ui
         rest = (2 * first * m + L) % twoL;
     }
     const int x = int(x1 + sx * (xMajor ? first : minor)), y = int(y1 + sy * (xMajor ? minor : first));
+    if (Strokes.On) {
+        // The same steps, marked instead of drawn (text is drawn with solid lines).
+        const ptrdiff_t words = Strokes.Words;
+        uint64_t* row = &Strokes.Bits[size_t(y - Strokes.Reach.Y1) * size_t(words)];
+        int column = x - Strokes.Reach.X1;
+        const int majorX = xMajor ? sx : 0, minorX = xMajor ? 0 : sx;
+        const ptrdiff_t majorRow = xMajor ? 0 : sy * words, minorRow = xMajor ? sy * words : 0;
+        for (int64_t k = first;; ++k) {
+            row[column >> 6] |= uint64_t(1) << (column & 63);
+            if (k == last) break;
+            rest += twoM;
+            if (rest >= twoL) {
+                rest -= twoL;
+                column += minorX;
+                row += minorRow;
+            }
+            column += majorX;
+            row += majorRow;
+        }
+        const int px = column + Strokes.Reach.X1;
+        const int py = y + int((row - &Strokes.Bits[size_t(y - Strokes.Reach.Y1) * size_t(words)]) / words);
+        Box& marked = Strokes.Marked;
+        marked = {std::min({marked.X1, x, px}), std::min({marked.Y1, y, py}), std::max({marked.X2, x, px}),
+                  std::max({marked.Y2, y, py})};
+        return;
+    }
     const int width = Graph.Info->Width;
     const ptrdiff_t majorStep = xMajor ? sx : ptrdiff_t(sy) * width;
     const ptrdiff_t minorStep = xMajor ? ptrdiff_t(sy) * width : sx;
@@ -709,7 +749,7 @@ int Justified(int16_t justify, int16_t far, int extent)
 // Draws the text justified about (x, y); returns how far the pen moved along the text.
 int DrawText(int x, int y, std::string_view text)
 {
-    const Box clip = ClipBox();
+    const Box clip = Strokes.On ? Strokes.Reach : ClipBox();
     const uint8_t colour = MaskColour(Graph.Colour);
     const bool vertical = Graph.Text.Direction == VertDir;
     const int w = TextWidth(text), h = TextHeight(text);
@@ -1455,6 +1495,76 @@ void OutText(std::string_view text)
 void OutTextXY(int16_t x, int16_t y, std::string_view text)
 {
     DrawText(x, y, text);
+}
+
+void OutTextXYSpread(int16_t x, int16_t y, std::string_view text, int16_t dx1, int16_t dx2, int16_t dy1, int16_t dy2)
+{
+    if (CurrentStrokedFont() == nullptr || dx1 > dx2 || dy1 > dy2 || dx1 <= -64 || dx2 >= 64) {
+        for (int dx = dx1; dx <= dx2; ++dx)
+            for (int dy = dy1; dy <= dy2; ++dy)
+                OutTextXY(int16_t(x + dx), int16_t(y + dy), text);
+        return;
+    }
+    // A stroke's pixels move with the text, so the text drawn at (x + dx, y + dy) is its pixels
+    // at (x, y) moved by (dx, dy) and clipped: the strokes are laid once over the reach, the
+    // clip box and the pixels from which a move lands in it, and drawn widened by the moves.
+    const Box clip = ClipBox();
+    if (clip.X1 > clip.X2 || clip.Y1 > clip.Y2)
+        return;
+    const Box reach = {std::min(clip.X1, clip.X1 - dx2), std::min(clip.Y1, clip.Y1 - dy2),
+                       std::max(clip.X2, clip.X2 - dx1), std::max(clip.Y2, clip.Y2 - dy1)};
+    const int words = (reach.X2 - reach.X1 + 64) / 64;
+    Strokes.Reach = reach;
+    Strokes.Words = words;
+    // Kept clear between texts: only the rows a text marks are cleared after it.
+    const size_t size = size_t(words) * size_t(reach.Y2 - reach.Y1 + 1);
+    if (Strokes.Bits.size() < size)
+        Strokes.Bits.assign(size, 0);
+    Strokes.Marked = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    Strokes.On = true;
+    DrawText(x, y, text);
+    Strokes.On = false;
+    const Box& marked = Strokes.Marked;
+    if (marked.X1 > marked.X2)
+        return;
+    // Only the rows and words the moved marks can reach.
+    const int top = std::max(clip.Y1, marked.Y1 + dy1), bottom = std::min(clip.Y2, marked.Y2 + dy2);
+    const int firstWord = std::max(0, (marked.X1 + dx1 - reach.X1) / 64);
+    const int lastWord = std::min(words - 1, (marked.X2 + dx2 - reach.X1) / 64);
+    const uint8_t colour = MaskColour(Graph.Colour);
+    std::vector<uint64_t> row(static_cast<size_t>(words));
+    for (int ty = top; ty <= bottom; ++ty) {
+        // The row's pixels, bit for bit as the mask's: those marked in rows ty - dy, each
+        // moved by every dx (bit k comes from bit k - dx).
+        std::fill(row.begin(), row.end(), 0);
+        for (int dy = dy1; dy <= dy2; ++dy) {
+            const uint64_t* marked = &Strokes.Bits[size_t(ty - dy - reach.Y1) * size_t(words)];
+            for (int dx = dx1; dx <= dx2; ++dx)
+                for (int w = firstWord; w <= lastWord; ++w) {
+                    uint64_t moved = marked[w];
+                    if (dx > 0)
+                        moved = moved << dx | (w > 0 ? marked[w - 1] >> (64 - dx) : 0);
+                    else if (dx < 0)
+                        moved = moved >> -dx | (w + 1 < words ? marked[w + 1] << (64 + dx) : 0);
+                    row[size_t(w)] |= moved;
+                }
+        }
+        uint8_t* pixels = PixelAt(0, ty);
+        for (int w = firstWord; w <= lastWord; ++w) {
+            uint64_t bits = row[size_t(w)];
+            while (bits) {
+                const int start = std::countr_zero(bits);
+                const int length = std::countr_one(bits >> start);
+                const int from = std::max(reach.X1 + 64 * w + start, clip.X1);
+                const int to = std::min(reach.X1 + 64 * w + start + length - 1, clip.X2);
+                if (from <= to)
+                    std::memset(pixels + from, colour, size_t(to - from + 1));
+                bits = start + length >= 64 ? 0 : bits & (~uint64_t(0) << (start + length));
+            }
+        }
+    }
+    std::fill(Strokes.Bits.begin() + ptrdiff_t(size_t(marked.Y1 - reach.Y1) * size_t(words)),
+              Strokes.Bits.begin() + ptrdiff_t(size_t(marked.Y2 - reach.Y1 + 1) * size_t(words)), 0);
 }
 
 int16_t TextWidth(std::string_view text)

@@ -118,6 +118,9 @@ void SetTextJustify(int16_t horiz, int16_t vert);
 void GetTextSettings(TextSettingsType* settings);
 void OutText(std::string_view text);
 void OutTextXY(int16_t x, int16_t y, std::string_view text);
+// The text as OutTextXY draws it at (x + dx, y + dy) for every dx in dx1..dx2 and dy in
+// dy1..dy2, one after another (an outlined or bold title), its strokes laid only once.
+void OutTextXYSpread(int16_t x, int16_t y, std::string_view text, int16_t dx1, int16_t dx2, int16_t dy1, int16_t dy2);
 int16_t TextWidth(std::string_view text);
 // How far drawing the text moves the pen (each stroked character's step is cut to whole
 // pixels, so this can fall short of TextWidth).

@@ -971,9 +971,7 @@ void DrawFittedText(std::string_view text, int16_t outline, int16_t font, int16_
     case 4: iFrom = -1; iTo = 1; jFrom = -1; jTo = 1; break;
     default: break;
     }
-    for (int i = iFrom; i <= iTo; ++i)
-        for (int j = jFrom; j <= jTo; ++j)
-            OutTextXY(x1 + i, y1 + j, text);
+    OutTextXYSpread(x1, y1, text, int16_t(iFrom), int16_t(iTo), int16_t(jFrom), int16_t(jTo));
     if (CapturingText())
         CaptureFittedText(text, x1, y1, int16_t(y2 - y1 + 1));
     SetUserCharSize(m.FontMultX, m.FontDivX, m.FontMultY, m.FontDivY);

@@ -200,6 +200,53 @@ TEST_P(GraphReference, LinesAndPolygonsGiveTheReferencePixels)
     }
 }
 
+// A text drawn at several offsets in one call gives the pixels of the calls one after another,
+// in both stroked fonts, both directions, every justification, at random sizes and places (off
+// the screen too), over random viewports with clipping on and off.
+TEST_P(GraphReference, SpreadTextGivesTheTextAtEveryOffset)
+{
+    ASSERT_TRUE(RegisterStrokedFonts());
+    std::mt19937 random(uint32_t(GetParam().Kind) * 13 + uint32_t(GetParam().Mode + 3));
+    const int w = GetMaxX() + 1, h = GetMaxY() + 1;
+    std::vector<uint8_t> noise(size_t(w) * size_t(h));
+    for (uint8_t& p : noise)
+        p = uint8_t(random() & GetMaxColor());
+    const char* const texts[] = {"PANTALLA", "Mi", "l", "Revista 20", "\x82xito ~{}", ""};
+    std::vector<uint8_t> drawn;
+    for (int round = 0; round < 400; ++round) {
+        const int16_t vx1 = int16_t(random() % w), vy1 = int16_t(random() % h);
+        const int16_t vx2 = int16_t(vx1 + random() % (w - vx1)), vy2 = int16_t(vy1 + random() % (h - vy1));
+        const bool whole = random() % 3 == 0;
+        SetViewPort(whole ? 0 : vx1, whole ? 0 : vy1, whole ? int16_t(w - 1) : vx2, whole ? int16_t(h - 1) : vy2,
+                    random() % 3 != 0);
+        SetColor(int16_t(random() % 16));
+        SetTextStyle(int16_t(TriplexFont + random() % 2), int16_t(random() % 4 == 0 ? VertDir : HorizDir), 0);
+        SetUserCharSize(int16_t(1 + random() % 400), 100, int16_t(1 + random() % 400), 100);
+        SetTextJustify(int16_t(random() % 3), int16_t(random() % 3));
+        const std::string text = texts[random() % 6];
+        const int16_t x = Coordinate(random, w), y = Coordinate(random, h);
+        const int16_t dx1 = int16_t(int(random() % 5) - 3), dx2 = int16_t(dx1 + random() % 5);
+        const int16_t dy1 = int16_t(int(random() % 4) - 2), dy2 = int16_t(dy1 + random() % 4);
+
+        std::memcpy(Video.Pixels, noise.data(), noise.size());
+        OutTextXYSpread(x, y, text, dx1, dx2, dy1, dy2);
+        drawn.assign(Video.Pixels, Video.Pixels + noise.size());
+        std::memcpy(Video.Pixels, noise.data(), noise.size());
+        for (int dx = dx1; dx <= dx2; ++dx)
+            for (int dy = dy1; dy <= dy2; ++dy)
+                OutTextXY(int16_t(x + dx), int16_t(y + dy), text);
+        if (std::memcmp(drawn.data(), Video.Pixels, noise.size()) != 0) {
+            size_t at = 0;
+            while (drawn[at] == Video.Pixels[at])
+                ++at;
+            ADD_FAILURE() << "round " << round << ": \"" << text << "\" at " << x << ", " << y << " moved "
+                          << dx1 << ".." << dx2 << ", " << dy1 << ".." << dy2 << ": first difference at x "
+                          << at % size_t(w) << ", y " << at / size_t(w);
+            return;
+        }
+    }
+}
+
 std::string AdapterName(const ::testing::TestParamInfo<Adapter>& info)
 {
     static const char* const names[] = {"vga", "ega", "cga", "hercules", "pc3270"};
