@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <pwd.h>
 #include <string>
@@ -89,6 +90,83 @@ TEST(ReadOnlyE2E, BookmarkAndNoteAreKeptInTheDataDirectory)
     EXPECT_EQ(Slurp(kept / "20.pag"), "1\r\n");
     EXPECT_EQ(Contents(r.Issue), before);
     SetWritable(r.Issue, true);
+}
+
+// A data directory made by the test, handed to the user the reader runs as (nobody, as root).
+void GiveToReader(const fs::path& dir)
+{
+    fs::create_directories(dir);
+    if (geteuid() == 0) {
+        const passwd* nobody = getpwnam("nobody");
+        ASSERT_TRUE(nobody);
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            ASSERT_EQ(chown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(chown(dir.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+}
+
+TEST(ReadOnlyE2E, WhatAnEarlierVersionKeptIsMovedIntoTheIssuesOwnFolder)
+{
+    e2e::ReaderRun r = e2e::PrepareRun("readonly_earlier");
+    std::string launcher, why;
+    if (!ReadOnlyLauncher(r, launcher, why)) GTEST_SKIP() << why;
+    // The earlier version's one folder: the bookmark on page 3 and a note on page 1.
+    const fs::path data = r.Dir / "data", earlier = data / "reader" / "20";
+    fs::create_directories(earlier);
+    std::ofstream(earlier / "20.cfg", std::ios::binary) << std::string("\x03\x00", 2);
+    std::ofstream(earlier / "n20.idx", std::ios::binary) << std::string(1, '\x40') + std::string(127, '\0');
+    std::string note = "Nota de antes\r\n";
+    for (int line = 2; line <= 16; ++line) note += " \r\n";
+    std::ofstream(earlier / "n20-1.txt", std::ios::binary) << note + "\x1A";
+    GiveToReader(data);
+    launcher = "XDG_DATA_HOME='" + data.string() + "' " + launcher;
+
+    e2e::RunPrepared(r, "readonly_read", "", launcher);
+    EXPECT_EQ(r.ExitCode, 0) << Slurp(r.Dir / "out.txt");
+    EXPECT_EQ(JsonField(r.Dir / "r01.json", "CurrentPage"), "3");   // the bookmark, asked about
+    EXPECT_EQ(JsonField(r.Dir / "r02.json", "NoteSign"), "true");
+    const fs::path kept = e2e::IssueDataFolder(data / "reader", "20", r.Issue);
+    EXPECT_EQ(Slurp(kept / "n20-1.txt"), note + "\x1A");
+    EXPECT_EQ(Slurp(kept / "20.cfg").substr(0, 2), std::string("\x03\x00", 2));
+    EXPECT_EQ(uint8_t(Slurp(kept / "n20.idx")[0]), 0x40);
+    EXPECT_FALSE(fs::exists(earlier));
+    SetWritable(r.Issue, true);
+}
+
+TEST(ReadOnlyE2E, TwoReadOnlyIssuesOfOneCodeKeepTheirDataApart)
+{
+    e2e::ReaderRun a = e2e::PrepareRun("readonly_two_a"), b = e2e::PrepareRun("readonly_two_b");
+    std::string launcher, why;
+    if (!ReadOnlyLauncher(a, launcher, why) || !ReadOnlyLauncher(b, launcher, why)) GTEST_SKIP() << why;
+    const fs::path data = a.Dir / "data";
+    GiveToReader(data);
+    launcher = "XDG_DATA_HOME='" + data.string() + "' " + launcher;
+
+    // A: a note on page 1 and the bookmark on page 3; B: read on to page 5.
+    e2e::RunPrepared(a, "readonly_write", "", launcher);
+    EXPECT_EQ(a.ExitCode, 0) << Slurp(a.Dir / "out.txt");
+    e2e::RunPrepared(b, "pageleft_go", "", launcher);
+    EXPECT_EQ(b.ExitCode, 0) << Slurp(b.Dir / "out.txt");
+
+    // B opens where it was left, without A's bookmark or note.
+    e2e::RunPrepared(b, "pageleft_open", "", launcher);
+    EXPECT_EQ(JsonField(b.Dir / "o01.json", "CurrentPage"), "5");
+    EXPECT_EQ(JsonField(b.Dir / "o01.json", "Bookmark"), "-100");
+    // A finds its own again.
+    e2e::RunPrepared(a, "readonly_read", "", launcher);
+    EXPECT_EQ(JsonField(a.Dir / "r01.json", "CurrentPage"), "3");
+    EXPECT_EQ(JsonField(a.Dir / "r02.json", "NoteSign"), "true");
+
+    const fs::path keptA = e2e::IssueDataFolder(data / "reader", "20", a.Issue);
+    const fs::path keptB = e2e::IssueDataFolder(data / "reader", "20", b.Issue);
+    EXPECT_NE(keptA, keptB);
+    EXPECT_EQ(Slurp(keptA / "20.pag"), "1\r\n");
+    EXPECT_EQ(Slurp(keptB / "20.pag"), "5\r\n");
+    EXPECT_EQ(uint8_t(Slurp(keptA / "n20.idx")[0]), 0x40);
+    EXPECT_EQ(Slurp(keptB / "n20.idx"), std::string(128, '\0'));
+    EXPECT_FALSE(fs::exists(keptB / "n20-1.txt"));
+    SetWritable(a.Issue, true);
+    SetWritable(b.Issue, true);
 }
 
 TEST(ReadOnlyE2E, WithNowhereToWriteTheEndSaysSoAndChangesNothing)
