@@ -1,7 +1,8 @@
 # Installation and the Debian package.
 #   cmake --install build --prefix DIR    bin/reader, cpz, modrender; share/reader/issue and
-#                                         issue21 (the two sample issues); the desktop entry, icon, manual pages,
-#                                         copyright and changelog
+#                                         issue21 (the two sample issues); the desktop entry, the
+#                                         archive's MIME type, icon, manual pages, copyright and
+#                                         changelog
 #   cd build && cpack -G DEB              hojeador-revista_VERSION_ARCH.deb for /usr
 # The version comes from src/platform/version.h, which --version shows. The package is named
 # hojeador-revista ("magazine leafer"); the programs and their folders keep their own names.
@@ -49,6 +50,9 @@ foreach(folder issue issue21)
           PATTERN "*.$$$" EXCLUDE PATTERN "PRN.txt" EXCLUDE PATTERN "LPT?.txt" EXCLUDE PATTERN "*.png" EXCLUDE)
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/share/reader.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The issue archive's MIME type, which the desktop entry opens (shared-mime-info's trigger
+# rebuilds the database when the package is installed).
+install(FILES ${CMAKE_SOURCE_DIR}/share/mime/hojeador-revista.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 # Drawn by tools/picgen (--icon).
 install(FILES ${CMAKE_SOURCE_DIR}/share/reader.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)
 foreach(page reader cpz modrender)

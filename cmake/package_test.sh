@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package twice (the second time after every installed file's time has
 # changed) and expects the same bytes; lintian must report no error and no warning. Then
-# it unpacks the package into a scratch root (dpkg -x, no installation) and runs the
+# it unpacks the package into a scratch root (dpkg -x, no installation), validates its
+# desktop entry and builds a MIME database from its shared-mime-info file, and runs the
 # unpacked reader headless, without --issue, from a directory without an issue: it must
 # find the issue installed beside it and open it, and keep its settings in the user's
 # data directory.
@@ -54,6 +55,19 @@ fi
 
 root="$scratch/root"
 dpkg -x "$deb" "$root"
+
+# The desktop entry opens issue archives, of the MIME type the package installs.
+desktop="$root/usr/share/applications/reader.desktop"
+desktop-file-validate "$desktop" || { echo "desktop-file-validate: the above"; exit 1; }
+grep -qx 'Exec=reader %F' "$desktop" || { echo "the desktop entry does not open files (%F)"; exit 1; }
+mime_type=$(sed -n 's/^MimeType=\([^;]*\);$/\1/p' "$desktop")
+[ -n "$mime_type" ] || { echo "the desktop entry names no MIME type"; exit 1; }
+mkdir -p "$scratch/mime/packages"
+cp "$root"/usr/share/mime/packages/*.xml "$scratch/mime/packages/"
+update-mime-database "$scratch/mime" >"$scratch/mime.txt" 2>&1 || { echo "update-mime-database:"; cat "$scratch/mime.txt"; exit 1; }
+grep -qx "50:$mime_type:\*.cpz" "$scratch/mime/globs2" ||
+  { echo "the package's MIME type is not $mime_type for *.cpz:"; cat "$scratch/mime/globs2"; exit 1; }
+echo "the desktop entry opens $mime_type, which the package's shared-mime-info file gives *.cpz"
 for f in usr/bin/reader usr/bin/cpz usr/bin/modrender usr/share/reader/issue/20.cpz \
          usr/share/reader/issue21/20.cpz usr/share/reader/issue21/21.cpz usr/share/reader/issue21/titulo.mod \
          usr/share/applications/reader.desktop usr/share/icons/hicolor/64x64/apps/reader.png \

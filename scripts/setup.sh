@@ -31,6 +31,8 @@ test  python3              -     checking the pages of cpz html (html.parser)
 test  chromium             -     the browser test of the web page
 test  tecnoballz-data      -     modules that the music tests render both ways
 test  lintian              -     checking the Debian package
+test  desktop-file-utils   -     checking the package's desktop entry
+test  shared-mime-info     -     checking the package's MIME type
 test  groff-base           -     checking the manual pages
 test  xvfb                 -     the window test, on a display of its own
 test  xdotool              -     the window test's keys
