@@ -4,6 +4,7 @@
 
 #include "platform/backend.h"
 #include "platform/dos.h"
+#include "platform/filewatch.h"
 #include "platform/install.h"
 #include "platform/issuename.h"
 #include "platform/keyboard.h"
@@ -55,6 +56,25 @@ constexpr auto IdleLookInterval = std::chrono::milliseconds(2);
 constexpr auto PumpInterval = std::chrono::milliseconds(4);
 constexpr auto RefreshInterval = std::chrono::milliseconds(1000);
 int ScreenshotCounter = 0;
+
+// The options that take no value, and what each switches on.
+struct FlagOption {
+    const char* Name;
+    bool HostOptions::*Flag;
+};
+const FlagOption FlagOptions[] = {
+    {"--headless", &HostOptions::Headless},
+    {"--raw-shots", &HostOptions::RawShots},
+    {"--from-start", &HostOptions::FromStart},
+    {"--watch", &HostOptions::Watch},
+};
+
+const FlagOption* FindFlagOption(const std::string& name)
+{
+    for (const FlagOption& option : FlagOptions)
+        if (name == option.Name) return &option;
+    return nullptr;
+}
 
 void RecordStartDirectory()
 {
@@ -129,12 +149,12 @@ bool TakeHostOptions(int argc, char** argv, std::vector<std::string>& dosArgs, s
                 return false;
             }
             (name == "--help" ? Host.Help : Host.Version) = true;
-        } else if (name == "--headless" || name == "--raw-shots" || name == "--from-start") {
+        } else if (const FlagOption* flag = FindFlagOption(name)) {
             if (hasValue) {
                 error = "option " + name + " takes no value";
                 return false;
             }
-            (name == "--headless" ? Host.Headless : name == "--raw-shots" ? Host.RawShots : Host.FromStart) = true;
+            Host.*flag->Flag = true;
         } else if (name == "--adapter") {
             if (!needValue()) return false;
             if (!ParseAdapter(value, Host.Adapter)) {
@@ -430,6 +450,7 @@ void IdlePoll()
 {
     HostPoll();
     PresentFinishedScreen();
+    LookAtWatchedFiles();
     RunScriptStep();
 }
 

@@ -23,6 +23,7 @@ struct HostOptions {
     WindowScaling Scaling = WindowScaling::Sharp;   // --scale=sharp|smooth|nearest
     bool RawShots = false;       // --raw-shots: F12 saves the framebuffer as it is
     bool FromStart = false;      // --from-start: the start page after the title screen, not the page left
+    bool Watch = false;          // --watch: the open issue is read again when its archive changes
     bool SeedGiven = false;      // --seed=N
     bool PageGiven = false;      // --page=N: that page after the sound choice, without the title screen
     int16_t Page = 0;

@@ -3,6 +3,7 @@
 
 #include "platform/backend.h"
 #include "platform/dos.h"
+#include "platform/filewatch.h"
 #include "platform/host.h"
 #include "platform/hostpoll.h"
 #include "platform/mouse.h"
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -84,6 +86,24 @@ std::string PathFor(const std::string& path)
 {
     std::fprintf(stderr, "script line %d: cannot write %s '%s'\n", c.Line, what.c_str(), c.Path.c_str());
     Halt(HostStartFailedExit);
+}
+
+// A file replaced whole (a new file beside it, renamed over it), as a build replaces an
+// archive; a copy that fails stops the run like missing evidence.
+void CopyFile(const ScriptCommand& c)
+{
+    std::ifstream in(PathFor(c.Path), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string target = PathFor(c.Target), part = target + ".part";
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out << bytes.str();
+    out.close();
+    if (!in || !out || std::rename(part.c_str(), target.c_str()) != 0) {
+        std::remove(part.c_str());
+        std::fprintf(stderr, "script line %d: cannot copy '%s' to '%s'\n", c.Line, c.Path.c_str(), c.Target.c_str());
+        Halt(HostStartFailedExit);
+    }
 }
 
 }  // namespace
@@ -161,6 +181,11 @@ bool ParseScript(const std::string& text, const std::string& fileName,
             c.Kind = ScriptCommandKind::Drop;
             if (rest.empty()) return fail("drop takes a path");
             c.Path = rest;
+        } else if (word == "copy") {
+            c.Kind = ScriptCommandKind::Copy;
+            if (args.size() != 2) return fail("copy takes FROM TO");
+            c.Path = args[0];
+            c.Target = args[1];
         } else if (word == "shot" || word == "state") {
             c.Kind = word == "shot" ? ScriptCommandKind::Shot : ScriptCommandKind::State;
             if (rest.empty()) return fail(word + " takes a file name");
@@ -257,6 +282,13 @@ void RunScriptStep()
             break;
         case ScriptCommandKind::Shot:
             if (!SaveScreenshot(PathFor(c.Path))) EvidenceFailed(c, "screenshot");
+            ++NextCommand;
+            break;
+        case ScriptCommandKind::Copy:
+            CopyFile(c);
+            // A watched file rewritten by the script is seen at once, as a person's editor
+            // or build would be seen within the watch's look.
+            LookAtWatchedFiles(true);
             ++NextCommand;
             break;
         case ScriptCommandKind::State: {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-enum class ScriptCommandKind { Key, Text, Typeahead, Click, Move, Wheel, Resize, Wait, Shot, State, Drop };
+enum class ScriptCommandKind { Key, Text, Typeahead, Click, Move, Wheel, Resize, Wait, Shot, State, Drop, Copy };
 
 struct ScriptCommand {
     ScriptCommandKind Kind;
@@ -17,7 +17,8 @@ struct ScriptCommand {
     int Steps = 0;                 // Wheel: steps down, negative for up
     uint16_t Buttons = 1;          // Click: 1 left, 2 right
     double Seconds = 0;            // Wait
-    std::string Path;              // Shot, State, Drop (relative to the start directory)
+    std::string Path;              // Shot, State, Drop, Copy's source (relative to the start directory)
+    std::string Target;            // Copy: the file it replaces
 };
 
 // Parses a whole script. On the first bad line: false, and error names the file and line.

@@ -34,6 +34,8 @@ const char Usage[] =
     "  --audio-out=FILE   write what the sound devices played to FILE (WAV)\n"
     "  --printer=FILE     printer output goes to FILE instead of lp\n"
     "  --seed=N           seed of the random generator (0 to 4294967295)\n"
+    "  --watch            read the issue again whenever its archive changes, staying on\n"
+    "                     the page shown (a live preview while cpz build --watch runs)\n"
     "  --from-start       open the start page after the title screen, not the page where\n"
     "                     the issue was left\n"
     "  --page=N           open page N (-1, 0, 1 to the last, 1000) right after the sound\n"

@@ -8,6 +8,7 @@
 #include "notes/editor.h"
 #include "notes/storage.h"
 #include "platform/dos.h"
+#include "platform/filewatch.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
@@ -206,11 +207,19 @@ void WaitForCommand()
                     GridClick();
                 }
             }
-        } while (!KeyWaiting() && MouseButtons == 0 && !PageRequested() && !DroppedPathWaiting());
+        } while (!KeyWaiting() && MouseButtons == 0 && !PageRequested() && !DroppedPathWaiting() &&
+                 !ReloadRequested());
         WaitingOnPage = false;
         // A dropped issue is opened in place of this one (the shell's start-up takes it).
         if (DroppedPathWaiting()) {
             QuitRequested = true;
+            return;
+        }
+
+        // The issue's files changed (--watch): the page is drawn again from the new archive.
+        if (TakeReloadRequest()) {
+            if (!ReloadShownIssue()) continue;
+            ResetZoom();
             return;
         }
 

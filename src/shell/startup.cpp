@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "notes/search.h"
 #include "notes/storage.h"
 #include "platform/dos.h"
+#include "platform/filewatch.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/script.h"
@@ -390,6 +392,7 @@ std::unique_ptr<Issue> ReadOneIssue(const IssuePlace& place, const std::vector<s
         GoToPage(OpeningPage(*issue));
     }
     PagesOpened = key != 27;
+    if (Host.Watch) WatchIssueFiles(*issue);
     RunMainLoop();
     SaveOnLeaving(false);
     return issue;
@@ -406,6 +409,7 @@ void ForgetIssueRun()
     LastSearchHit() = SearchHit();
     ResetNotes();
     ResetEnlargedView();
+    WatchFiles({});
     PagesOpened = false;
     QuitRequested = false;
 }
@@ -483,6 +487,38 @@ std::string WritableDir(const std::string& dosDir)
     if (DosDirectoryWritable(dosDir)) return dosDir;
     const std::string folder = MakeIssueDataHome(CurrentIssue());
     return folder.empty() ? dosDir : folder;
+}
+
+void WatchIssueFiles(const Issue& issue)
+{
+    std::vector<std::string> files = {MapDosName(issue.Dir + issue.Archive)};
+    for (int16_t s = 0; s <= issue.Directory.SectionCount; ++s) {
+        const std::string chunk = ChunkFileName(issue, s);
+        if (chunk.empty()) continue;
+        const std::string path = MapDosName(chunk);
+        if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+    }
+    WatchFiles(files);
+}
+
+bool ReloadShownIssue()
+{
+    Issue& shown = CurrentIssue();
+    IssueError error;
+    std::unique_ptr<Issue> fresh = OpenIssue(shown.Dir, error, shown.Archive);
+    if (!fresh) {
+        std::fprintf(stderr, "reader: the issue changed but cannot be read, so it stays as it was: %s\n",
+                     error.Text().c_str());
+        return false;
+    }
+    // Main's record is replaced in place: every layer holds it as the shown issue.
+    const uint32_t loads = shown.Sections.LoadCount;
+    shown = std::move(*fresh);
+    shown.Sections.LoadCount = loads + 1;   // a search hit in the old text is marked no more
+    WatchIssueFiles(shown);
+    if (!PageExists(CurrentPage)) GoToPage(int16_t(shown.Directory.LastPage));
+    std::fprintf(stderr, "reader: the issue's archive changed: read again, on page %d\n", CurrentPage);
+    return true;
 }
 
 void ResetStartup()

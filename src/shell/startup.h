@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/state.h"
+#include "store/issue.h"
 
 extern uint16_t DelaySeconds;        // inactivity time-out, default 300
 extern bool SettingsLoaded;          // "/O" loaded the saved settings
@@ -30,6 +31,12 @@ bool IsDosOption(const std::string& arg);
 // bookmark and notes. When that folder cannot be made either, dosDir stays, and its writes
 // fail and are reported.
 std::string WritableDir(const std::string& dosDir);
+// --watch: the shown issue's archive and section files are watched (platform/filewatch.h).
+void WatchIssueFiles(const Issue& issue);
+// Reads the shown issue again after its files changed and stays on the page shown (the
+// last page when the issue no longer has it); an issue that cannot be read now stays as it
+// was, and standard error says why. Each reading is one line on standard error.
+bool ReloadShownIssue();
 void ExitHandler();
 void SaveTextScreen();
 void RestoreTextScreen();

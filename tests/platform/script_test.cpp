@@ -43,6 +43,8 @@ TEST_F(ScriptTest, BadLinesAreNamed)
         {"resize 640\n", "test.script:1: resize takes WIDTH HEIGHT (pixels, from 1)"},
         {"resize 0 480\n", "test.script:1: resize takes WIDTH HEIGHT (pixels, from 1)"},
         {"resize 640 -480\n", "test.script:1: resize takes WIDTH HEIGHT (pixels, from 1)"},
+        {"copy a\n", "test.script:1: copy takes FROM TO"},
+        {"copy a b c\n", "test.script:1: copy takes FROM TO"},
     };
     for (const Row& r : rows) {
         std::vector<ScriptCommand> commands;
@@ -72,6 +74,19 @@ TEST_F(ScriptTest, CommandsParse)
     EXPECT_DOUBLE_EQ(c[5].Seconds, 1.5);
     EXPECT_EQ(c[6].Path, "a.png");
     EXPECT_EQ(c[7].Kind, ScriptCommandKind::State);
+}
+
+TEST_F(ScriptTest, CopyReplacesTheFileWholeAndAFailedCopyEndsTheRun)
+{
+    WriteFile(Dir / "new.cpz", "new archive");
+    WriteFile(Dir / "20.cpz", "old");
+    Start("copy new.cpz 20.cpz\nwait 1\n");
+    IdlePoll();
+    EXPECT_EQ(ReadFile(Dir / "20.cpz"), "new archive");
+    EXPECT_FALSE(std::filesystem::exists(Dir / "20.cpz.part"));
+    Start("copy missing.cpz 20.cpz\nwait 1\n");
+    EXPECT_EXIT(IdlePoll(), ::testing::ExitedWithCode(HostStartFailedExit), "line 1: cannot copy 'missing.cpz'");
+    EXPECT_EQ(ReadFile(Dir / "20.cpz"), "new archive");
 }
 
 TEST_F(ScriptTest, KeysAreHandedOverAtIdlePollsOnlyWhenTheBufferIsEmpty)

@@ -88,6 +88,8 @@ bool BuildArchive(const IssueSource& issue, Bytes& archive, LooseFiles& loose, s
 // chunk it lies in (0: the directory).
 bool ReaderAccepts(const Bytes& archive, const LooseFiles& loose, std::string& problem, int* chunk = nullptr);
 int BuildIssue(const std::string& srcDir, const std::string& outDir);
+// cpz build --watch: BuildIssue now and after every change of the source tree (watch.cpp).
+int WatchBuild(const std::string& srcDir, const std::string& outDir);
 int ExtractIssue(const std::string& issueDir, const std::string& srcDir);
 // Extract without the report: the tree is made and checked in memory first, so nothing is
 // written unless it builds the same archive (and loose files) again. Every outcome but

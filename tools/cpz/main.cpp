@@ -1,4 +1,4 @@
-// cpz build SRC OUT | extract ISSUEDIR SRC | info ISSUEDIR | text [--tokens] ISSUEDIR PAGE | dump [--json] ISSUEDIR |
+// cpz build [--watch] SRC OUT | extract ISSUEDIR SRC | info ISSUEDIR | text [--tokens] ISSUEDIR PAGE | dump [--json] ISSUEDIR |
 // html [--source SRC] ISSUEDIR OUTDIR | search TEXT ISSUEDIR... | notes ISSUEDIR [-o FILE]
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +18,7 @@ namespace {
 
 const char UsageText[] =
     "Usage: cpz build SRC OUT        build 20.cpz (and loose files) from a source tree\n"
+    "       cpz build --watch SRC OUT  build, and build again whenever the source changes\n"
     "       cpz extract ISSUEDIR SRC  write a source tree that builds the same archive\n"
     "       cpz info ISSUEDIR         directory, sections, pages and layouts\n"
     "       cpz text ISSUEDIR PAGE    a page's bytes as text with escapes\n"
@@ -162,6 +163,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (command == "build" && argc == 4) return BuildIssue(argv[2], argv[3]);
+    if (command == "build" && argc == 5 && std::string(argv[2]) == "--watch") return WatchBuild(argv[3], argv[4]);
     if (command == "extract" && argc == 4) return ExtractIssue(argv[2], argv[3]);
     if (command == "info" && argc == 3) return Info(argv[2]);
     if (command == "text" && argc == 4) return Text(argv[2], argv[3], false);
