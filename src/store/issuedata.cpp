@@ -28,7 +28,11 @@ bool ReadSmallFile(const std::string& name, std::string& text, int limit)
 
 std::string IssueDataHome(const Issue& issue)
 {
-    return IssueDataFolderOf(issue.Code, MapDosName(issue.Dir.empty() ? "." : issue.Dir));
+    // An archive of its own name stands for itself: two of one code may share a folder.
+    const std::string place = issue.Archive != IssueArchiveName ? issue.Dir + issue.Archive
+                              : issue.Dir.empty()               ? "."
+                                                                : issue.Dir;
+    return IssueDataFolderOf(issue.Code, MapDosName(place));
 }
 
 bool KeepsDataBeside(const Issue& issue)

@@ -13,7 +13,8 @@
 // "No page left": the issue has not been read past its title screen yet.
 constexpr int16_t NoPageLeft = -100;
 
-// The issue's folder on drive U: ("U:\CODE-HASH\"), whether or not it exists or is used.
+// The issue's folder on drive U: ("U:\CODE-HASH\"), whether or not it exists or is used: the
+// hash is of its directory's path, or of its archive's when that has a name of its own.
 std::string IssueDataHome(const Issue& issue);
 // Whether the issue keeps its data beside itself: its directory can be written and is not
 // an installed one.

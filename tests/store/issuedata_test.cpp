@@ -57,6 +57,14 @@ TEST_F(IssueData, TheFolderIsNamedByTheCodeAndTheIssuesResolvedPath)
     EXPECT_NE(IssueDataFolderOf("21", (Dir / "a").string()).substr(0, 6), a.substr(0, 6));
     EXPECT_EQ(IssueDataFolderOf("\\.", (Dir / "a").string()).rfind("U:\\__-", 0), 0u);
     EXPECT_EQ(IssueDataHome(IssueIn("A\\", "20")), a);
+    // Two archives of their own names in one directory are two issues; 20.cpz is its
+    // directory's.
+    Issue first = IssueIn("A\\", "20"), second = IssueIn("A\\", "20");
+    first.Archive = "revista-a.cpz";
+    second.Archive = "revista-b.cpz";
+    EXPECT_NE(IssueDataHome(first), IssueDataHome(second));
+    EXPECT_NE(IssueDataHome(first), a);
+    EXPECT_EQ(IssueDataHome(first), IssueDataFolderOf("20", (Dir / "a" / "revista-a.cpz").string()));
 }
 
 TEST_F(IssueData, AWritableIssueKeepsItsDataBesideItself)

@@ -215,6 +215,19 @@ TEST_F(CpzNotes, NotesInTheDataFolderAndNone)
     EXPECT_NE(r.Out.find((Data / "reader" / "20").string()), std::string::npos) << r.Out;
 }
 
+TEST_F(CpzNotes, NotesInTheIssuesOwnDataFolderAreFound)
+{
+    // Where the reader keeps the notes of a read-only copy of this issue.
+    const std::string dos = IssueDataFolderOf("20", IssueDir.string());
+    const fs::path own = Data / "reader" / dos.substr(3, dos.size() - 4);
+    WriteNotes(own, {{7, "en su carpeta\r\n"}});
+    const CpzRun r = Notes();
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Out.find("## Page 7: " + TitleOf(7) + "\n\n```text\nen su carpeta\n```"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("Notes kept in `" + own.string() + "`"), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.find("No notes."), std::string::npos) << r.Out;
+}
+
 TEST_F(CpzNotes, AnIndexedNoteWithoutItsFileIsSaidAndBadCommandLines)
 {
     WriteNotes(IssueDir, {{4, "x\r\n"}});
