@@ -44,8 +44,11 @@ for f in 20.cfg n20.idx n20-1.txt; do
 done
 grep -q "Nota en un CD" "$data/n20-1.txt" || { echo "the note is not in $data/n20-1.txt"; exit 1; }
 
-echo "the installed reader started elsewhere, without --issue"
-read_issue "$scratch/elsewhere" readonly_read
+echo "the installed reader started elsewhere, without --issue: the shelf of the sample issues first"
+{ echo "state $scratch/shelf.json"; echo "key Enter"; cat "$scratch/readonly_read.txt"; echo "key Esc"; } >"$scratch/shelf_read.txt"
+read_issue "$scratch/elsewhere" shelf_read
+grep -q '"Shelf":\[{"Code":"20"[^]]*{"Code":"21"' "$scratch/shelf.json" ||
+  { echo "the shelf does not hold both sample issues:"; cat "$scratch/shelf.json"; exit 1; }
 expect "the page the resume question went to (the bookmark)" "$(field r01.json CurrentPage)" 3
 expect "the note sign of page 1" "$(field r02.json NoteSign)" true
 

@@ -89,13 +89,15 @@ else
   echo "groff is not installed: the manual pages are not checked"
 fi
 
-# No sound, the title screen's key opens the issue, Home goes to its first page.
+# The shelf of the two sample issues; Enter opens the first: no sound, the title screen's
+# key opens the issue, Home goes to its first page; Esc, Esc back to the shelf, Esc ends.
 mkdir "$scratch/run" "$scratch/home"
 cd "$scratch/run"
-printf 'key Esc\nkey Enter\nkey Home\nstate open.json\nkey Esc\nkey Esc\n' >script.txt
+printf 'state shelf.json\nkey Enter\nkey Esc\nkey Enter\nkey Home\nstate open.json\nkey Esc\nkey Esc\nkey Esc\n' >script.txt
 HOME="$scratch/home" XDG_DATA_HOME= "$root/usr/bin/reader" --headless --script=script.txt >out.txt 2>&1 || {
   echo "the unpacked reader failed ($?):"; cat out.txt; exit 1; }
 cat open.json; echo
+grep -q '"Shelf":\[{"Code":"20"[^]]*{"Code":"21"' shelf.json || { echo "the shelf does not hold both sample issues"; cat shelf.json; exit 1; }
 grep -q '"CurrentPage":1[,}]' open.json || { echo "the reader did not open the installed issue"; exit 1; }
 [ ! -e "$root/usr/share/reader/issue/20.cfg" ] || { echo "settings written beside the installed issue"; exit 1; }
 [ -f "$(echo "$scratch"/home/.local/share/reader/20-????????/20.cfg)" ] || { echo "no settings in the user's data directory"; exit 1; }
