@@ -3,7 +3,8 @@
 # installed reader, a bookmark and a note, started first inside the installed issue's own
 # directory and then from elsewhere: nothing under the prefix may change, whoever runs it
 # (root included, who could write there); the bookmark and the note go to the user's data
-# directory and come back from there.
+# directory and come back from there. The second sample issue, also installed, keeps its
+# note in a folder of its own there.
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build="$1"
@@ -51,6 +52,17 @@ grep -q '"Shelf":\[{"Code":"20"[^]]*{"Code":"21"' "$scratch/shelf.json" ||
   { echo "the shelf does not hold both sample issues:"; cat "$scratch/shelf.json"; exit 1; }
 expect "the page the resume question went to (the bookmark)" "$(field r01.json CurrentPage)" 3
 expect "the note sign of page 1" "$(field r02.json NoteSign)" true
+
+echo "the second installed issue, named with --issue: its data in a folder of its own"
+(cd "$scratch/elsewhere" && env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$home" "$prefix/bin/reader" --headless \
+   --issue="$prefix/share/reader/issue21" --script="$scratch/readonly_write.txt" >"$scratch/issue21.out" 2>&1) ||
+  { echo "the installed reader failed on issue21:"; cat "$scratch/issue21.out"; exit 1; }
+expect "the note sign in issue 21" "$(field w01.json NoteSign)" true
+data21=$(echo "$home"/.local/share/reader/21-????????)
+for f in n21.idx n21-1.txt 21.pag; do
+  [ -f "$data21/$f" ] || { echo "$f of issue 21 is not in a folder of its own:"; ls -laR "$home/.local/share/reader" || true; exit 1; }
+done
+[ ! -e "$data/n21-1.txt" ] || { echo "issue 21's note went to issue 20's folder"; exit 1; }
 
 after="$(list)"
 if [ "$before" != "$after" ]; then
