@@ -126,8 +126,11 @@ std::vector<std::string> Codes(const Library& l, std::vector<std::string> codes)
     return codes;
 }
 
-// Opening an issue: its sound set-up (no sound) and title screen, then its first page.
+// Opening an issue: its sound set-up (no sound) and title screen, then its first page. The
+// copies rebuilt under another code keep the sample's music, which is no title music of
+// theirs, so they have no sound set-up.
 const char OpenIssueKeys[] = "key Enter\nkey Esc\nwait 0.5\nkey Enter\nwait 0.1\nkey Home\nwait 0.2\n";
+const char OpenVariantKeys[] = "key Enter\nwait 0.5\nkey Enter\nwait 0.1\nkey Home\nwait 0.2\n";
 // Leaving it: Esc to its title screen, Esc back to the shelf.
 const char LeaveIssueKeys[] = "key Esc\nwait 0.2\nkey Esc\nwait 0.2\n";
 
@@ -159,7 +162,7 @@ TEST(ShelfE2E, TheLibraryShelvesItsIssuesInTheOrderTheyCameAndSortsByCode)
 TEST(ShelfE2E, ANoteWrittenInOneIssueIsAbsentFromTheOther)
 {
     const Library l = MakeLibrary("notes");
-    const std::string script = std::string("key Right\n") + OpenIssueKeys + "key F5\nwait 0.2\ntext Solo en el 22\nkey F5\n"
+    const std::string script = std::string("key Right\n") + OpenVariantKeys + "key F5\nwait 0.2\ntext Solo en el 22\nkey F5\n"
                                "wait 0.2\nstate n1.json\n" + LeaveIssueKeys + "state n2.json\nkey Left\n" + OpenIssueKeys +
                                "state n3.json\n" + LeaveIssueKeys + "state n4.json\nkey Esc\n";
     ASSERT_EQ(RunOn(l, script), 0) << Slurp(l.Dir / "out.txt");
@@ -184,8 +187,8 @@ TEST(ShelfE2E, ANoteWrittenInOneIssueIsAbsentFromTheOther)
 TEST(ShelfE2E, AnIssueOpenedAgainFromTheShelfOpensAtThePageItWasLeftAt)
 {
     const Library l = MakeLibrary("resume");
-    const std::string script = std::string("key Right\n") + OpenIssueKeys + "key PgDn\nwait 0.2\nkey PgDn\nwait 0.2\n" +
-                               "state r1.json\n" + LeaveIssueKeys + "state r2.json\nkey Enter\nkey Esc\nwait 0.5\n" +
+    const std::string script = std::string("key Right\n") + OpenVariantKeys + "key PgDn\nwait 0.2\nkey PgDn\nwait 0.2\n" +
+                               "state r1.json\n" + LeaveIssueKeys + "state r2.json\nkey Enter\nwait 0.5\n" +
                                "key Enter\nwait 0.2\nstate r3.json\n" + LeaveIssueKeys + "key Esc\n";
     ASSERT_EQ(RunOn(l, script), 0) << Slurp(l.Dir / "out.txt");
     const std::string page = JsonField(l.Dir / "r1.json", "CurrentPage");
@@ -203,7 +206,7 @@ TEST(ShelfE2E, ASearchOverEveryIssueFindsAWordOnlyOneHasAndOpensItsPageMarked)
     const Library l = MakeLibrary("search");
     // Home picks the first hit and End the last: with a hit in the other issue too, the
     // one opened would be that issue.
-    const std::string script = "key F2\ntext veintidós\nkey Enter\nshot hits.png\nkey Home\nkey Enter\nkey Esc\nwait 0.5\n"
+    const std::string script = "key F2\ntext veintidós\nkey Enter\nshot hits.png\nkey Home\nkey Enter\nwait 0.5\n"
                                "state h1.json\nshot h1.png\n" + std::string(LeaveIssueKeys) +
                                "key F2\ntext VEINTE\nkey Enter\nkey End\nkey Enter\nkey Esc\nwait 0.5\nstate h2.json\n" +
                                LeaveIssueKeys + "key F2\ntext zzzz\nkey Enter\nkey Space\nstate h3.json\nkey Esc\n";
@@ -248,9 +251,9 @@ TEST(ShelfE2E, ADroppedArchiveOpensAndJoinsTheLibrary)
     fs::copy(l.Dir / "built23" / "20.cpz", l.Dir / "elsewhere" / "revista-23.cpz");
     for (const auto& entry : fs::directory_iterator(l.Dir / "built23"))
         if (entry.path().extension() == ".mod") fs::copy(entry.path(), l.Dir / "elsewhere" / entry.path().filename());
-    const std::string script = "drop elsewhere/revista-23.cpz\nkey Esc\nwait 0.5\nkey Enter\nwait 0.1\nkey Home\n"
+    const std::string script = "drop elsewhere/revista-23.cpz\nwait 0.5\nkey Enter\nwait 0.1\nkey Home\n"
                                "wait 0.2\nstate d1.json\nshot d1.png\n" + std::string(LeaveIssueKeys) + "state d2.json\n"
-                               "key Home\n" + OpenIssueKeys + "drop elsewhere\nkey Esc\nwait 0.5\nkey Enter\nwait 0.2\n"
+                               "key Home\n" + OpenIssueKeys + "drop elsewhere\nwait 0.5\nkey Enter\nwait 0.2\n"
                                "state d3.json\n" + LeaveIssueKeys + "key Esc\n";
     ASSERT_EQ(RunOn(l, script), 0) << Slurp(l.Dir / "out.txt");
     EXPECT_EQ(JsonField(l.Dir / "d1.json", "IssueCode"), "\"23\"");
@@ -267,8 +270,8 @@ TEST(ShelfE2E, OneIssueOnTheCommandLineOpensAtOnceAndSeveralBringTheShelf)
 {
     const Library l = MakeLibrary("paths");
     const std::string a = "'" + (l.Lib / "a-20").string() + "'", b = "'" + (l.Lib / "b-22").string() + "'";
-    // One issue: its sound set-up and title screen come first, as without the shelf.
-    ASSERT_EQ(RunOn(l, "key Esc\nwait 0.5\nkey Enter\nwait 0.2\nstate p1.json\nkey Esc\nkey Esc\n", b), 0)
+    // One issue: its title screen comes first, as without the shelf.
+    ASSERT_EQ(RunOn(l, "wait 0.5\nkey Enter\nwait 0.2\nstate p1.json\nkey Esc\nkey Esc\n", b), 0)
         << Slurp(l.Dir / "out.txt");
     EXPECT_EQ(JsonField(l.Dir / "p1.json", "IssueCode"), "\"22\"");
     EXPECT_EQ(CodesOf(l.Dir / "p1.json"), (std::vector<std::string>{"22"}));
