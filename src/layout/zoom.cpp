@@ -67,7 +67,10 @@ int16_t EnlargedLineY(int16_t line, bool secondHalf)
 {
     const EnlargedRowsType rows = EnlargedRows();
     const int16_t row = int16_t((line + (secondHalf ? 1 : 0) - 1) % 10);
-    return int16_t(row * rows.Pitch + ScreenMetrics.BarHeight + rows.Offset);
+    const int16_t y = int16_t(row * rows.Pitch + ScreenMetrics.BarHeight + rows.Offset);
+    // The first row starts below the header bar, as a heading there does: on the 350-line
+    // screens the rows start above the bar's lower edge, which cut the row's letters.
+    return row == 0 ? std::max<int16_t>(y, int16_t(ScreenMetrics.BarHeight + 1)) : y;
 }
 
 // A heading on the first row starts below the header bar, whose lower rows would cut its

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/navigation.h"
 #include "layout/zoom.h"
 #include "page_fixture.h"
@@ -113,12 +115,36 @@ TEST_F(ZoomTest, RowsDependOnTheScreenHeight)
         EXPECT_EQ(rows.Pitch, c.Pitch);
         EXPECT_EQ(rows.Offset, c.Offset);
         const int16_t top = int16_t(ScreenMetrics.BarHeight + c.Offset);
-        EXPECT_EQ(EnlargedLineY(1, false), top);
-        EXPECT_EQ(EnlargedLineY(11, false), top);
+        // The first row never starts above the header bar's lower edge.
+        const int16_t first = std::max<int16_t>(top, int16_t(ScreenMetrics.BarHeight + 1));
+        EXPECT_EQ(EnlargedLineY(1, false), first);
+        EXPECT_EQ(EnlargedLineY(11, false), first);
         EXPECT_EQ(EnlargedLineY(1, true), top + c.Pitch);
-        EXPECT_EQ(EnlargedLineY(10, true), top);   // row 10 wraps to the top
+        EXPECT_EQ(EnlargedLineY(10, true), first);   // row 10 wraps to the top
         EXPECT_EQ(EnlargedHeadingY(12), ScreenMetrics.MaxY / 12 + ScreenMetrics.BarHeight - 5);
     }
+}
+
+// The first row of every quarter starts below the header bar on every screen height (on the
+// 350-line screens the bar's lower rows cut the letters of a lower quarter's first line).
+TEST_F(ZoomTest, FirstRowOfEveryQuarterStartsBelowTheHeaderBar)
+{
+    struct Case {
+        AdapterKind Adapter;
+        int Mode;
+    };
+    const Case screens[] = {{AdapterKind::Vga, VgaHi}, {AdapterKind::Vga, VgaMed}, {AdapterKind::Ega, -1},
+                            {AdapterKind::Cga, -1}, {AdapterKind::Hercules, -1}};
+    const std::string body = NumberedLines(40, 20);
+    for (const Case& c : screens)
+        for (int16_t column = 1; column <= 2; ++column)
+            for (int16_t first : {int16_t(1), int16_t(11)}) {
+                StartScreen(c.Adapter, c.Mode);
+                DrawZoomed(body, column, first, 32, 2);
+                ASSERT_GT(NextLinkRow(), 1);
+                EXPECT_GT(LinkRow(1).Top, ScreenMetrics.BarHeight)
+                    << int(c.Adapter) << " " << c.Mode << " quarter " << column << "," << first;
+            }
 }
 
 TEST_F(ZoomTest, TwoColumnPageShowsTenLinesOfOneColumn)
@@ -152,10 +178,11 @@ TEST_F(ZoomTest, WideSingleColumnIsReflowedIntoFourQuarters)
         EXPECT_EQ(DrawnTargets(), Range(c.FirstSource, c.FirstSource + 4)) << c.Column << "," << c.First;
         EXPECT_TRUE(PageZoomable);
     }
-    // Each source line as two enlarged lines; source line 2's halves on rows 2 and 3.
+    // Each source line as two enlarged lines; source line 2's halves on rows 2 and 3, line 3's
+    // on rows 4 and 5.
     DrawZoomed(body, 1, 1, 64, 1);
     EXPECT_EQ(EnlargedDrawn.Rows, 10);
-    EXPECT_EQ(LinkRow(2).Top - LinkRow(1).Top, 2 * EnlargedRows().Pitch);
+    EXPECT_EQ(LinkRow(3).Top - LinkRow(2).Top, 2 * EnlargedRows().Pitch);
 }
 
 TEST_F(ZoomTest, ShortHalvesAreDrawnTogetherOnTheFirstRow)
