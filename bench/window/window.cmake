@@ -8,3 +8,9 @@ if(X11_FOUND)
   target_include_directories(bench_first_picture PRIVATE ${X11_INCLUDE_DIR})
   target_link_libraries(bench_first_picture PRIVATE ${X11_LIBRARIES})
 endif()
+# The window's side of bench/web_pageturn.js: the reader itself, its key input and its pictures
+# wrapped by the linker so that the benchmark drives and times them from inside.
+add_executable(bench_window_turns ${CMAKE_CURRENT_LIST_DIR}/page_turns.cpp)
+target_link_libraries(bench_window_turns PRIVATE shell backend_sdl)
+target_link_options(bench_window_turns PRIVATE
+  -Wl,--wrap=_Z11ShowPicturePKjiijb -Wl,--wrap=_Z17PumpDisplayEventsv)
