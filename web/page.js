@@ -383,11 +383,11 @@ Module.readerPage = (function () {
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   }
 
-  // The reader's own files in the issue directory: settings, the note index, notes, and the
-  // temporary names of its safe writes. Any other file it writes there is a page printed to a
-  // text file, which is also offered as a download.
+  // The reader's own files in the issue directory: settings, the note index, notes, the page
+  // left, and the temporary names of its safe writes. Any other file it writes there is a page
+  // printed to a text file, which is also offered as a download.
   function readersOwn(name) {
-    return /\.(cfg|idx|\$\$\$)$/i.test(name) || /^n\w*-\d+\.txt$/i.test(name);
+    return /\.(cfg|idx|pag|\$\$\$)$/i.test(name) || /^n\w*-\d+\.txt$/i.test(name);
   }
 
   function written(path) {

@@ -344,9 +344,14 @@ async function BrowserSteps(base) {
     for (const [key, shot] of [['Escape', 'note-closed.png'], ['4', 'page-number.png'], ['Enter', 'page4.png'],
                                ['s', 'bookmarked.png'], ['Escape', 'title-again.png']])
       await Press(page, key, shot);
+    // What the reader writes on leaving (settings, notes, the page left) is its own: no download.
+    const offered = [];
+    page.on('download', (d) => offered.push(d.suggestedFilename()));
     await page.keyboard.press('Escape');
     await page.waitForSelector('#ended:not([hidden])', { timeout: 30000 });
     await page.waitForFunction(() => !Module.readerPage.saving(), null, { timeout: 30000 });
+    await page.waitForTimeout(300);
+    if (offered.length) throw new Error('leaving the reader offered downloads of ' + offered.join(', '));
     // A new start of the reader at the plain address: #page=N would open that page at once.
     await page.goto(base);
     await StartSound(page);
