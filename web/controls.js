@@ -136,16 +136,29 @@ Module.readerControls = (function () {
   }
 
   // ---- The address: #page=N follows the page shown; Back and Forward go to the page in it.
+  // The address names the issue too: "?issue=N" for one stored in the browser (the reader may
+  // open another from its shelf), none for the sample.
   let shownPage = null;   // the page in the address
   let askedPage = null;   // a page asked for by Back or Forward, not yet shown
   function PageInAddress() {
     const p = new URLSearchParams(location.hash.slice(1)).get('page');
     return /^(-1|[0-9]{1,5})$/.test(p || '') ? Number(p) : null;
   }
+  function IssueInAddress() {
+    const n = new URLSearchParams(location.search).get('issue');
+    return /^[1-9][0-9]{0,8}$/.test(n || '') ? n : null;
+  }
+  function ShownIssue() {
+    const m = /^\/own\/(\d+)$/.exec(page.shownIssueDir());
+    return m ? m[1] : null;
+  }
   function AddressOf(p) {
     const params = new URLSearchParams(location.hash.slice(1));
     params.set('page', String(p));
-    return '#' + params.toString();
+    const search = new URLSearchParams(location.search), issue = ShownIssue();
+    if (issue) search.set('issue', issue);
+    else search.delete('issue');
+    return location.pathname + (String(search) ? '?' + search : '') + '#' + params.toString();
   }
   function Announce(p) {
     const announce = document.getElementById('announce');
@@ -161,20 +174,27 @@ Module.readerControls = (function () {
   }
   function FollowPage() {
     const p = Module._WebPageOnScreen ? Module._WebPageOnScreen() : -32768;
-    if (p === -32768 || p === shownPage) return;
+    if (p === -32768) return;
+    const issue = ShownIssue(), shown = issue + ':' + p;
+    if (shown === shownPage) return;
     const first = shownPage === null;
-    shownPage = p;
+    shownPage = shown;
     Announce(p);
     if (askedPage === p) {
       askedPage = null;
       return;
     }
-    if (first || PageInAddress() === p) history.replaceState({ page: p }, '', AddressOf(p));
+    if (first || (PageInAddress() === p && IssueInAddress() === issue)) history.replaceState({ page: p }, '', AddressOf(p));
     else history.pushState({ page: p }, '', AddressOf(p));
   }
   window.addEventListener('popstate', () => {
+    // A page of another issue: the reader starts again with that one.
+    if (IssueInAddress() !== ShownIssue()) {
+      location.reload();
+      return;
+    }
     const p = PageInAddress();
-    if (p === null || p === shownPage || !Module._WebGoToPage) return;
+    if (p === null || ShownIssue() + ':' + p === shownPage || !Module._WebGoToPage) return;
     askedPage = p;
     Module._WebGoToPage(p);
   });

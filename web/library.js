@@ -46,6 +46,8 @@ Module.readerLibrary = (function () {
     }
   }
   const ListAll = () => OnList('readonly', (s) => s.getAll());
+  // The numbers of the issues kept (page.js gives them to the reader, for its shelf).
+  library.storedIssues = async () => (await ListAll()).filter((r) => !r.pending).map((r) => r.id).sort((a, b) => a - b);
   const Put = (record) => OnList('readwrite', (s) => s.put(record));
   const Forget = (id) => OnList('readwrite', (s) => s.delete(id));
 
@@ -200,10 +202,16 @@ Module.readerLibrary = (function () {
 
   async function Remove(record) {
     if (!confirm(`¿Quitar «${record.name}» de este navegador? Se pierden también sus notas y su configuración.`)) return;
+    const dir = '/own/' + record.id;
     await Forget(record.id);
+    // An issue the reader was given (on its shelf, or the one read) goes from its tree first, so
+    // that no later save brings its database back; the reader then starts again without it.
+    const given = page.issueDirs.includes(dir);
+    if (given) Unmount(dir);
     await DropFiles(record.id);
-    if (page.issueDir === '/own/' + record.id) {
-      Open(null);
+    if (given) {
+      const shown = /^\/own\/(\d+)$/.exec(page.shownIssueDir());
+      Open(shown && shown[0] !== dir ? Number(shown[1]) : null);
       return;
     }
     await Show();
@@ -315,7 +323,7 @@ Module.readerLibrary = (function () {
     const read = document.createElement('button');
     read.type = 'button';
     read.className = 'read';
-    const here = page.issueDir === (id === null ? '/issue' : '/own/' + id);
+    const here = page.shownIssueDir() === (id === null ? '/issue' : '/own/' + id);
     read.setAttribute('aria-label', (here ? 'Seguir leyendo ' : 'Leer ') + '«' + name + '»');
     if (here) read.setAttribute('aria-current', 'true');
     const title = document.createElement('span');
@@ -348,7 +356,7 @@ Module.readerLibrary = (function () {
     list.replaceChildren();
     Entry(list, { id: null, name: 'El número de muestra', about: 'Viene con el lector' });
     for (const r of records) {
-      const about = [r.title, r.code ? 'número ' + r.code : '', r.lastPage ? r.lastPage + ' páginas' : '',
+      const about = [r.title, r.code ? 'código ' + r.code : '', r.lastPage ? r.lastPage + ' páginas' : '',
                      r.files > 1 ? r.files + ' archivos' : '', Megabytes(r.bytes)].filter(Boolean).join(' · ');
       Entry(list, { id: r.id, name: r.name, about, record: r });
     }
@@ -371,7 +379,7 @@ Module.readerLibrary = (function () {
   // Issues marked as being stored when a visit ended: neither kept nor listed.
   async function ClearBrokenOff() {
     for (const r of await ListAll()) {
-      if (!r.pending || page.issueDir === '/own/' + r.id) continue;
+      if (!r.pending || page.issueDirs.includes('/own/' + r.id)) continue;
       await Forget(r.id);
       await DropFiles(r.id);
     }

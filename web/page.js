@@ -4,12 +4,15 @@
 //
 // Files: the sample issue is packed at /pack and copied into /issue, an IndexedDB file system,
 // so that notes and settings the reader writes there survive a reload; every write there is
-// followed by a sync. "?issue=N" reads instead the issue the user stored in the browser as
-// number N (web/library.js), from its own IndexedDB file system at /own/N, where its notes and
-// settings stay too. What the printer and the screenshot key write is offered as a download.
+// followed by a sync. Each issue the user stored in the browser (web/library.js) is number N,
+// with its own IndexedDB file system at /own/N, where its notes and settings stay too. The
+// reader gets one issue when the address names it ("?issue=N", or the sample's "#page=N"), else
+// the sample and every stored issue, and shows them on its shelf first when there are several
+// (prepareFiles). What the printer and the screenshot key write is offered as a download.
 const readerStored = new URLSearchParams(location.search).get('issue');
 const readerIssueDir = /^[1-9][0-9]{0,8}$/.test(readerStored || '') ? '/own/' + readerStored : '/issue';
-Module.arguments = ['--issue=' + readerIssueDir, '--printer=/print/PRN.txt'];
+const readerIssueDirs = [readerIssueDir];   // the issues given to the reader
+Module.arguments = ['--printer=/print/PRN.txt'];
 // "?seed=N" fixes the random numbers, as --seed does (the browser test compares with headless runs).
 const readerSeed = new URLSearchParams(location.search).get('seed');
 if (readerSeed !== null && /^[0-9]{1,10}$/.test(readerSeed)) Module.arguments.push('--seed=' + readerSeed);
@@ -390,10 +393,16 @@ Module.readerPage = (function () {
     return /\.(cfg|idx|pag|\$\$\$)$/i.test(name) || /^n\w*-\d+\.txt$/i.test(name);
   }
 
+  // The issue directory a path lies in, if any.
+  function issueOf(path) {
+    return readerIssueDirs.find((dir) => String(path).startsWith(dir + '/'));
+  }
+
   function written(path) {
-    if (path.startsWith(readerIssueDir + '/')) {
+    const dir = issueOf(path);
+    if (dir) {
       queuePersist();
-      if (!readersOwn(path.slice(readerIssueDir.length + 1))) setTimeout(() => offerDownload(path, 'text/plain', true), 0);
+      if (!readersOwn(path.slice(dir.length + 1))) setTimeout(() => offerDownload(path, 'text/plain', true), 0);
     } else if (path.startsWith('/print/')) setTimeout(() => offerDownload(path, 'text/plain'), 0);
     else if (/\/screenshot-\d+\.png$/.test(path)) setTimeout(() => offerDownload(path, 'image/png'), 0);
   }
@@ -418,12 +427,12 @@ Module.readerPage = (function () {
     };
     FS.unlink = function (path) {
       const result = unlink.apply(this, arguments);
-      if (path.startsWith(readerIssueDir + '/')) queuePersist();
+      if (issueOf(path)) queuePersist();
       return result;
     };
     FS.mkdir = function (path) {
       const result = mkdir.apply(this, arguments);
-      if (String(path).startsWith(readerIssueDir + '/')) queuePersist();
+      if (issueOf(path)) queuePersist();
       return result;
     };
   }
@@ -446,27 +455,38 @@ Module.readerPage = (function () {
     persist();
   }
 
-  page.issueDir = readerIssueDir;
-  page.persist = persist;
+  page.issueDirs = readerIssueDirs;
+  // The directory of the issue the reader shows (the last one opened, on its shelf).
+  page.shownIssueDir = () => (Module._WebShownIssueDir ? UTF8ToString(Module._WebShownIssueDir()).replace(/\/+$/, '') : readerIssueDir);
   page.prepareFiles = function () {
-    FS.mkdirTree(readerIssueDir);
-    FS.mount(IDBFS, {}, readerIssueDir);
     FS.mkdir('/print');
     addRunDependency('reader-files');
-    FS.syncfs(true, (error) => {
-      if (error) console.warn('reader: reading saved notes and settings failed', error);
-      // A stored issue that is no longer in this browser (removed in another tab): the sample.
-      if (readerIssueDir !== '/issue' && !FS.analyzePath(readerIssueDir + '/20.cpz').exists) {
-        const address = new URLSearchParams(location.search);
-        address.delete('issue');
-        location.replace(location.pathname + (String(address) ? '?' + address : '') + location.hash);
-        return;
+    const single = readerIssueDir !== '/issue' || readerAddress.has('page');
+    const stored = single || !Module.readerLibrary ? Promise.resolve([]) : Module.readerLibrary.storedIssues().catch(() => []);
+    stored.then((ids) => {
+      for (const id of ids) readerIssueDirs.push('/own/' + id);
+      for (const dir of readerIssueDirs) {
+        FS.mkdirTree(dir);
+        FS.mount(IDBFS, {}, dir);
       }
-      removeRunDependency('reader-files');
+      FS.syncfs(true, (error) => {
+        if (error) console.warn('reader: reading saved notes and settings failed', error);
+        // A stored issue that is no longer in this browser (removed in another tab): the sample.
+        if (readerIssueDir !== '/issue' && !FS.analyzePath(readerIssueDir + '/20.cpz').exists) {
+          const address = new URLSearchParams(location.search);
+          address.delete('issue');
+          location.replace(location.pathname + (String(address) ? '?' + address : '') + location.hash);
+          return;
+        }
+        const given = readerIssueDirs.filter((dir) => dir === '/issue' || FS.analyzePath(dir + '/20.cpz').exists);
+        if (given.length > 1) Module.arguments.push(...given);
+        else Module.arguments.push('--issue=' + readerIssueDir);
+        removeRunDependency('reader-files');
+      });
     });
   };
   page.startFiles = function () {
-    if (readerIssueDir === '/issue') copyIssue();
+    if (readerIssueDirs.includes('/issue')) copyIssue();
     watchFiles();
   };
   return page;

@@ -6,6 +6,7 @@
 
 #include <emscripten.h>
 
+#include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -69,6 +70,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* WebCheckIssue(const char* dir)
     json = CheckIssueFolder ? CheckIssueFolder(dir) : "{\"Readable\":false,\"Fault\":\"open\"}";
     return json.c_str();
 }
+// The host directory of the issue the reader shows (the one opened last, on its shelf).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* WebShownIssueDir() { return DosRoot().c_str(); }
 // The reader's state as a headless script's "state" writes it (for the page's tests).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* WebReaderState()
 {

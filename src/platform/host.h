@@ -57,7 +57,7 @@ extern TapMeaning (*MeaningOfTap)(int x, int y);
 // UTF-8 ("{}" without the shell).
 extern std::string (*ShownPageText)();
 // Whether a host directory holds an issue the reader can open (the browser asks before it
-// keeps an issue the user gave it): {"Readable": true, "Code", "LastPage", "Title"}, or
+// keeps an issue the user gave it): {"Readable": true, "Code", "LastPage", "Title"} (the title the shelf shows), or
 // {"Readable": false, "Fault": "open" or "damaged", "File", "Where", "Reason"} with the
 // fault the reader's own opening meets (File relative to the directory). Null without the
 // shell.

@@ -2,9 +2,9 @@
 
 #include "platform/keyboard.h"
 #include "shell/mainloop.h"
-#include "store/directory.h"
 #include "store/issue.h"
 #include "store/messages.h"
+#include "store/shelf.h"
 
 namespace {
 
@@ -51,11 +51,10 @@ std::string IssueFolderCheckJson(const std::string& hostDir)
         AppendField(json, "Reason", Utf8Of(error.Reason));
         return json + "}";
     }
-    const IssueDirectoryRecord& d = issue->Directory;
     std::string json = "{\"Readable\":true";
     AppendField(json, "Code", Utf8Of(issue->Code));
-    json += ",\"LastPage\":" + std::to_string(d.LastPage);
-    // The title of the page the issue opens on.
-    AppendField(json, "Title", Utf8Of(GetMessage(*issue, d.PageLayout[LayoutForPage(d, -1)].TitleMessage)));
+    json += ",\"LastPage\":" + std::to_string(issue->Directory.LastPage);
+    // The title the shelf shows for it.
+    AppendField(json, "Title", Utf8Of(GetMessage(*issue, IssueTitleMessage)));
     return json + "}";
 }

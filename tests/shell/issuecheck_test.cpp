@@ -55,8 +55,8 @@ TEST_F(IssueCheck, AnswersAsTheReadersOwnOpeningFindsTheFolder)
          R"j({"Readable":false,"Fault":"damaged","File":"20.cpz","Where":"directory block","Reason":"section count 60 is outside 0 .. 48"})j"},
         {"chunks elsewhere", {{"20.cpz", other}},
          R"j({"Readable":false,"Fault":"open","File":"31.cpz","Where":"","Reason":"cannot be opened (DOS error 2)"})j"},
-        {"good", {{"20.cpz", good}, {"musica1.mod", "m"}}, R"j({"Readable":true,"Code":"20","LastPage":1,"Title":""})j"},
-        {"good other code", {{"20.CPZ", other}, {"31.cpz", other}}, R"j({"Readable":true,"Code":"31","LastPage":1,"Title":""})j"},
+        {"good", {{"20.cpz", good}, {"musica1.mod", "m"}}, R"j({"Readable":true,"Code":"20","LastPage":1,"Title":"Mensaje 2"})j"},
+        {"good other code", {{"20.CPZ", other}, {"31.cpz", other}}, R"j({"Readable":true,"Code":"31","LastPage":1,"Title":"Mensaje 2"})j"},
     };
     for (const CheckCase& c : cases) {
         const std::filesystem::path folder = Dir / c.Name;

@@ -1,10 +1,11 @@
 // The user's own issues in the web reader: Chromium through Playwright, the site served by
 // web/serve.js. The sample issue's archive and music opened from the file button are kept in
-// the browser: listed, still there after a reload, read ("?issue=N", its start page shown);
-// files that are no readable issue get the reason in Spanish and nothing is kept (no list
-// entry, no database); an issue's folder from the folder button and an archive dropped on
-// the page are kept too; removing one takes it and its files away, and removing the one read
-// brings back the sample. Phone screenshots of the panel (portrait and landscape) are written
+// the browser: listed, still there after a reload, on the reader's shelf beside the sample,
+// read from it (the address then names it, "?issue=N"); files that are no readable issue get
+// the reason in Spanish and nothing is kept (no list entry, no database); an issue's folder
+// from the folder button and an archive dropped on the page are kept too; an issue read from
+// the panel is the reader's only one; removing one takes it and its files away, and removing
+// the one read brings back the sample with the shelf. Phone screenshots of the panel (portrait and landscape) are written
 // into the web build.
 //
 //   node library_test.js BUILD_WEB NATIVE_BUILD
@@ -61,6 +62,8 @@ async function WaitForCount(page, name, count, what) {
 }
 
 async function OpenPanel(page) {
+  // The sound prompt, where the browser holds the audio back, covers the page until a click.
+  if (await page.locator('#sound').isVisible()) await page.locator('#sound').click();
   await page.locator('#library-button').click();
   await page.locator('#library').waitFor({ state: 'visible' });
 }
@@ -102,7 +105,7 @@ async function Run(base) {
     const [, first] = await Listed(page);
     Check(first && JSON.stringify(await OwnDatabases(page)) === JSON.stringify(['/own/' + first]), 'databases ' + await OwnDatabases(page));
     const entry = await page.locator(`#library-list li[data-id="${first}"]`).innerText();
-    Check(/20\.cpz/.test(entry) && /número 20/.test(entry), 'the entry reads ' + entry);
+    Check(/20\.cpz/.test(entry) && /código 20/.test(entry), 'the entry reads ' + entry);
 
     // Files that are no readable issue: the reason, in Spanish, and nothing kept.
     await Refused(page, [{ name: 'corto.cpz', mimeType: 'application/octet-stream', buffer: Buffer.alloc(1500, 7) }],
@@ -116,20 +119,25 @@ async function Run(base) {
                          { name: 'b.cpz', mimeType: 'application/octet-stream', buffer: archive }],
                   /varios archivos \.cpz/, 'two archives');
 
-    // After a reload the stored issue is still listed; reading it starts the reader with it.
+    // After a reload the stored issue is still listed, and the reader shows its shelf of the
+    // sample and the stored issue; the stored one opens from the shelf and the address names it.
     await page.reload();
     await Started(page);
+    await page.waitForFunction(() => (JSON.parse(Module.UTF8ToString(Module._WebReaderState())).Shelf || []).length === 2, null, { timeout: 15000 });
     await OpenPanel(page);
     await page.waitForFunction((id) => [...document.querySelectorAll('#library-list li')].some((i) => i.dataset.id === id), first);
-    await page.locator(`#library-list li[data-id="${first}"] .read`).click();
-    await page.waitForURL((u) => u.searchParams.get('issue') === first);
-    await Started(page);
-    Check(await page.evaluate(() => Module.readerPage.issueDir) === '/own/' + first, 'the reader reads ' + await page.evaluate(() => Module.readerPage.issueDir));
-    await page.waitForTimeout(300);
-    await page.keyboard.press('Escape');
+    await page.locator('#library-close').click();
+    await page.keyboard.press('ArrowRight');
+    await page.waitForFunction(() => JSON.parse(Module.UTF8ToString(Module._WebReaderState())).ShelfChoice === 1, null, { timeout: 15000 });
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(500);
+    await page.keyboard.press('Escape');   // its sound menu: no music
     await page.waitForFunction(() => Module._WebTapMeaning(320, 100) === 2, null, { timeout: 15000 });
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => Module._WebPageOnScreen() === -1, null, { timeout: 15000 });
+    await page.waitForURL((u) => u.searchParams.get('issue') === first && u.hash === '#page=-1');
+    Check(await page.evaluate(() => Module.readerPage.shownIssueDir()) === '/own/' + first,
+          'the shelf opened ' + await page.evaluate(() => Module.readerPage.shownIssueDir()));
     const words = await page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._WebPageText())).Words.length);
     Check(words > 10, 'the stored issue\'s start page shows ' + words + ' words');
 
@@ -181,12 +189,21 @@ async function Run(base) {
       await phone.close();
     }
 
-    // Removing the issue being read: the reader comes back with the sample.
-    await page.locator(`#library-list li[data-id="${first}"] .remove`).click();
+    // The folder's issue read from the panel: the reader starts again with it alone.
+    await page.locator(`#library-list li[data-id="${all[2]}"] .read`).click();
+    await page.waitForURL((u) => u.searchParams.get('issue') === all[2]);
+    await Started(page);
+    Check(await page.evaluate(() => Module.readerPage.shownIssueDir()) === '/own/' + all[2],
+          'reading from the panel, the reader reads ' + await page.evaluate(() => Module.readerPage.shownIssueDir()));
+
+    // Removing the issue being read: the reader comes back with the sample and what is left.
+    await OpenPanel(page);
+    await page.waitForFunction(() => document.querySelectorAll('#library-list li').length === 3);
+    await page.locator(`#library-list li[data-id="${all[2]}"] .remove`).click();
     await page.waitForURL((u) => !u.searchParams.has('issue'));
     await Started(page);
-    Check(await page.evaluate(() => Module.readerPage.issueDir) === '/issue', 'after removing the issue read, the reader reads ' + await page.evaluate(() => Module.readerPage.issueDir));
-    Check(JSON.stringify(await OwnDatabases(page)) === JSON.stringify(['/own/' + all[2]]), 'databases at the end ' + await OwnDatabases(page));
+    await page.waitForFunction(() => (JSON.parse(Module.UTF8ToString(Module._WebReaderState())).Shelf || []).length === 2, null, { timeout: 15000 });
+    Check(JSON.stringify(await OwnDatabases(page)) === JSON.stringify(['/own/' + first]), 'databases at the end ' + await OwnDatabases(page));
     if (problems.length) throw new Error('errors in the page: ' + problems.join('; '));
   } finally {
     await browser.close();
