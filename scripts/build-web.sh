@@ -15,5 +15,6 @@ werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 emcmake cmake -S "$top/web" -B "$out" -DNATIVE_BUILD="$native" -DWARNINGS_AS_ERRORS=$werror >/dev/null
 cmake --build "$out" -j "$(nproc 2>/dev/null || echo 2)"
-# The manifest, icons and service worker, and the precompressed copies of the site's files.
-node "$top/web/finish-site.js" "$out"
+# The manifest, icons and service worker, the second sample issue (fetched only when it is
+# opened), and the precompressed copies of the site's files.
+node "$top/web/finish-site.js" "$out" "$native"

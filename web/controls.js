@@ -136,8 +136,8 @@ Module.readerControls = (function () {
   }
 
   // ---- The address: #page=N follows the page shown; Back and Forward go to the page in it.
-  // The address names the issue too: "?issue=N" for one stored in the browser (the reader may
-  // open another from its shelf), none for the sample.
+  // The address names the issue too (the reader may open another from its shelf): "issue=N"
+  // for one stored in the browser, "sample=21" for the second sample, nothing for the first.
   let shownPage = null;   // the page in the address
   let askedPage = null;   // a page asked for by Back or Forward, not yet shown
   function PageInAddress() {
@@ -145,19 +145,21 @@ Module.readerControls = (function () {
     return /^(-1|[0-9]{1,5})$/.test(p || '') ? Number(p) : null;
   }
   function IssueInAddress() {
-    const n = new URLSearchParams(location.search).get('issue');
-    return /^[1-9][0-9]{0,8}$/.test(n || '') ? n : null;
+    const search = new URLSearchParams(location.search), n = search.get('issue');
+    if (/^[1-9][0-9]{0,8}$/.test(n || '')) return 'issue=' + n;
+    return search.get('sample') === '21' ? 'sample=21' : '';
   }
   function ShownIssue() {
-    const m = /^\/own\/(\d+)$/.exec(page.shownIssueDir());
-    return m ? m[1] : null;
+    const dir = page.shownIssueDir(), stored = /^\/own\/(\d+)$/.exec(dir);
+    return stored ? 'issue=' + stored[1] : dir === '/issue21' ? 'sample=21' : '';
   }
   function AddressOf(p) {
     const params = new URLSearchParams(location.hash.slice(1));
     params.set('page', String(p));
     const search = new URLSearchParams(location.search), issue = ShownIssue();
-    if (issue) search.set('issue', issue);
-    else search.delete('issue');
+    search.delete('issue');
+    search.delete('sample');
+    if (issue) search.set(...issue.split('='));
     return location.pathname + (String(search) ? '?' + search : '') + '#' + params.toString();
   }
   function Announce(p) {

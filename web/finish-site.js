@@ -1,7 +1,9 @@
 // Finishes the web reader's site after emscripten's build: the app manifest and icons, the
 // service worker with this build's file list and version, and the precompressed .br and .gz
 // copies that a server sends to browsers that take them.
-//   node web/finish-site.js BUILD_WEB
+// The second sample issue, when the native build made it, goes beside them in issue21/: the
+// page fetches it only when it is opened, so the first visit does not carry it.
+//   node web/finish-site.js BUILD_WEB [NATIVE_BUILD]
 'use strict';
 const crypto = require('crypto');
 const fs = require('fs');
@@ -15,6 +17,30 @@ for (const name of ['manifest.webmanifest', 'icon-192.png', 'icon-512.png'])
 
 // What the page needs to run: the service worker keeps exactly these.
 const Files = ['index.html', 'reader.js', 'reader.wasm', 'reader.data', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
+
+// The second sample: its files (not those a run of the reader may have left beside them), each
+// content once; issue21/files.json maps each name the issue has to the file that holds it.
+const second = process.argv[3] ? path.join(path.resolve(process.argv[3]), 'issue21') : '';
+const secondOut = path.join(out, 'issue21');
+fs.rmSync(secondOut, { recursive: true, force: true });
+if (second && fs.existsSync(path.join(second, '20.cpz'))) {
+  fs.mkdirSync(secondOut);
+  const names = {}, stored = new Map();
+  const own = /^([^/]*\.cfg|n[^/]*\.idx|n[^/]*-[0-9]+\.txt|[^/]*\.pag|[^/]*\.[$][$][$]|PRN\.txt|LPT[1-3]\.txt|screenshot-[0-9]+\.png)$/i;
+  for (const name of fs.readdirSync(second).sort()) {
+    if (own.test(name) || !fs.statSync(path.join(second, name)).isFile()) continue;
+    const data = fs.readFileSync(path.join(second, name));
+    const key = crypto.createHash('sha256').update(data).digest('hex');
+    if (!stored.has(key)) {
+      stored.set(key, name);
+      fs.writeFileSync(path.join(secondOut, name), data);
+      Files.push('issue21/' + name);
+    }
+    names[name] = stored.get(key);
+  }
+  fs.writeFileSync(path.join(secondOut, 'files.json'), JSON.stringify(names));
+  Files.push('issue21/files.json');
+}
 const hash = crypto.createHash('sha256');
 for (const name of Files) {
   hash.update(name + '\0');

@@ -16,6 +16,7 @@ Module.readerLibrary = (function () {
   const Staging = '/incoming';
   const MostBytes = 100 * 1024 * 1024;   // an issue is well under 1 MB; this keeps a mistake small
   const MostFiles = 500;
+  const SecondSample = 'sample21';   // the list's name for the second sample issue
   const library = { stored: 0, refused: 0 };   // counters the page's tests wait on
 
   // ---- The list of stored issues ------------------------------------------------------
@@ -220,11 +221,14 @@ Module.readerLibrary = (function () {
     if (first) first.focus();
   }
 
-  // Reading an issue is a new start of the reader with it ("?issue=N"; the sample without).
+  // Reading an issue is a new start of the reader with it ("?issue=N", the second sample's
+  // "?sample=21"; the sample without).
   function Open(id) {
     const address = new URLSearchParams(location.search);
-    if (id === null) address.delete('issue');
-    else address.set('issue', String(id));
+    address.delete('issue');
+    address.delete('sample');
+    if (id === SecondSample) address.set('sample', '21');
+    else if (id !== null) address.set('issue', String(id));
     const keep = new URLSearchParams(location.hash.slice(1));
     const hash = keep.get('adapter') ? '#adapter=' + keep.get('adapter') : '';
     location.assign(location.pathname + (String(address) ? '?' + address : '') + hash);
@@ -323,7 +327,7 @@ Module.readerLibrary = (function () {
     const read = document.createElement('button');
     read.type = 'button';
     read.className = 'read';
-    const here = page.shownIssueDir() === (id === null ? '/issue' : '/own/' + id);
+    const here = page.shownIssueDir() === (id === null ? '/issue' : id === SecondSample ? '/issue21' : '/own/' + id);
     read.setAttribute('aria-label', (here ? 'Seguir leyendo ' : 'Leer ') + '«' + name + '»');
     if (here) read.setAttribute('aria-current', 'true');
     const title = document.createElement('span');
@@ -353,8 +357,16 @@ Module.readerLibrary = (function () {
     } catch (e) {
       console.warn('reader: the stored issues cannot be listed', e);
     }
+    // The second sample, when the site has it (it is fetched when it is first opened).
+    let second = false;
+    try {
+      second = (await fetch('issue21/files.json')).ok;
+    } catch (e) {
+      second = false;
+    }
     list.replaceChildren();
     Entry(list, { id: null, name: 'El número de muestra', about: 'Viene con el lector' });
+    if (second) Entry(list, { id: SecondSample, name: 'El segundo número de muestra', about: 'Viene con el lector; se descarga al abrirlo' });
     for (const r of records) {
       const about = [r.title, r.code ? 'código ' + r.code : '', r.lastPage ? r.lastPage + ' páginas' : '',
                      r.files > 1 ? r.files + ' archivos' : '', Megabytes(r.bytes)].filter(Boolean).join(' · ');

@@ -9,8 +9,11 @@
 // reader gets one issue when the address names it ("?issue=N", or the sample's "#page=N"), else
 // the sample and every stored issue, and shows them on its shelf first when there are several
 // (prepareFiles). What the printer and the screenshot key write is offered as a download.
+// The second sample issue ("?sample=21") is fetched into /issue21, an IndexedDB file system
+// too, only when it is opened; once there, it is on the shelf as well.
 const readerStored = new URLSearchParams(location.search).get('issue');
-const readerIssueDir = /^[1-9][0-9]{0,8}$/.test(readerStored || '') ? '/own/' + readerStored : '/issue';
+const readerSecond = new URLSearchParams(location.search).get('sample') === '21';
+const readerIssueDir = /^[1-9][0-9]{0,8}$/.test(readerStored || '') ? '/own/' + readerStored : readerSecond ? '/issue21' : '/issue';
 const readerIssueDirs = [readerIssueDir];   // the issues given to the reader
 Module.arguments = ['--printer=/print/PRN.txt'];
 // "?seed=N" fixes the random numbers, as --seed does (the browser test compares with headless runs).
@@ -437,20 +440,23 @@ Module.readerPage = (function () {
     };
   }
 
+  // A file of an issue written only when it differs from the copy there.
+  function replaceFile(target, data) {
+    let same = false;
+    try {
+      const old = FS.readFile(target);
+      same = old.length === data.length && old.every((b, i) => b === data[i]);
+    } catch (e) {
+      same = false;
+    }
+    if (!same) FS.writeFile(target, data);
+  }
+
   // The issue's own files replace older copies; the reader's notes and settings stay.
   function copyIssue() {
     for (const name of FS.readdir('/pack')) {
       if (name === '.' || name === '..') continue;
-      const data = FS.readFile('/pack/' + name);
-      const target = '/issue/' + name;
-      let same = false;
-      try {
-        const old = FS.readFile(target);
-        same = old.length === data.length && old.every((b, i) => b === data[i]);
-      } catch (e) {
-        same = false;
-      }
-      if (!same) FS.writeFile(target, data);
+      replaceFile('/issue/' + name, FS.readFile('/pack/' + name));
     }
     persist();
   }
@@ -458,23 +464,46 @@ Module.readerPage = (function () {
   page.issueDirs = readerIssueDirs;
   // The directory of the issue the reader shows (the last one opened, on its shelf).
   page.shownIssueDir = () => (Module._WebShownIssueDir ? UTF8ToString(Module._WebShownIssueDir()).replace(/\/+$/, '') : readerIssueDir);
+  // The second sample's files from the site, over older copies (its notes and settings stay);
+  // false when they cannot be had (offline before it was ever opened).
+  async function fetchSecondSample() {
+    try {
+      const names = await (await fetch('issue21/files.json')).json();
+      const files = {};
+      for (const stored of new Set(Object.values(names))) {
+        const answer = await fetch('issue21/' + stored);
+        if (!answer.ok) return false;
+        files[stored] = new Uint8Array(await answer.arrayBuffer());
+      }
+      for (const name of Object.keys(names)) replaceFile('/issue21/' + name, files[names[name]]);
+      return true;
+    } catch (e) {
+      console.warn('reader: the second sample issue cannot be had', e);
+      return false;
+    }
+  }
+
   page.prepareFiles = function () {
     FS.mkdir('/print');
     addRunDependency('reader-files');
     const single = readerIssueDir !== '/issue' || readerAddress.has('page');
     const stored = single || !Module.readerLibrary ? Promise.resolve([]) : Module.readerLibrary.storedIssues().catch(() => []);
     stored.then((ids) => {
+      if (!single) readerIssueDirs.push('/issue21');
       for (const id of ids) readerIssueDirs.push('/own/' + id);
       for (const dir of readerIssueDirs) {
         FS.mkdirTree(dir);
         FS.mount(IDBFS, {}, dir);
       }
-      FS.syncfs(true, (error) => {
+      FS.syncfs(true, async (error) => {
         if (error) console.warn('reader: reading saved notes and settings failed', error);
-        // A stored issue that is no longer in this browser (removed in another tab): the sample.
+        if (readerSecond && await fetchSecondSample()) persist();
+        // A stored issue that is no longer in this browser (removed in another tab), or the second
+        // sample out of reach: the sample.
         if (readerIssueDir !== '/issue' && !FS.analyzePath(readerIssueDir + '/20.cpz').exists) {
           const address = new URLSearchParams(location.search);
           address.delete('issue');
+          address.delete('sample');
           location.replace(location.pathname + (String(address) ? '?' + address : '') + location.hash);
           return;
         }

@@ -48,7 +48,9 @@ async function Started(page) {
   await page.waitForFunction(() => Module.readerPage && Module.readerPage.audioState() !== 'none', null, { timeout: 30000 });
 }
 
-const Listed = (page) => page.locator('#library-list li').evaluateAll((items) => items.map((i) => i.dataset.id));
+// The stored issues' numbers in the panel's list (the two samples come first).
+const Listed = (page) => page.locator('#library-list li').evaluateAll((items) => items.map((i) => i.dataset.id).filter((id) => /^\d+$/.test(id)));
+const ReaderState = (page) => page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._WebReaderState())));
 const OwnDatabases = (page) => page.evaluate(async () => (await indexedDB.databases()).map((d) => d.name).filter((n) => n.startsWith('/own/')).sort());
 const Message = (page) => page.locator('#library-message').innerText();
 const Counter = (page, name) => page.evaluate((n) => Module.readerLibrary[n], name);
@@ -98,11 +100,13 @@ async function Run(base) {
 
     // The sample's archive and music from the file button: kept and listed after the sample.
     await OpenPanel(page);
-    Check(JSON.stringify(await Listed(page)) === '["sample"]', 'a fresh browser lists ' + await Listed(page));
+    await page.waitForFunction(() => document.querySelectorAll('#library-list li').length === 2);
+    Check(JSON.stringify(await page.locator('#library-list li').evaluateAll((l) => l.map((i) => i.dataset.id))) === '["sample","sample21"]',
+          'a fresh browser lists ' + await page.locator('#library-list').innerText());
     await page.locator('#library-files').setInputFiles(SampleFiles());
     await WaitForCount(page, 'stored', 1, 'the sample archive with its music');
     Check(/se ha guardado/.test(await Message(page)), 'after storing, the message is ' + await Message(page));
-    const [, first] = await Listed(page);
+    const [first] = await Listed(page);
     Check(first && JSON.stringify(await OwnDatabases(page)) === JSON.stringify(['/own/' + first]), 'databases ' + await OwnDatabases(page));
     const entry = await page.locator(`#library-list li[data-id="${first}"]`).innerText();
     Check(/20\.cpz/.test(entry) && /código 20/.test(entry), 'the entry reads ' + entry);
@@ -157,17 +161,17 @@ async function Run(base) {
     }, archive.toString('base64'));
     await WaitForCount(page, 'stored', 2, 'an archive dropped on the page');
     const all = await Listed(page);
-    Check(all.length === 4 && all[0] === 'sample' && all[1] === first, 'after the folder and the drop the list is ' + all);
-    const folderEntry = await page.locator(`#library-list li[data-id="${all[2]}"]`).innerText();
+    Check(all.length === 3 && all[0] === first, 'after the folder and the drop the list is ' + all);
+    const folderEntry = await page.locator(`#library-list li[data-id="${all[1]}"]`).innerText();
     Check(/Mi revista/.test(folderEntry), 'the folder\'s entry reads ' + folderEntry);
     Check((await OwnDatabases(page)).length === 3, 'databases ' + await OwnDatabases(page));
     await page.screenshot({ path: path.join(webDir, 'library-desktop.png') });
 
     // Removing one that is not read: gone from the list and from the browser's storage.
-    await page.locator(`#library-list li[data-id="${all[3]}"] .remove`).click();
-    await page.waitForFunction((id) => ![...document.querySelectorAll('#library-list li')].some((i) => i.dataset.id === id), all[3]);
+    await page.locator(`#library-list li[data-id="${all[2]}"] .remove`).click();
+    await page.waitForFunction((id) => ![...document.querySelectorAll('#library-list li')].some((i) => i.dataset.id === id), all[2]);
     Check(/se ha quitado/.test(await Message(page)), 'after removing, the message is ' + await Message(page));
-    Check(JSON.stringify(await OwnDatabases(page)) === JSON.stringify(['/own/' + first, '/own/' + all[2]].sort()),
+    Check(JSON.stringify(await OwnDatabases(page)) === JSON.stringify(['/own/' + first, '/own/' + all[1]].sort()),
           'after removing, databases ' + await OwnDatabases(page));
 
     // On a phone (a browser of its own): the key bar's button opens the panel, an issue is
@@ -190,20 +194,39 @@ async function Run(base) {
     }
 
     // The folder's issue read from the panel: the reader starts again with it alone.
-    await page.locator(`#library-list li[data-id="${all[2]}"] .read`).click();
-    await page.waitForURL((u) => u.searchParams.get('issue') === all[2]);
+    await page.locator(`#library-list li[data-id="${all[1]}"] .read`).click();
+    await page.waitForURL((u) => u.searchParams.get('issue') === all[1]);
     await Started(page);
-    Check(await page.evaluate(() => Module.readerPage.shownIssueDir()) === '/own/' + all[2],
+    Check(await page.evaluate(() => Module.readerPage.shownIssueDir()) === '/own/' + all[1],
           'reading from the panel, the reader reads ' + await page.evaluate(() => Module.readerPage.shownIssueDir()));
 
     // Removing the issue being read: the reader comes back with the sample and what is left.
     await OpenPanel(page);
-    await page.waitForFunction(() => document.querySelectorAll('#library-list li').length === 3);
-    await page.locator(`#library-list li[data-id="${all[2]}"] .remove`).click();
+    await page.waitForFunction(() => document.querySelectorAll('#library-list li').length === 4);
+    await page.locator(`#library-list li[data-id="${all[1]}"] .remove`).click();
     await page.waitForURL((u) => !u.searchParams.has('issue'));
     await Started(page);
     await page.waitForFunction(() => (JSON.parse(Module.UTF8ToString(Module._WebReaderState())).Shelf || []).length === 2, null, { timeout: 15000 });
     Check(JSON.stringify(await OwnDatabases(page)) === JSON.stringify(['/own/' + first]), 'databases at the end ' + await OwnDatabases(page));
+
+    // The second sample from the panel: fetched when it is opened (not on the first visit), and
+    // then on the shelf too.
+    await OpenPanel(page);
+    await page.locator('#library-list li[data-id="sample21"] .read').click();
+    await page.waitForURL((u) => u.searchParams.get('sample') === '21');
+    await Started(page);
+    Check(await page.evaluate(() => Module.readerPage.shownIssueDir()) === '/issue21', 'the second sample is read from ' + await page.evaluate(() => Module.readerPage.shownIssueDir()));
+    await page.waitForTimeout(300);
+    await page.keyboard.press('Escape');   // its sound menu: no music
+    await page.waitForFunction(() => Module._WebTapMeaning(320, 100) === 2, null, { timeout: 15000 });
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => Module._WebPageOnScreen() === -1, null, { timeout: 15000 });
+    Check((await ReaderState(page)).IssueCode === '21', 'the second sample\'s code is ' + (await ReaderState(page)).IssueCode);
+    await page.goto(new URL(page.url()).origin + '/');
+    await Started(page);
+    await page.waitForFunction(() => (JSON.parse(Module.UTF8ToString(Module._WebReaderState())).Shelf || []).length === 3, null, { timeout: 15000 });
+    const codes = (await ReaderState(page)).Shelf.map((e) => e.Code).join(' ');
+    Check(codes === '20 21 20', 'the shelf holds the issues ' + codes);
     if (problems.length) throw new Error('errors in the page: ' + problems.join('; '));
   } finally {
     await browser.close();
