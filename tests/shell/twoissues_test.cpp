@@ -145,4 +145,41 @@ TEST_F(TwoIssues, NotesAndSettingsAreNamedByTheirIssue)
     EXPECT_EQ(ColourScheme.Ink, 5);
 }
 
+// --watch: the shown record is read again in place (every layer holds it as the shown
+// issue), on the page shown, or the last page when the new archive lacks it; an archive
+// that cannot be read leaves the record as it was.
+TEST_F(TwoIssues, ReloadingReadsTheShownIssueAgainInPlace)
+{
+    SetCurrentIssue(A.get());
+    GoToPage(1);
+    ASSERT_EQ(PageText(*A, 1), "I20-4\r\n\xDD fin\r\n");
+    FixtureIssue rewritten = IssueCoded("20");
+    rewritten.Sections[0].Text = Pages("N20-", 4);
+    Install(Dir / "a", rewritten);
+    ASSERT_TRUE(ReloadShownIssue());
+    EXPECT_EQ(&CurrentIssue(), A.get());
+    EXPECT_EQ(CurrentPage, 1);
+    EXPECT_EQ(PageText(*A, 1), "N20-4\r\n\xDD fin\r\n");
+    EXPECT_EQ(GetMessage(1), "numero 20");
+
+    std::ofstream(Dir / "a" / "20.cpz", std::ios::binary | std::ios::trunc) << "dañado";
+    EXPECT_FALSE(ReloadShownIssue());
+    EXPECT_EQ(A->Directory.LastPage, 1);
+    EXPECT_EQ(GetMessage(1), "numero 20");
+
+    // On page 2 of a longer issue that loses it: its last page instead.
+    FixtureIssue longer = IssueCoded("20");
+    longer.Sections[0].Text = Pages("L20-", 5);
+    longer.Records = 5;
+    longer.LastPage = 2;
+    Install(Dir / "a", longer);
+    ASSERT_TRUE(ReloadShownIssue());
+    EXPECT_EQ(A->Directory.LastPage, 2);
+    GoToPage(2);
+    Install(Dir / "a", IssueCoded("20"));
+    ASSERT_TRUE(ReloadShownIssue());
+    EXPECT_EQ(A->Directory.LastPage, 1);
+    EXPECT_EQ(CurrentPage, 1);
+}
+
 } // namespace
