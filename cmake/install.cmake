@@ -72,8 +72,9 @@ links, notes and music, on a virtual PC of its own: a graphics adapter
 in a window or headless. Two sample issues come with it.
 .
 The package also holds cpz, which builds, inspects and extracts issue
-archives and exports an issue as HTML, and modrender, which renders
-module music to WAV with the reader's own player.")
+archives and exports an issue as HTML (a site or one file) or as an
+EPUB book, and modrender, which renders module music to WAV with the
+reader's own player.")
 set(CPACK_PACKAGE_CONTACT "The hojeador-revista developers <developers@hojeador-revista.invalid>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -27,7 +27,7 @@ echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 [ "$(dpkg-deb -f "$deb" Package)" = hojeador-revista ] || { echo "the package is not named hojeador-revista"; exit 1; }
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
-for dep in libsdl2-2.0-0 libpng16-16; do
+for dep in libsdl2-2.0-0 libpng16-16 zlib1g; do
   grep -q "$dep" <<<"$depends" || { echo "the package does not depend on $dep"; exit 1; }
 done
 

@@ -17,17 +17,19 @@ run   cmake                -     the build
 run   pkg-config           -     finding SDL2
 run   libsdl2-dev          -     the window, keyboard, mouse and sound
 run   libpng-dev           -     cpz, which builds the sample issue, reads and writes PNG
+run   zlib1g-dev           -     cpz, which packs its EPUB files with deflate
 web   emscripten           -     the reader compiled for a web page
 web   nodejs               node  running emscripten, serving the page (web/serve.js); a node installed another way is used
-test  npm                  npm   installing the browser test driver (playwright-core)
+test  npm                  npm   installing the browser test driver, axe-core and the Nu HTML checker
 test  libgtest-dev         -     the unit and end-to-end tests
 test  libgmock-dev         -     the unit and end-to-end tests
 test  libbenchmark-dev     -     the benchmarks
-test  zlib1g-dev           -     the unpacking benchmark, measured against inflate
 test  clang                -     the fuzzing harnesses
 test  libclang-rt-14-dev   -     the fuzzers and sanitizers of the fuzzing build
 test  tidy                 -     checking the pages of cpz html
 test  python3              -     checking the pages of cpz html (html.parser)
+test  default-jre-headless java  running the Nu HTML checker (vnu-jar) and epubcheck
+test  epubcheck            -     checking the EPUB of cpz epub
 test  chromium             -     the browser test of the web page
 test  tecnoballz-data      -     modules that the music tests render both ways
 test  lintian              -     checking the Debian package
@@ -123,11 +125,20 @@ if [ ${#missing[@]} -gt 0 ]; then
   rm -f "$log"
 fi
 
-# The browser test's driver, into tests/web/node_modules (it drives Debian's chromium and
-# downloads no browser). Without it the browser test is skipped with a message.
-if [ "$tier" = test ] && [ ! -d "$top/tests/web/node_modules/playwright-core" ]; then
-  echo "Installing playwright-core with npm..."
-  (cd "$top/tests/web" && npm install --no-audit --no-fund --no-package-lock --loglevel=error) ||
-    echo "npm could not install playwright-core: the browser test will be skipped" >&2
+# The npm packages of tests/web/package.json, into tests/web/node_modules: the browser
+# tests' driver (it drives Debian's chromium and downloads no browser), axe-core for it and
+# the Nu HTML checker. Without them those tests are skipped with a message (under CI=true
+# the checks of the exported pages fail instead).
+npm_packages="playwright-core @axe-core/playwright vnu-jar"
+if [ "$tier" = test ]; then
+  absent=()
+  for package in $npm_packages; do
+    [ -d "$top/tests/web/node_modules/$package" ] || absent+=("$package")
+  done
+  if [ ${#absent[@]} -gt 0 ]; then
+    echo "Installing ${absent[*]} with npm..."
+    (cd "$top/tests/web" && npm install --no-audit --no-fund --no-package-lock --loglevel=error) ||
+      echo "npm could not install ${absent[*]}: the tests that need them will be skipped" >&2
+  fi
 fi
 exit 0

@@ -71,9 +71,9 @@ run_entry() {
 
 has() { grep -qx "$2" <<<"$1"; }
 
-RUN_PACKAGES="build-essential cmake libpng-dev libsdl2-dev pkg-config"
+RUN_PACKAGES="build-essential cmake libpng-dev libsdl2-dev pkg-config zlib1g-dev"
 WEB_PACKAGES="emscripten nodejs"
-TEST_PACKAGES="chromium clang groff-base libbenchmark-dev libclang-rt-14-dev libgmock-dev libgtest-dev lintian npm python3 tecnoballz-data tidy xdotool xvfb"
+TEST_PACKAGES="chromium clang default-jre-headless epubcheck groff-base libbenchmark-dev libclang-rt-14-dev libgmock-dev libgtest-dev lintian npm python3 tecnoballz-data tidy xdotool xvfb"
 
 # Each entry point as root: exactly the reader's packages for ./run; the web build's on top
 # for ./run --web, without any package of the tests; ./test all of them.

@@ -291,7 +291,7 @@ TEST_F(CpzHtml, HandMadePagesKeepTheirStructure)
         {"p1.html", "<p>Una línea con <em>énfasis</em> y <u>subrayado</u> que se parte en dos: cooperación, y sigue.</p>", true},
         {"p1.html", "<p>Segundo párrafo con un enlace (pág. <a href=\"p2.html\">2</a>) y otro a la tipografía "
                     "<span class=\"choice\">9 Letra</span>.</p>", true},
-        {"p1.html", "<aside>\n<p>Texto en una caja.</p>\n</aside>", true},
+        {"p1.html", "<aside aria-label=\"Pág. 1, recuadro 1\">\n<p>Texto en una caja.</p>\n</aside>", true},
         {"p1.html", "Color", true},
         {"p1.html", "Monocromo", false},
         {"p1.html", "¡Texto incluido!", true},

@@ -137,6 +137,11 @@ bool DecodeStoredPicture(const Bytes& packed, StoredPicture& out);
 // cpz html [--source SRCDIR] ISSUEDIR OUTDIR: the issue as a static site of one HTML file a
 // page; the source tree gives the pictures their alternative texts.
 int ExportHtml(const std::string& dir, const std::string& outDir, const std::string& sourceDir = "");
+// cpz html --single-file [--source SRCDIR] ISSUEDIR OUT.html: the issue as one HTML file,
+// pictures inlined.
+int ExportSingleFile(const std::string& dir, const std::string& outFile, const std::string& sourceDir = "");
+// cpz epub [--source SRCDIR] ISSUEDIR OUT.epub: the issue as an EPUB 3 book.
+int ExportEpub(const std::string& dir, const std::string& outFile, const std::string& sourceDir = "");
 
 // cpz search TEXT ISSUEDIR...: one line a hit, "CODE PAGE: line"; 0 with hits, 1 with none
 // (or when an issue cannot be read), 2 for an empty text.

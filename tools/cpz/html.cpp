@@ -545,6 +545,7 @@ std::string FixedBlockHtml(const std::vector<std::string>& lines, bool header)
 
 constexpr char PictureMark = '\x01';   // never in escaped text
 constexpr int DrawingShapes = 3;      // from this many shapes on, the shapes are a drawing
+std::string PageName(int16_t p);
 
 struct PageHtml {
     std::string Body;
@@ -656,10 +657,13 @@ struct PageHtml {
         CloseFixed();
         Body += html;
     }
+    // A box is a landmark named by its page and its number there, so that no two boxes of
+    // the issue share a name, not even in the single file.
+    int Asides = 0;
     void OpenAside()
     {
         Block("");
-        if (!AsideOpen) Body += "<aside>\n";
+        if (!AsideOpen) Body += "<aside aria-label=\"" + PageName(Number) + ", recuadro " + std::to_string(++Asides) + "\">\n";
         AsideOpen = true;
     }
     void CloseAside()
@@ -1130,6 +1134,11 @@ std::vector<int16_t> ReturnReferrers;   // the pages that link to page 1000, in 
 
 } // namespace
 
+std::string HtmlText(std::string_view cp437)
+{
+    return Escaped(cp437);
+}
+
 std::string HtmlHead(const std::string& title, const std::string& description, const std::string& style)
 {
     return "<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -1253,14 +1262,15 @@ std::string HtmlStylesheet()
         css += ".tint" + std::to_string(t) + " { background: " + dac(tint.Paper) + "; color: " + dac(tint.Ink) + "; }\n";
     }
     // A dark page for a dark desktop; on paper only the text, in black, without the links.
+    // By class alone, as the single file gives each page's section the page's tint.
     css += "@media (prefers-color-scheme: dark) {\n"
-           "  body.tint0, body.tint1, body.tint2, body.tint3 { background: #121212; color: #e6e6e6; }\n"
+           "  .tint0, .tint1, .tint2, .tint3 { background: #121212; color: #e6e6e6; }\n"
            "  a { color: #9ecbff; }\n"
            "  figure img { background: #fff; }\n"
            "}\n"
            "@media print {\n"
            "  nav { display: none; }\n"
-           "  body.tint0, body.tint1, body.tint2, body.tint3, header { background: none; color: #000; }\n"
+           "  .tint0, .tint1, .tint2, .tint3, header { background: none; color: #000; }\n"
            "  header span { color: #000; }\n"
            "  body { max-width: none; font-family: serif; }\n"
            "  a { color: inherit; text-decoration: none; }\n"
@@ -1463,6 +1473,28 @@ bool ReadHtmlSource(const std::string& sourceDir)
     SourceValues = source.PictureValues;
     SourceRead = true;
     return true;
+}
+
+std::string KeepCoverPicture(const std::string& name, std::string& alt)
+{
+    StoredPicture top, bottom;
+    Bytes packed;
+    if (!ReadStoredBytes(1, packed) || !DecodeStoredPicture(packed, top) || !ReadStoredBytes(2, packed) ||
+        !DecodeStoredPicture(packed, bottom) || top.OneBit || bottom.OneBit || top.Width != bottom.Width)
+        return "";
+    StandardPalette();
+    std::vector<uint32_t> rgb;
+    for (const StoredPicture* half : {&top, &bottom})
+        for (uint8_t colour : half->Pixels) rgb.push_back(Video.Colours[colour & 15]);
+    // the two halves' texts, one after the other
+    alt.clear();
+    for (int half : {1, 2})
+        if (const auto text = SourceAlts.find(half); text != SourceAlts.end() && !text->second.empty())
+            alt += (alt.empty() ? "" : ". ") + EscapedUtf8(text->second);
+    if (alt.empty())
+        std::fprintf(stderr, "cpz: warning: the cover (pictures 1 and 2) has no alternative text: %s\n",
+                     SourceRead ? "no alt field in the manifest" : "no source tree given (--source)");
+    return WriteShownPng(name, int(top.Width), int(top.Height + bottom.Height), rgb);
 }
 
 int ExportHtml(const std::string& dir, const std::string& outDir, const std::string& sourceDir)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/pack.h"
@@ -42,5 +43,11 @@ bool MakeHtmlPage(int16_t page, HtmlPage& out);
 // The index: the title, the contents, every section's pages and the information list.
 bool MakeHtmlIndex(HtmlPage& out);
 std::string HtmlStylesheet();
+// Code page 437 text as escaped UTF-8 (control bytes dropped).
+std::string HtmlText(std::string_view cp437);
 // A document's head up to </head>: style is the stylesheet's <link> or a <style> element.
 std::string HtmlHead(const std::string& title, const std::string& description, const std::string& style);
+// The title screen's cover, its two colour halves one above the other as the screen shows
+// them, kept by the target under `name`: its address, or "" when the issue has none; alt is
+// its alternative text, escaped (the source's texts of both halves; "" without them).
+std::string KeepCoverPicture(const std::string& name, std::string& alt);

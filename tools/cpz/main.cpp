@@ -1,5 +1,6 @@
 // cpz build [--watch] SRC OUT | extract ISSUEDIR SRC | info ISSUEDIR | text [--tokens] ISSUEDIR PAGE | dump [--json] ISSUEDIR |
-// html [--source SRC] ISSUEDIR OUTDIR | search TEXT ISSUEDIR... | notes ISSUEDIR [-o FILE]
+// html [--single-file] [--source SRC] ISSUEDIR OUT | epub [--source SRC] ISSUEDIR OUT.epub | search TEXT ISSUEDIR... |
+// notes ISSUEDIR [-o FILE]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,9 @@ const char UsageText[] =
     "       cpz dump --json ISSUEDIR  what the reader takes from it, as one JSON object\n"
     "       cpz html [--source SRC] ISSUEDIR OUTDIR  the issue as HTML pages with their\n"
     "                                 pictures (SRC: their alternative texts)\n"
+    "       cpz html --single-file [--source SRC] ISSUEDIR OUT.html  the whole issue as one\n"
+    "                                 HTML file\n"
+    "       cpz epub [--source SRC] ISSUEDIR OUT.epub  the issue as an EPUB 3 book\n"
     "       cpz search TEXT ISSUEDIR...  lines holding TEXT, as CODE PAGE: line\n"
     "       cpz notes ISSUEDIR [-o FILE]  the issue's notes as Markdown\n"
     "       cpz --help | -h | --version\n"
@@ -143,6 +147,24 @@ int Text(const std::string& dir, const std::string& pageText, bool tokens)
     return 0;
 }
 
+// cpz html [--single-file] [--source SRC] ISSUEDIR OUT and cpz epub [--source SRC] ISSUEDIR
+// OUT: the options in any order, each once, before the two names.
+int Export(const std::string& command, int argc, char** argv)
+{
+    bool singleFile = false;
+    std::string source;
+    int i = 2;
+    for (; i < argc && std::string(argv[i]).rfind("--", 0) == 0; ++i) {
+        const std::string option = argv[i];
+        if (option == "--single-file" && command == "html" && !singleFile) singleFile = true;
+        else if (option == "--source" && source.empty() && i + 1 < argc && *argv[i + 1]) source = argv[++i];
+        else return Usage();
+    }
+    if (argc - i != 2) return Usage();
+    if (command == "epub") return ExportEpub(argv[i], argv[i + 1], source);
+    return singleFile ? ExportSingleFile(argv[i], argv[i + 1], source) : ExportHtml(argv[i], argv[i + 1], source);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -170,8 +192,7 @@ int main(int argc, char** argv)
     if (command == "text" && argc == 5 && std::string(argv[2]) == "--tokens") return Text(argv[3], argv[4], true);
     if (command == "dump" && argc == 3) return DumpIssue(argv[2]);
     if (command == "dump" && argc == 4 && std::string(argv[2]) == "--json") return DumpIssueJson(argv[3]);
-    if (command == "html" && argc == 4) return ExportHtml(argv[2], argv[3]);
-    if (command == "html" && argc == 6 && std::string(argv[2]) == "--source") return ExportHtml(argv[4], argv[5], argv[3]);
+    if (command == "html" || command == "epub") return Export(command, argc, argv);
     if (command == "search" && argc >= 4) return SearchIssues(argv[2], std::vector<std::string>(argv + 3, argv + argc));
     if (command == "notes" && argc == 3) return ListNotes(argv[2], "");
     if (command == "notes" && argc == 5 && std::string(argv[3]) == "-o") return ListNotes(argv[2], argv[4]);
