@@ -193,9 +193,11 @@ int ExportEpub(const std::string& dir, const std::string& outFile, const std::st
                                         "<main>\n<nav epub:type=\"toc\" id=\"toc\" aria-labelledby=\"toc-title\">\n<h1 id=\"toc-title\">" + index.Name +
                                             "</h1>\n<ol>\n" + toc + "</ol>\n</nav>\n</main>\n<nav epub:type=\"landmarks\" hidden=\"\" aria-label=\"Puntos de referencia\">\n<ol>\n" +
                                             landmarks + "</ol>\n</nav>\n"))});
-    // the cover page's own rules: the title above the picture, which takes the page's width
+    // the book's own rules: the cover's title above its picture, which takes the page's width;
+    // the table of contents one entry a line, not laid out as the pages' navigation bar
     members.push_back({Folder + "estilo.css", AsBytes(HtmlStylesheet() + ".cover-title { text-align: center; }\n"
-                                                                             "img.cover { display: block; width: 100%; height: auto; }\n")});
+                                                                             "img.cover { display: block; width: 100%; height: auto; }\n"
+                                                                             "nav#toc { display: block; }\n")});
 
     std::string manifest = "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n"
                            "<item id=\"estilo\" href=\"estilo.css\" media-type=\"text/css\"/>\n";

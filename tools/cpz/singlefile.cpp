@@ -57,6 +57,12 @@ std::string HeadingsLowered(const std::string& html)
     return out;
 }
 
+// The file's own rules: a page's title, an h2 here, stands in its header bar as a page's h1
+// does in its own file, and a page's section takes its tint to the edges as a page's body does.
+const char SingleFileRules[] =
+    ".page { padding: 0 1em 1em; margin: 0 -1em 2em; }\n"
+    ".page > header h2 { flex: 1; margin: 0; font-size: 1.3em; text-align: center; }\n";
+
 } // namespace
 
 int ExportSingleFile(const std::string& dir, const std::string& outFile, const std::string& sourceDir)
@@ -74,7 +80,7 @@ int ExportSingleFile(const std::string& dir, const std::string& outFile, const s
     }
     HtmlPage index;
     if (!MakeHtmlIndex(index)) return 1;
-    const std::string html = HtmlHead(index.Title, index.Description, "<style>\n" + HtmlStylesheet() + "</style>\n") +
+    const std::string html = HtmlHead(index.Title, index.Description, "<style>\n" + HtmlStylesheet() + SingleFileRules + "</style>\n") +
                              "<body class=\"" + index.BodyClass + "\">\n" + index.Header + "<main>\n" +
                              "<section id=\"indice\" class=\"page\">\n" + index.Main + "</section>\n" + sections +
                              "</main>\n</body>\n</html>\n";
