@@ -9,7 +9,7 @@ es, modified date), a manifest that lists every file and only those, one navigat
 whose table of contents lists every document of the reading order, a cover image that the
 cover page shows; links only to documents of the reading order and to their fragments; every document well-formed XHTML in lang es.
 
-The single file: well-nested HTML, no address but a data: picture or a #fragment that names
+The single file: well-nested HTML (the site's music left out), no address but a data: picture or a #fragment that names
 an element of the file, each page a section with the page's name as its id, the pictures the
 site's PNG files byte for byte, no h1 but the issue's.
 
@@ -43,19 +43,23 @@ def squeeze(text):
 
 class Document(html.parser.HTMLParser):
     """What a check needs of a page: its ids, links, pictures, headings, the text of its
-    <main> (or of each section of it), nesting faults."""
+    <main> (or of each section of it), nesting faults. The site's music (class "music"),
+    which the single file and the EPUB leave out, is passed over."""
 
     def __init__(self, text):
         super().__init__(convert_charrefs=True)
         self.stack, self.faults, self.ids, self.links, self.images = [], [], set(), [], []
         self.h1 = 0
         self.main_text, self.sections = [], {}
-        self.section, self.in_header = None, 0
+        self.section, self.in_header, self.music = None, 0, 0
         self.feed(text)
         self.close()
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
+        if self.music or "music" in (a.get("class") or "").split():
+            self.music += tag not in VOID
+            return
         if "id" in a:
             self.ids.add(a["id"])
         if tag == "a" and "href" in a:
@@ -75,9 +79,12 @@ class Document(html.parser.HTMLParser):
     def handle_startendtag(self, tag, attrs):
         self.handle_starttag(tag, attrs)
         if tag not in VOID:
-            self.stack.pop()
+            self.handle_endtag(tag)
 
     def handle_endtag(self, tag):
+        if self.music:
+            self.music -= 1
+            return
         if not self.stack or self.stack[-1] != tag:
             self.faults.append("</%s> closes %s" % (tag, self.stack[-1] if self.stack else "nothing"))
             return
@@ -88,7 +95,7 @@ class Document(html.parser.HTMLParser):
             self.in_header -= 1
 
     def handle_data(self, data):
-        if "main" not in self.stack:
+        if self.music or "main" not in self.stack:
             return
         self.main_text.append(data)
         if self.section is not None and not self.in_header:
@@ -136,7 +143,7 @@ def check_single(site, pages, path):
     if re.search(r'(?:src|href)="(?!data:|#)', read_text(path).split("</head>", 1)[1]):
         problem("%s: an address that is neither a data: picture nor a fragment" % path)
     wanted = [n[: -len(".html")] for n in pages]
-    got = [s for s in doc.sections if s != "indice"]
+    got = [s for s in doc.sections if s != "inicio"]
     if got != wanted:
         problem("%s: sections %s, the site's pages are %s" % (path, got, wanted))
     inlined = {}

@@ -2,7 +2,7 @@
 // The zip holds the mimetype (first, stored, as the format asks), the container that names
 // the package document, the package (metadata, the manifest of every file, the reading
 // order), the navigation document, a cover page with the title screen's cover, the index,
-// one XHTML document a page, the stylesheet and the pictures.
+// one XHTML document a page, the stylesheet and the pictures (not the music).
 #include <zlib.h>
 
 #include <cstdio>
@@ -150,6 +150,7 @@ int ExportEpub(const std::string& dir, const std::string& outFile, const std::st
     if (!ShowIssueOf(dir)) return 1;
     BookFiles.clear();
     std::vector<int16_t> pages;
+    // without the music: WAV is no media type of EPUB, and a book would need it in another
     if (!OpenHtmlPages(dir, {DocumentAddress, KeepBookFile, false}, pages)) return 1;
 
     std::vector<ZipMember> members = {

@@ -1,7 +1,7 @@
 // cpz html --single-file ISSUEDIR OUT.html: the whole issue as one HTML file that needs
 // nothing beside it. The index comes first, then every page as a section with the page's
 // id ("p3"), so the links between pages lead to their sections; the pictures are data:
-// addresses and the stylesheet is in the head. A page's headings stand one level lower
+// addresses and the stylesheet is in the head; the music is left out. A page's headings stand one level lower
 // than in a page of its own, under the issue's title, the file's one h1.
 #include <cstdio>
 #include <string>
@@ -70,7 +70,8 @@ int ExportSingleFile(const std::string& dir, const std::string& outFile, const s
     if (!sourceDir.empty() && !ReadHtmlSource(sourceDir)) return 1;
     if (!ShowIssueOf(dir)) return 1;
     std::vector<int16_t> pages;
-    if (!OpenHtmlPages(dir, {SectionAddress, DataAddress}, pages)) return 1;
+    // without the music, which would be most of the file, twice over
+    if (!OpenHtmlPages(dir, {SectionAddress, DataAddress, false}, pages)) return 1;
     std::string sections;
     for (int16_t p : pages) {
         HtmlPage page;
@@ -82,7 +83,7 @@ int ExportSingleFile(const std::string& dir, const std::string& outFile, const s
     if (!MakeHtmlIndex(index)) return 1;
     const std::string html = HtmlHead(index.Title, index.Description, "<style>\n" + HtmlStylesheet() + SingleFileRules + "</style>\n") +
                              "<body class=\"" + index.BodyClass + "\">\n" + index.Header + "<main>\n" +
-                             "<section id=\"indice\" class=\"page\">\n" + index.Main + "</section>\n" + sections +
+                             "<section id=\"inicio\" class=\"page\">\n" + index.Main + "</section>\n" + sections +
                              "</main>\n</body>\n</html>\n";
     std::string error;
     if (!WriteOutputFile(outFile, html, error)) {
