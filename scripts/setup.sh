@@ -137,7 +137,9 @@ if [ "$tier" = test ]; then
   done
   if [ ${#absent[@]} -gt 0 ]; then
     echo "Installing ${absent[*]} with npm..."
-    (cd "$top/tests/web" && npm install --no-audit --no-fund --no-package-lock --loglevel=error) ||
+    # No install scripts: vnu-jar's would fetch a Java runtime of its own where none is found,
+    # and the test tier's Java is Debian's (default-jre-headless above).
+    (cd "$top/tests/web" && npm install --ignore-scripts --no-audit --no-fund --no-package-lock --loglevel=error) ||
       echo "npm could not install ${absent[*]}: the tests that need them will be skipped" >&2
   fi
 fi
