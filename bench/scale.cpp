@@ -14,6 +14,7 @@
 
 #include "../tests/toolkit/screen_testutil.h"
 #include "notes/search.h"
+#include "shell/shown.h"
 #include "platform/dos.h"
 #include "store/sections.h"
 #include "store/issue.h"

@@ -1,4 +1,5 @@
 #include "shell/commands.h"
+#include "shell/shown.h"
 
 #include <algorithm>
 #include <optional>
@@ -8,7 +9,6 @@
 #include "notes/search.h"
 #include "print/command.h"
 #include "shell/items.h"
-#include "shell/mainloop.h"
 #include "shell/navigator.h"
 #include "shell/settings.h"
 #include "shell/soundsetup.h"

@@ -1,11 +1,11 @@
 #include "shell/items.h"
+#include "shell/shown.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "layout/interpreter.h"
 #include "platform/keyboard.h"
-#include "shell/mainloop.h"
 #include "shell/navigator.h"
 #include "shell/startup.h"
 #include "store/directory.h"

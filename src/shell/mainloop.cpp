@@ -1,4 +1,5 @@
 #include "shell/mainloop.h"
+#include "shell/shown.h"
 
 #include <cstdio>
 #include <string>
@@ -100,34 +101,6 @@ TapMeaning MeaningOfTapAt(int x, int y)
     return onItem ? TapMeaning::Click : TapMeaning::TurnPage;
 }
 
-static DrawnPage Shown;
-static SearchHit Hit;
-
-const DrawnPage& ShownPage()
-{
-    return Shown;
-}
-
-void SetShownPage(const DrawnPage& drawn)
-{
-    Shown = drawn;
-}
-
-ItemSelection& ShownItems()
-{
-    return Shown.Selection;
-}
-
-SearchHit& LastSearchHit()
-{
-    return Hit;
-}
-
-void ShowPage(int16_t page)
-{
-    Shown = DrawPage(page, CurrentIssue().Directory.PageLayout[LayoutForPage(page)], Hit);
-}
-
 static int SecondsOfDay(const DosTime& t)
 {
     return t.Hour * 3600 + t.Minute * 60 + t.Second;
@@ -200,10 +173,10 @@ void WaitForCommand()
                 ShowPage(CurrentPage);
             }
             if (MouseButtons != 0 && MouseY < s.MaxY - s.BarHeight) {
-                if (IsLinkList(Shown.Selection.Kind)) {
+                if (IsLinkList(ShownPage().Selection.Kind)) {
                     ListClick();
                     ShowPage(CurrentPage);
-                } else if (Shown.Selection.Kind == GridKind) {
+                } else if (ShownPage().Selection.Kind == GridKind) {
                     GridClick();
                 }
             }
@@ -294,21 +267,21 @@ std::string ReaderStateJson()
     flag("ZoomView", ZoomView);
     number("ZoomColumn", ZoomColumn);
     number("ZoomFirstLine", ZoomFirstLine);
-    flag("PageZoomable", Shown.Zoomable);
+    flag("PageZoomable", ShownPage().Zoomable);
     number("EnlargedRows", EnlargedDrawn.Rows);
     number("EnlargedFirstLine", EnlargedDrawn.FirstLine);
     number("EnlargedLastLine", EnlargedDrawn.LastLine);
-    number("HotSpotKind", Shown.Selection.Kind);
-    number("LinkSelected", Shown.Selection.Selected);
-    number("LinkTotal", Shown.Selection.Total());
+    number("HotSpotKind", ShownPage().Selection.Kind);
+    number("LinkSelected", ShownPage().Selection.Selected);
+    number("LinkTotal", ShownPage().Selection.Total());
     number("HistoryDepth", HistoryDepth);
     add("History", history);
-    flag("PageInterrupted", Shown.Interrupted);
+    flag("PageInterrupted", ShownPage().Interrupted);
     number("CurrentFont", CurrentFont);
     number("CurrentMusic", CurrentMusic);
     number("JumpCursor", JumpCursor);
-    number("SearchHitPos", Hit.Pos);
-    number("SearchHitLength", SearchHitShown(Hit, CurrentIssue().Sections) ? Hit.Length : 0);
+    number("SearchHitPos", LastSearchHit().Pos);
+    number("SearchHitLength", SearchHitShown(LastSearchHit(), CurrentIssue().Sections) ? LastSearchHit().Length : 0);
     number("KeyBarShown", KeyBarShown);
     number("CursorShape", CursorShape);
     flag("NoteSign", CurrentPage > 0 && HasNote(CurrentPage));

@@ -6,21 +6,8 @@
 #include <string>
 
 #include "base/state.h"
-#include "layout/drawnpage.h"
 #include "platform/host.h"
-#include "store/sections.h"
 
-// Draws a page and keeps what it drew (ShownPage) for the input that follows.
-void ShowPage(int16_t page);
-const DrawnPage& ShownPage();
-// Tests: what the screen shows, set without drawing it.
-void SetShownPage(const DrawnPage& drawn);
-// The items on the screen: the shown page's, or those of the menu drawn over it. The page
-// items' moves and the menus write them.
-ItemSelection& ShownItems();
-// The last hit of the text search (the search command writes it); the page it stands on
-// marks it while its section stays in memory.
-SearchHit& LastSearchHit();
 void RunMainLoop();
 // What a user could see of the reader's state, as a JSON object (the script's "state").
 std::string ReaderStateJson();

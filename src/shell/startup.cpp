@@ -1,4 +1,5 @@
 #include "shell/startup.h"
+#include "shell/shown.h"
 
 #include <algorithm>
 #include <cctype>

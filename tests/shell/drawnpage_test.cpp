@@ -9,6 +9,7 @@
 
 #include "layout/interpreter.h"
 #include "shell/mainloop.h"
+#include "shell/shown.h"
 #include "testissue_screen.h"
 #include "store/issue.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/navigator.h"
+#include "shell/shown.h"
 #include "../layout/page_fixture.h"
 #include "shell/items.h"
 #include "shell/mainloop.h"

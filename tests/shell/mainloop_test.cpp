@@ -5,6 +5,7 @@
 
 #include "base/navigation.h"
 #include "shell/navigator.h"
+#include "shell/shown.h"
 #include "../layout/page_fixture.h"
 #include "platform/dos.h"
 #include "shell/startup.h"

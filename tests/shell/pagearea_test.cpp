@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/navigator.h"
+#include "shell/shown.h"
 #include "base/state.h"
 #include "testissue_screen.h"
 #include "store/issue.h"
