@@ -597,6 +597,46 @@ TEST_F(CpzTree, SourceErrorsNameFileAndLine)
     }
 }
 
+// Each kind of manifest line reports its own faults with the line's number, counted over
+// comments, blank lines and CRLF endings; what the lines must give together is reported
+// without one (line 0).
+TEST_F(CpzTree, ManifestFaultsNameTheirLine)
+{
+    const std::string head = "code 20\nmessages file m.txt\nsection 1 start -2 file s1.txt\n";
+    struct Case { std::string Text; const char* Expect; };
+    const Case cases[] = {
+        {"# head\r\ncode 20\r\n\r\nmode 1 # the mode\r\ncodehigh 1 300\r\n",
+         "manifest.txt:5: codehigh: high byte must be a number from 0 to 255"},
+        {"code 2\n", "manifest.txt:1: code: the issue code is two characters"},
+        {"code 20\nflags 65536\n", "manifest.txt:2: flags: the word must be a number from 0 to 65535"},
+        {"code 20\nmessages file m.txt\nmessages file m.txt\n", "manifest.txt:3: messages given twice"},
+        {"code 20\nmessages file\n", "manifest.txt:2: messages: file needs a value"},
+        {"code 20\nmessages file m.txt colour 3\n", "manifest.txt:2: messages: unknown field colour"},
+        {"code 20\nmessages key 3\n", "manifest.txt:2: messages: the text file is missing"},
+        {head + "section 2 start 1 pad 256 file s1.txt\n", "manifest.txt:4: section: the padding byte must be a number from 0 to 255"},
+        {"code 20\nlayout 1 2 3\n", "manifest.txt:2: layout: seven numbers"},
+        {"code 20\nlayout 1 2 3 4 5 6 x\n", "manifest.txt:2: layout: each field must be a number"},
+        {"code 20\njump 1 x\n", "manifest.txt:2: jump: a jump page must be a number from -32768 to 32767"},
+        {"code 20\n\n   frobnicate 3\n", "manifest.txt:3: unknown line \"frobnicate\""},
+        {"code 20\npictureslots 51\n", "manifest.txt:2: pictureslots: the picture slot count must be a number from 0 to 50"},
+        {"code 20\nlead a b\n", "manifest.txt:2: lead: one file name"},
+        {"code 20\npicturewords 1 70000\n", "manifest.txt:2: picturewords: each word must be a number from 0 to 65535"},
+        {"code 20\nsection 1 start -2 file s1.txt\n", "manifest.txt:0: the message catalogue is missing"},
+        {"code 20\nmessages file m.txt\n", "manifest.txt:0: no sections"},
+        {head + "body b.bin\nchunkwords 1 2\n", "manifest.txt:0: body: chunkwords needs 3 words"},
+        {head + "body b.bin\nchunkwords 1 2 3\nlead l.bin\n", "manifest.txt:0: body: the lead, the pictures and the tail"},
+        {head + "pictureword 5\n", "manifest.txt:0: pictureword: only with pictureslots 1 and no picture"},
+    };
+    Write("m.txt", "uno\n\\<EOF>\n");
+    Write("s1.txt", "P1\n\\<PAGE>\n\\<END>\n");
+    for (const Case& c : cases) {
+        Write("manifest.txt", c.Text);
+        const CpzResult r = Cpz("build " + Dir + " " + Dir + "/out");
+        EXPECT_EQ(r.Code, 1) << c.Expect;
+        EXPECT_NE(r.Err.find(c.Expect), std::string::npos) << c.Expect << "\n" << r.Err;
+    }
+}
+
 // A list entry whose title stands after a link that holds only its number is built, with a
 // warning that names the line; a title inside its link, or a link inside a sentence, is not.
 TEST_F(CpzTree, TitleOutsideItsLinkIsWarnedOf)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -104,163 +105,270 @@ bool ReadManifest(const std::string& dir, IssueSource& issue, std::string& error
     return ParseManifest(std::string(bytes.begin(), bytes.end()), dir, issue, error);
 }
 
-bool ParseManifest(const std::string& manifest, const std::string& dir, IssueSource& issue, std::string& error)
-{
-    const std::string file = "manifest.txt";
-    std::istringstream in(manifest);
-    issue = IssueSource();
-    issue.Dir = dir;
-    std::string text;
-    int line = 0;
-    bool messagesSeen = false;
-    auto fail = [&](const std::string& what) {
-        error = file + ":" + std::to_string(line) + ": " + what;
+namespace {
+
+// One line of the manifest being read, and what reading it needs: the issue it fills, the
+// error it reports (named with the file and the line), whether the messages were seen.
+struct ManifestLine {
+    IssueSource& Issue;
+    std::string& Error;
+    int Number = 0;                  // the line's number; 0 for the checks after the last line
+    std::string Text;                // without its comment
+    std::vector<std::string> Words;
+    bool MessagesSeen = false;
+
+    const std::string& Keyword() const { return Words[0]; }
+    bool Fail(const std::string& what)
+    {
+        Error = "manifest.txt:" + std::to_string(Number) + ": " + what;
         return false;
-    };
-    while (std::getline(in, text)) {
-        ++line;
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-        const size_t hash = text.find('#');
-        if (hash != std::string::npos) text.erase(hash);
-        std::istringstream words(text);
-        std::vector<std::string> w;
-        for (std::string word; words >> word;) w.push_back(word);
-        if (w.empty()) continue;
-        const std::string& what = w[0];
-        long v = 0;
-        auto number = [&](size_t i, long low, long high, const char* name) {
-            if (i >= w.size() || !ParseWord(w[i], low, high, v)) {
-                fail(std::string(what) + ": " + name + " must be a number from " + std::to_string(low) +
-                     " to " + std::to_string(high));
-                return false;
-            }
-            return true;
-        };
-        if (what == "code") {
-            if (w.size() != 2 || w[1].size() != 2) return fail("code: the issue code is two characters");
-            issue.Code = w[1];
-        } else if (what == "codehigh") {
-            if (!number(1, 0, 255, "high byte")) return false;
-            issue.CodeHigh[0] = uint16_t(v);
-            if (!number(2, 0, 255, "high byte")) return false;
-            issue.CodeHigh[1] = uint16_t(v);
-        } else if (what == "mode") {
-            if (!number(1, -32768, 32767, "the archive mode")) return false;
-            issue.ArchiveMode = int16_t(v);
-        } else if (what == "flags" || what == "reserved") {
-            if (!number(1, 0, 65535, "the word")) return false;
-            (what == "flags" ? issue.FlagWord : issue.ReservedWord) = uint16_t(v);
-        } else if (what == "messages" || what == "section") {
-            ChunkSource c;
-            c.Line = line;
-            size_t i = 1;
-            if (what == "section") {
-                if (!number(1, 1, 48, "the section number")) return false;
-                c.Number = int(v);
-                if (c.Number != int(issue.Sections.size()) + 1)
-                    return fail("section " + std::to_string(c.Number) + " out of order: expected section " +
-                                std::to_string(issue.Sections.size() + 1));
-                i = 2;
-            } else if (messagesSeen) {
-                return fail("messages given twice");
-            }
-            for (; i < w.size(); i += 2) {
-                if (i + 1 >= w.size()) return fail(what + ": " + w[i] + " needs a value");
-                const std::string& k = w[i];
-                if (k == "file") c.File = w[i + 1];
-                else if (k == "stream") c.Stream = w[i + 1];
-                else if (k == "chunk") c.RawChunk = w[i + 1];
-                else if (k == "loose") c.RawLoose = w[i + 1];
-                else if (k == "start") {
-                    if (!number(i + 1, -32768, 65535, "the start page")) return false;
-                    c.Start = int16_t(v);
-                } else if (k == "key") {
-                    if (!number(i + 1, 0, 65535, "the key")) return false;
-                    c.KeyWord = uint16_t(v);
-                } else if (k == "packed") {
-                    if (!number(i + 1, 0, 65535, "the packed word")) return false;
-                    c.PackedWord = uint16_t(v);
-                } else if (k == "pad") {
-                    if (!number(i + 1, 0, 255, "the padding byte")) return false;
-                    c.Padding = uint8_t(v);
-                    c.PaddingGiven = true;
-                } else {
-                    return fail(what + ": unknown field " + k);
-                }
-            }
-            if (c.File.empty()) return fail(what + ": the text file is missing (file NAME)");
-            if (what == "section") {
-                if (issue.Sections.size() >= 48) return fail("more than 48 sections");
-                issue.Sections.push_back(c);
-            } else {
-                issue.Messages = c;
-                messagesSeen = true;
-            }
-        } else if (what == "jump") {
-            for (size_t i = 1; i < w.size(); ++i) {
-                if (!number(i, -32768, 32767, "a jump page")) return false;
-                issue.Jumps.push_back(int16_t(v));
-            }
-        } else if (what == "layout") {
-            if (w.size() != 8) return fail("layout: seven numbers: first page, columns, title message, tint, background, font, column chars");
-            long f[7];
-            for (int i = 0; i < 7; ++i) {
-                if (!number(size_t(i + 1), -32768, 65535, "each field")) return false;
-                f[i] = v;
-            }
-            issue.Layouts.push_back({uint16_t(f[0]), int16_t(f[1]), int16_t(f[2]), int16_t(f[3]),
-                                     int16_t(f[4]), int16_t(f[5]), uint16_t(f[6])});
-        } else if (what == "picture") {
-            if (w.size() < 2 || (w.size() > 2 && w[2] != "alt")) return fail("picture: a file name, then alt TEXT if it has one");
-            issue.Pictures.push_back(w[1]);
-            if (w.size() > 2) {
-                std::string alt;
-                if (!AltText(text, alt)) return fail("picture: alt needs its text (alt \"\" for a picture that only decorates)");
-                if (alt.size() > MaxAltBytes) return fail("picture: alt text longer than " + std::to_string(MaxAltBytes) + " bytes");
-                if (!PlainUtf8(alt)) return fail("picture: alt text that is not UTF-8 without control characters");
-                issue.PictureAlts[int(issue.Pictures.size())] = alt;
-            }
-        } else if (what == "values") {
-            if (!number(1, 1, long(issue.Pictures.size()), "the picture (one listed before it)")) return false;
-            IssueSource::ChartValues values;
-            if (!ChartItems(text, values)) return fail("values: two column headings, then one \"label value\" a row, parted by \";\"");
-            if (!PlainUtf8(values.LabelHeading + values.ValueHeading)) return fail("values: text that is not UTF-8 without control characters");
-            for (const auto& [label, value] : values.Rows)
-                if (!PlainUtf8(label + value)) return fail("values: text that is not UTF-8 without control characters");
-            issue.PictureValues[int(v)] = values;
-        } else if (what == "pictureslots") {
-            if (!number(1, 0, 50, "the picture slot count")) return false;
-            issue.PictureSlots = int(v);
-        } else if (what == "pictureword") {
-            if (!number(1, 0, 65535, "the word")) return false;
-            issue.PictureWord = v;
-        } else if (what == "picturegap" || what == "lead" || what == "tail" || what == "body") {
-            if (w.size() != 2) return fail(what + ": one file name");
-            (what == "picturegap" ? issue.PictureGap : what == "lead" ? issue.Lead : what == "tail" ? issue.Tail : issue.Body) = w[1];
-        } else if (what == "chunkwords" || what == "picturewords") {
-            std::vector<uint16_t>& words = what == "chunkwords" ? issue.ChunkWords : issue.PictureWords;
-            for (size_t i = 1; i < w.size(); ++i) {
-                if (!number(i, 0, 65535, "each word")) return false;
-                words.push_back(uint16_t(v));
-            }
+    }
+    // Word i as a number from low to high.
+    bool NumberAt(size_t i, long low, long high, const char* name, long& value)
+    {
+        if (i < Words.size() && ParseWord(Words[i], low, high, value)) return true;
+        return Fail(Keyword() + ": " + name + " must be a number from " + std::to_string(low) + " to " +
+                    std::to_string(high));
+    }
+};
+
+// code, codehigh, mode, flags, reserved: the words of the directory's head.
+bool ReadHeadLine(ManifestLine& m)
+{
+    const std::string& what = m.Keyword();
+    IssueSource& issue = m.Issue;
+    long v = 0;
+    if (what == "code") {
+        if (m.Words.size() != 2 || m.Words[1].size() != 2) return m.Fail("code: the issue code is two characters");
+        issue.Code = m.Words[1];
+    } else if (what == "codehigh") {
+        for (int k = 0; k < 2; ++k) {
+            if (!m.NumberAt(size_t(k + 1), 0, 255, "high byte", v)) return false;
+            issue.CodeHigh[k] = uint16_t(v);
+        }
+    } else if (what == "mode") {
+        if (!m.NumberAt(1, -32768, 32767, "the archive mode", v)) return false;
+        issue.ArchiveMode = int16_t(v);
+    } else {
+        if (!m.NumberAt(1, 0, 65535, "the word", v)) return false;
+        (what == "flags" ? issue.FlagWord : issue.ReservedWord) = uint16_t(v);
+    }
+    return true;
+}
+
+// The fields of a chunk line from word `first` on, in pairs: NAME VALUE.
+bool ReadChunkFields(ManifestLine& m, size_t first, ChunkSource& c)
+{
+    const std::vector<std::string>& w = m.Words;
+    long v = 0;
+    for (size_t i = first; i < w.size(); i += 2) {
+        if (i + 1 >= w.size()) return m.Fail(m.Keyword() + ": " + w[i] + " needs a value");
+        const std::string& k = w[i];
+        if (k == "file") c.File = w[i + 1];
+        else if (k == "stream") c.Stream = w[i + 1];
+        else if (k == "chunk") c.RawChunk = w[i + 1];
+        else if (k == "loose") c.RawLoose = w[i + 1];
+        else if (k == "start") {
+            if (!m.NumberAt(i + 1, -32768, 65535, "the start page", v)) return false;
+            c.Start = int16_t(v);
+        } else if (k == "key") {
+            if (!m.NumberAt(i + 1, 0, 65535, "the key", v)) return false;
+            c.KeyWord = uint16_t(v);
+        } else if (k == "packed") {
+            if (!m.NumberAt(i + 1, 0, 65535, "the packed word", v)) return false;
+            c.PackedWord = uint16_t(v);
+        } else if (k == "pad") {
+            if (!m.NumberAt(i + 1, 0, 255, "the padding byte", v)) return false;
+            c.Padding = uint8_t(v);
+            c.PaddingGiven = true;
         } else {
-            return fail("unknown line \"" + what + "\"");
+            return m.Fail(m.Keyword() + ": unknown field " + k);
         }
     }
-    line = 0;
-    if (!messagesSeen) return fail("the message catalogue is missing (messages file NAME)");
-    if (issue.Sections.empty()) return fail("no sections");
+    return true;
+}
+
+// messages FIELDS, section N FIELDS: the catalogue once, the sections in order.
+bool ReadChunkLine(ManifestLine& m)
+{
+    const bool section = m.Keyword() == "section";
+    IssueSource& issue = m.Issue;
+    ChunkSource c;
+    c.Line = m.Number;
+    if (section) {
+        long v = 0;
+        if (!m.NumberAt(1, 1, 48, "the section number", v)) return false;
+        c.Number = int(v);
+        if (c.Number != int(issue.Sections.size()) + 1)
+            return m.Fail("section " + std::to_string(c.Number) + " out of order: expected section " +
+                          std::to_string(issue.Sections.size() + 1));
+    } else if (m.MessagesSeen) {
+        return m.Fail("messages given twice");
+    }
+    if (!ReadChunkFields(m, section ? 2 : 1, c)) return false;
+    if (c.File.empty()) return m.Fail(m.Keyword() + ": the text file is missing (file NAME)");
+    if (section) {
+        if (issue.Sections.size() >= 48) return m.Fail("more than 48 sections");
+        issue.Sections.push_back(c);
+    } else {
+        issue.Messages = c;
+        m.MessagesSeen = true;
+    }
+    return true;
+}
+
+// jump PAGE...
+bool ReadJumpLine(ManifestLine& m)
+{
+    long v = 0;
+    for (size_t i = 1; i < m.Words.size(); ++i) {
+        if (!m.NumberAt(i, -32768, 32767, "a jump page", v)) return false;
+        m.Issue.Jumps.push_back(int16_t(v));
+    }
+    return true;
+}
+
+// layout FIRSTPAGE COLUMNS TITLE TINT BACKGROUND FONT COLUMNCHARS
+bool ReadLayoutLine(ManifestLine& m)
+{
+    if (m.Words.size() != 8)
+        return m.Fail("layout: seven numbers: first page, columns, title message, tint, background, font, column chars");
+    long f[7];
+    for (int i = 0; i < 7; ++i)
+        if (!m.NumberAt(size_t(i + 1), -32768, 65535, "each field", f[i])) return false;
+    m.Issue.Layouts.push_back({uint16_t(f[0]), int16_t(f[1]), int16_t(f[2]), int16_t(f[3]), int16_t(f[4]),
+                               int16_t(f[5]), uint16_t(f[6])});
+    return true;
+}
+
+// picture FILE [alt TEXT], pictureslots N, pictureword N.
+bool ReadPictureLine(ManifestLine& m)
+{
+    const std::string& what = m.Keyword();
+    const std::vector<std::string>& w = m.Words;
+    IssueSource& issue = m.Issue;
+    long v = 0;
+    if (what == "pictureslots") {
+        if (!m.NumberAt(1, 0, 50, "the picture slot count", v)) return false;
+        issue.PictureSlots = int(v);
+        return true;
+    }
+    if (what == "pictureword") {
+        if (!m.NumberAt(1, 0, 65535, "the word", v)) return false;
+        issue.PictureWord = v;
+        return true;
+    }
+    if (w.size() < 2 || (w.size() > 2 && w[2] != "alt")) return m.Fail("picture: a file name, then alt TEXT if it has one");
+    issue.Pictures.push_back(w[1]);
+    if (w.size() > 2) {
+        std::string alt;
+        if (!AltText(m.Text, alt)) return m.Fail("picture: alt needs its text (alt \"\" for a picture that only decorates)");
+        if (alt.size() > MaxAltBytes) return m.Fail("picture: alt text longer than " + std::to_string(MaxAltBytes) + " bytes");
+        if (!PlainUtf8(alt)) return m.Fail("picture: alt text that is not UTF-8 without control characters");
+        issue.PictureAlts[int(issue.Pictures.size())] = alt;
+    }
+    return true;
+}
+
+// values N HEADING; HEADING; LABEL VALUE; ...: the numbers a chart picture listed before
+// it shows.
+bool ReadValuesLine(ManifestLine& m)
+{
+    IssueSource& issue = m.Issue;
+    long v = 0;
+    if (!m.NumberAt(1, 1, long(issue.Pictures.size()), "the picture (one listed before it)", v)) return false;
+    IssueSource::ChartValues values;
+    if (!ChartItems(m.Text, values))
+        return m.Fail("values: two column headings, then one \"label value\" a row, parted by \";\"");
+    if (!PlainUtf8(values.LabelHeading + values.ValueHeading))
+        return m.Fail("values: text that is not UTF-8 without control characters");
+    for (const auto& [label, value] : values.Rows)
+        if (!PlainUtf8(label + value)) return m.Fail("values: text that is not UTF-8 without control characters");
+    issue.PictureValues[int(v)] = values;
+    return true;
+}
+
+// picturegap, lead, tail, body: one file name each.
+bool ReadFileLine(ManifestLine& m)
+{
+    const std::string& what = m.Keyword();
+    IssueSource& issue = m.Issue;
+    if (m.Words.size() != 2) return m.Fail(what + ": one file name");
+    (what == "picturegap" ? issue.PictureGap : what == "lead" ? issue.Lead : what == "tail" ? issue.Tail : issue.Body) =
+        m.Words[1];
+    return true;
+}
+
+// chunkwords WORD..., picturewords WORD...: a body's own tables.
+bool ReadWordsLine(ManifestLine& m)
+{
+    std::vector<uint16_t>& words = m.Keyword() == "chunkwords" ? m.Issue.ChunkWords : m.Issue.PictureWords;
+    long v = 0;
+    for (size_t i = 1; i < m.Words.size(); ++i) {
+        if (!m.NumberAt(i, 0, 65535, "each word", v)) return false;
+        words.push_back(uint16_t(v));
+    }
+    return true;
+}
+
+// Every line the manifest may hold, by its first word.
+struct ManifestKeyword {
+    const char* Word;
+    bool (*Read)(ManifestLine&);
+};
+constexpr ManifestKeyword ManifestKeywords[] = {
+    {"code", ReadHeadLine},          {"codehigh", ReadHeadLine},     {"mode", ReadHeadLine},
+    {"flags", ReadHeadLine},         {"reserved", ReadHeadLine},     {"messages", ReadChunkLine},
+    {"section", ReadChunkLine},      {"jump", ReadJumpLine},         {"layout", ReadLayoutLine},
+    {"picture", ReadPictureLine},    {"pictureslots", ReadPictureLine}, {"pictureword", ReadPictureLine},
+    {"values", ReadValuesLine},
+    {"picturegap", ReadFileLine},    {"lead", ReadFileLine},         {"tail", ReadFileLine},
+    {"body", ReadFileLine},          {"chunkwords", ReadWordsLine},  {"picturewords", ReadWordsLine},
+};
+
+// What the lines must give together, checked after the last one.
+bool CheckWholeManifest(ManifestLine& m)
+{
+    const IssueSource& issue = m.Issue;
+    m.Number = 0;
+    if (!m.MessagesSeen) return m.Fail("the message catalogue is missing (messages file NAME)");
+    if (issue.Sections.empty()) return m.Fail("no sections");
     if (!issue.Body.empty()) {
         if (issue.ChunkWords.size() != issue.Sections.size() + 2)
-            return fail("body: chunkwords needs " + std::to_string(issue.Sections.size() + 2) + " words");
-        if (issue.PictureWords.size() > 50) return fail("body: more than 50 picturewords");
+            return m.Fail("body: chunkwords needs " + std::to_string(issue.Sections.size() + 2) + " words");
+        if (issue.PictureWords.size() > 50) return m.Fail("body: more than 50 picturewords");
         if (!issue.Lead.empty() || !issue.Tail.empty() || !issue.PictureGap.empty() || !issue.Pictures.empty() ||
             issue.PictureSlots >= 0 || issue.PictureWord >= 0)
-            return fail("body: the lead, the pictures and the tail are part of the body");
+            return m.Fail("body: the lead, the pictures and the tail are part of the body");
     }
     if (issue.PictureWord >= 0 && (issue.PictureSlots != 1 || !issue.Pictures.empty()))
-        return fail("pictureword: only with pictureslots 1 and no picture");
+        return m.Fail("pictureword: only with pictureslots 1 and no picture");
     return true;
+}
+
+} // namespace
+
+bool ParseManifest(const std::string& manifest, const std::string& dir, IssueSource& issue, std::string& error)
+{
+    issue = IssueSource();
+    issue.Dir = dir;
+    ManifestLine m{issue, error, 0, {}, {}, false};
+    std::istringstream in(manifest);
+    for (std::string text; std::getline(in, text);) {
+        ++m.Number;
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        text.erase(std::min(text.find('#'), text.size()));
+        m.Text = text;
+        m.Words.clear();
+        std::istringstream words(text);
+        for (std::string word; words >> word;) m.Words.push_back(word);
+        if (m.Words.empty()) continue;
+        const ManifestKeyword* kind = std::find_if(std::begin(ManifestKeywords), std::end(ManifestKeywords),
+                                                   [&](const ManifestKeyword& k) { return m.Keyword() == k.Word; });
+        if (kind == std::end(ManifestKeywords)) return m.Fail("unknown line \"" + m.Keyword() + "\"");
+        if (!kind->Read(m)) return false;
+    }
+    return CheckWholeManifest(m);
 }
 
 std::string WriteManifest(const IssueSource& issue)
