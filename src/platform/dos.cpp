@@ -5,7 +5,7 @@
 #include "platform/hostpoll.h"
 #include "platform/install.h"
 #include "platform/issuename.h"
-#include "platform/keyboard.h"
+#include "platform/codepage.h"
 #include "platform/options.h"
 #include "platform/ports.h"
 #include "platform/printer.h"
@@ -341,11 +341,18 @@ std::string DosCurrentDir()
 
 // ---- Files --------------------------------------------------------------------------
 
+std::string PrintFileDirectory()
+{
+    if (DosDirectoryWritable("")) return DosRoot();
+    const std::string data = MakeIssueDataDirectory();
+    return data.empty() ? DosRoot() : data;
+}
+
 // PRN and LPT1..LPT3 are the printer in any directory, as in DOS.
 static int OpenPrinterHandle(const std::string& device, uint16_t* error)
 {
     OpenFile file;
-    *error = OpenPrinter(device, &file.Fd, &file.Pid, &file.Socket);
+    *error = OpenPrinter(device, PrintFileDirectory, &file.Fd, &file.Pid, &file.Socket);
     if (*error) return -1;
     return NewHandle(file);
 }

@@ -7,11 +7,7 @@
 #include <string>
 #include <vector>
 
-// Run-time error numbers (the exit codes of a failed checked operation).
-enum : uint16_t {
-    ErrFileNotFound = 2, ErrPathNotFound = 3, ErrAccessDenied = 5,
-    ErrDiskRead = 100, ErrDiskWrite = 101, ErrFileNotOpen = 103, ErrHeapExhausted = 203,
-};
+#include "platform/doserrors.h"
 
 constexpr int DosMajorVersion = 6, DosMinorVersion = 22;
 
@@ -39,6 +35,9 @@ void SetIssueDataFolder(const std::string& dosFolder);
 const std::string& IssueDataFolder();
 // The host directory of IssueDataFolder, made when missing; "" when it cannot be.
 std::string MakeIssueDataDirectory();
+// Where the printer devices' files go when the bytes go to neither --printer nor a host
+// printer: beside the issue, or where its other files go when it is not to be written.
+std::string PrintFileDirectory();
 // The one folder an earlier version kept the files of every read-only issue in.
 constexpr char EarlierDataFolder[] = "U:\\20\\";
 // Moves the files of the DOS folder `from` whose names match one of the DOS wildcard

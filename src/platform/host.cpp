@@ -28,7 +28,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-HostOptions Host;
 int (*PageOnScreen)() = nullptr;
 TapMeaning (*MeaningOfTap)(int x, int y) = nullptr;
 std::string (*ShownPageText)() = nullptr;
@@ -43,7 +42,6 @@ std::string DroppedPath;
 
 using SteadyClock = std::chrono::steady_clock;
 
-std::string StartDirectory;        // the process's directory when it started
 bool HostStarted = false;
 
 uint32_t Picture[FrameMaxWidth * FrameMaxHeight];   // the current picture, 0x00RRGGBB
@@ -76,13 +74,6 @@ const FlagOption* FindFlagOption(const std::string& name)
     return nullptr;
 }
 
-void RecordStartDirectory()
-{
-    if (!StartDirectory.empty()) return;
-    char buffer[4096];
-    StartDirectory = getcwd(buffer, sizeof buffer) ? buffer : ".";
-}
-
 bool ParseAdapter(const std::string& value, AdapterKind& adapter)
 {
     const AdapterType* found = FindAdapter(value);
@@ -100,9 +91,10 @@ uint32_t CurrentBorder()
 // written or is the installed issue.
 std::string ScreenshotDirectory()
 {
-    if (access(StartDirectory.c_str(), W_OK | X_OK) == 0 && !InInstalledIssue(StartDirectory)) return StartDirectory;
+    const std::string& start = HostStartDirectory();
+    if (access(start.c_str(), W_OK | X_OK) == 0 && !InInstalledIssue(start)) return start;
     const std::string data = MakeIssueDataDirectory();
-    return data.empty() ? StartDirectory : data;
+    return data.empty() ? start : data;
 }
 
 std::string NextScreenshotName()
@@ -121,7 +113,7 @@ std::string NextScreenshotName()
 
 bool TakeHostOptions(int argc, char** argv, std::vector<std::string>& dosArgs, std::string& error)
 {
-    RecordStartDirectory();
+    HostStartDirectory();   // recorded before anything changes the directory
     dosArgs.clear();
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -265,7 +257,7 @@ bool TakeDroppedPath(std::string& path)
 bool StartHost(std::string& error)
 {
     AskedWindowSize = {WindowOpenWidth, WindowOpenHeight};
-    RecordStartDirectory();
+    HostStartDirectory();   // recorded before anything changes the directory
     if (!Host.IssueDir.empty()) {
         struct stat st;
         if (stat(Host.IssueDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -288,7 +280,7 @@ bool StartHost(std::string& error)
             text << in.rdbuf();
             if (!ParseScript(text.str(), Host.ScriptFile, commands, error)) return false;
         }
-        StartScript(std::move(commands), StartDirectory);
+        StartScript(std::move(commands), HostStartDirectory());
     }
     ResetTextScreen();
     if (!Host.Headless) {
@@ -302,7 +294,7 @@ bool StartHost(std::string& error)
     return true;
 }
 
-void StopHost()
+static void CloseHost()
 {
     if (HostStarted) StopSoundHardware();
     HostStarted = false;
@@ -310,17 +302,17 @@ void StopHost()
     CloseDisplay();
 }
 
-bool HostHasWindow() { return DisplayOpen(); }
+static bool WindowOpen() { return DisplayOpen(); }
 
 WindowSizeType WindowSize() { return AskedWindowSize; }
 
-void ResizeWindow(int width, int height)
+static void ResizeHostWindow(int width, int height)
 {
     AskedWindowSize = {width, height};
     if (DisplayOpen()) ResizeDisplay(width, height);
 }
 
-bool HostHasShownPicture() { return PictureSeen; }
+static bool PictureShown() { return PictureSeen; }
 
 HostRect PictureArea(int outputWidth, int outputHeight)
 {
@@ -355,17 +347,11 @@ static bool PumpDue()
     return true;
 }
 
-void PumpHostEvents()
+static void PumpEvents()
 {
     if (!DisplayOpen() || !PumpDue()) return;
     PumpDisplayEvents();
     PresentScreen();
-}
-
-void HostPoll()
-{
-    PumpHostEvents();
-    ChargeTime(IdlePollCost);
 }
 
 // Whether the screen differs from what the window shows; remembers it when it does.
@@ -446,18 +432,11 @@ static void PresentFinishedScreen()
     if (ScreenChanged()) ShowScreen(true, now);
 }
 
-void IdlePoll()
+// The host's part of an idle poll: the finished screen shown, the watched files looked at.
+static void AtIdlePoll()
 {
-    HostPoll();
     PresentFinishedScreen();
     LookAtWatchedFiles();
-    RunScriptStep();
-}
-
-const std::string& HostStartDirectory()
-{
-    RecordStartDirectory();
-    return StartDirectory;
 }
 
 bool HostKeyByName(const std::string& name)
@@ -490,7 +469,7 @@ void HostPointerAt(int x, int y, int displayWidth, int displayHeight)
 
 void HostWheel(int steps)
 {
-    if (steps != 0) PushKey({0, steps > 0 ? ScanPgUp : ScanPgDn});
+    PushWheelStep(steps);
 }
 
 void HostQuit()
@@ -504,3 +483,8 @@ std::string HostScreenshotKey(bool asShown)
     const bool saved = asShown && !Host.RawShots ? SaveWindowScreenshot(path) : SaveScreenshot(path);
     return saved ? path : std::string();
 }
+
+// The devices reach the host through HostCalls (platform/hostpoll.h), filled as the
+// program starts.
+[[maybe_unused]] static const bool HostCallsFilled =
+    (HostCalls = {PumpEvents, AtIdlePoll, WindowOpen, PictureShown, CloseHost, ResizeHostWindow}, true);

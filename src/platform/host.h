@@ -25,6 +25,15 @@ bool TakeHostOptions(int argc, char** argv, std::vector<std::string>& dosArgs, s
 // script. A script also works in a window (in real time).
 bool StartHost(std::string& error);
 
+// The window's size in host pixels: as it opens (WindowOpenWidth x WindowOpenHeight of
+// platform/backend.h), or what a script's resize asked last (ResizeWindow,
+// platform/hostpoll.h). Headless there is no window: the size asked is only recorded (the
+// state shows it).
+struct WindowSizeType {
+    int Width, Height;
+};
+WindowSizeType WindowSize();
+
 // Shows the current framebuffer (or text screen) in the window, at most 60 times a
 // second and only when the picture changed; headless: nothing.
 void PresentScreen();

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/codepage.h"
+
 struct KeyStroke {
     uint8_t Char;   // character (code page 437), 0 for an extended key
     uint8_t Scan;   // BIOS scan code
@@ -22,6 +24,8 @@ constexpr int KeyBufferSize = 15;
 // Puts a key into the type-ahead buffer (host events and the script do this); a full
 // buffer drops the key as the BIOS does.
 void PushKey(KeyStroke key);
+// A turn of the mouse wheel: up (steps > 0) is PgUp, down is PgDn, one key a call.
+void PushWheelStep(int steps);
 void ClearKeyBuffer();
 int KeysInBuffer();
 // The 0 of an extended key has been read and its scan code is still to come.
@@ -40,17 +44,6 @@ uint8_t DosFlushAndRead();
 // BIOS interrupt 0x16 function 0x01: the waiting key without taking it; false if none.
 // A plain peek: no idle poll, no script input.
 bool BiosPeekKey(KeyStroke& key);
-
-// Code page 437 byte of a Unicode code point, or 0 when it has none.
-uint8_t UnicodeToCp437(uint32_t codePoint);
-// Unicode code point of a code page 437 byte.
-uint32_t Cp437ToUnicode(uint8_t c);
-
-// One character of UTF-8 text at text[at], advancing at; false (and at past the bad
-// bytes) when the text is not well-formed there or at its end.
-bool DecodeUtf8(const std::string& text, size_t& at, uint32_t& codePoint);
-// Appends a code point of the Basic Multilingual Plane as UTF-8.
-void AppendUtf8(std::string& out, uint32_t codePoint);
 
 // The key that types a character: printable ASCII with its US-keyboard scan code, any
 // other code page 437 character with scan code 0 (as the BIOS gives Alt+keypad input).

@@ -1,7 +1,7 @@
 // The mouse driver of the virtual PC over the host pointer.
 #include "platform/mouse.h"
 
-#include "platform/hostpoll.h"
+#include "platform/idle.h"
 #include "platform/video.h"
 
 #include <algorithm>

@@ -34,7 +34,8 @@ struct HostOptions {
 extern HostOptions Host;
 
 // The process's current directory when it started (relative paths of the reader's own
-// options and of script evidence are taken from it).
+// options and of script evidence are taken from it): recorded the first time it is asked,
+// which the host's reading of the options does first.
 const std::string& HostStartDirectory();
 
 // Exit code of a headless run whose script ran out while the reader waited for input.

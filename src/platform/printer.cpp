@@ -1,7 +1,7 @@
 // The printer devices of the virtual PC over the host's printer program or a file.
 #include "platform/printer.h"
 
-#include "platform/dos.h"
+#include "platform/doserrors.h"
 #include "platform/hostpoll.h"
 #include "platform/options.h"
 
@@ -87,7 +87,7 @@ std::string PrinterDevice(const std::string& dosName)
     return "";
 }
 
-PrinterRoute ChoosePrinterRoute(const std::string& device)
+PrinterRoute ChoosePrinterRoute(const std::string& device, std::string (*fileDirectory)())
 {
     PrinterRoute route;
     if (!Host.PrinterFile.empty()) {
@@ -99,19 +99,13 @@ PrinterRoute ChoosePrinterRoute(const std::string& device)
         route.Pipe = true;
         return route;
     }
-    // Beside the issue, or where its other files go when it is not to be written.
-    std::string dir = DosRoot();
-    if (!DosDirectoryWritable("")) {
-        const std::string data = MakeIssueDataDirectory();
-        if (!data.empty()) dir = data;
-    }
-    route.File = dir + "/" + device + ".txt";
+    route.File = fileDirectory() + "/" + device + ".txt";
     return route;
 }
 
-uint16_t OpenPrinter(const std::string& device, int* fd, int* pid, bool* socket)
+uint16_t OpenPrinter(const std::string& device, std::string (*fileDirectory)(), int* fd, int* pid, bool* socket)
 {
-    PrinterRoute route = ChoosePrinterRoute(device);
+    PrinterRoute route = ChoosePrinterRoute(device, fileDirectory);
     *pid = -1;
     *socket = route.Pipe;
     if (route.Pipe) return SpawnPrinter(fd, pid);

@@ -16,7 +16,9 @@ struct PrinterRoute {
     bool Pipe = false;     // to the host printer program
     std::string File;      // otherwise the host file the bytes are appended to
 };
-PrinterRoute ChoosePrinterRoute(const std::string& device);
+// fileDirectory: where the device's file goes when there is neither --printer nor a host
+// printer (the DOS side knows: platform/dos.h, PrintFileDirectory); asked only then.
+PrinterRoute ChoosePrinterRoute(const std::string& device, std::string (*fileDirectory)());
 
 // The host printer program, run without a shell with the stream on its standard input.
 // Tests may point it at another program and allow it without a window.
@@ -28,7 +30,7 @@ extern PrinterSettingsType PrinterSettings;
 
 // Opens the device for writing: *fd takes the bytes (a socket to the printer program, or
 // the file); *pid is the program's process or -1. Gives a DOS error number, 0 on success.
-uint16_t OpenPrinter(const std::string& device, int* fd, int* pid, bool* socket);
+uint16_t OpenPrinter(const std::string& device, std::string (*fileDirectory)(), int* fd, int* pid, bool* socket);
 // Waits for the printer program; false when it failed.
 bool FinishPrinter(int pid);
 

@@ -1,11 +1,12 @@
 // Parsing and running the scripts of headless runs.
 #include "platform/script.h"
 
-#include "platform/backend.h"
+#include "platform/keyboard.h"
 #include "platform/dos.h"
 #include "platform/filewatch.h"
 #include "platform/host.h"
 #include "platform/hostpoll.h"
+#include "platform/idle.h"
 #include "platform/mouse.h"
 #include "platform/options.h"
 #include "platform/screenshot.h"
@@ -257,7 +258,7 @@ void RunScriptStep()
             return;
         case ScriptCommandKind::Wheel:
             // One step at a time, as a hand turns it: each step is taken before the next.
-            HostWheel(c.Steps > 0 ? -1 : 1);
+            PushWheelStep(c.Steps > 0 ? -1 : 1);
             if (++WheelStepsGiven == std::abs(c.Steps)) {
                 WheelStepsGiven = 0;
                 ++NextCommand;
@@ -303,3 +304,7 @@ void RunScriptStep()
         }
     }
 }
+
+// Each idle poll hands over the script's next input (platform/idle.h); RunScriptStep does
+// nothing while no script runs.
+[[maybe_unused]] static const bool ScriptPollSet = (ScriptPollHook = RunScriptStep, true);

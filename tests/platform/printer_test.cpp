@@ -62,7 +62,7 @@ TEST_F(PrinterTest, HostPrinterProgramGetsTheRawBytesOnItsInput)
     const std::string out = (Dir / "spool").string();
     PrinterSettings.Command = {"sh", "-c", "cat > \"$0\"", out};
     PrinterSettings.PipeWithoutWindow = true;
-    EXPECT_TRUE(ChoosePrinterRoute("PRN").Pipe);
+    EXPECT_TRUE(ChoosePrinterRoute("PRN", PrintFileDirectory).Pipe);
     uint16_t error = 1;
     int h = DosCreate("PRN", false, &error);
     ASSERT_EQ(error, 0);
@@ -89,8 +89,8 @@ TEST_F(PrinterTest, AFailingPrinterProgramIsAWriteErrorNotACrash)
     EXPECT_EQ(error, ErrDiskWrite);
 
     PrinterSettings.Command = {"no-such-printer-program"};
-    EXPECT_FALSE(ChoosePrinterRoute("PRN").Pipe);
-    EXPECT_EQ(ChoosePrinterRoute("LPT3").File, DosRoot() + "/LPT3.txt");
+    EXPECT_FALSE(ChoosePrinterRoute("PRN", PrintFileDirectory).Pipe);
+    EXPECT_EQ(ChoosePrinterRoute("LPT3", PrintFileDirectory).File, DosRoot() + "/LPT3.txt");
 }
 
 }  // namespace

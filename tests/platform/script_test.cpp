@@ -1,6 +1,7 @@
 #include "platform_fixture.h"
 
 #include "platform/backend.h"
+#include "platform/idle.h"
 #include "platform/video.h"
 
 #include <png.h>
