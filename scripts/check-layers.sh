@@ -54,12 +54,34 @@ fi
 # set it (tests, benchmarks and harnesses show their own).
 while IFS=: read -r file line text; do
   case "$file" in
-    src/shell/startup.cpp|src/shell/shelf.cpp|src/store/issue.h|src/store/issue.cpp|tools/cpz/reading.cpp) ;;
+    src/shell/startup.cpp|src/shell/shelf.cpp|src/store/currentissue.h|src/store/currentissue.cpp|tools/cpz/reading.cpp) ;;
     *) echo "$file:$line: only a program's start-up shows an issue: $text"; bad=1 ;;
   esac
 done < <(grep -rn 'SetCurrentIssue' src tools --include='*.cpp' --include='*.h' || true)
 if [ $bad -ne 0 ]; then
   echo "SetCurrentIssue belongs to a program's start-up (docs/architecture.md)." >&2
+  exit 1
+fi
+# Inside a layer the files call one way: the host sits on top of the virtual PC's devices,
+# which reach it only through HostCalls (platform/hostpoll.h), and opening an issue sits
+# on top of the store's records, sections and messages. No file below includes them.
+declare -A onTop=(
+  [platform/host.h]="src/platform/host.cpp src/platform/backend_sdl.cpp src/platform/backend_web.cpp"
+  [store/issue.h]="src/store/issue.cpp src/store/issuedata.h src/store/issuedata.cpp"
+)
+for header in "${!onTop[@]}"; do
+  layer=src/${header%%/*}
+  while IFS=: read -r file line text; do
+    case " ${onTop[$header]} " in *" $file "*) continue ;; esac
+    echo "$file:$line: $header sits on top of its layer; a file below it may not include it: $text"; bad=1
+  done < <(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]+\"$header\"" "$layer" --include='*.cpp' --include='*.h' || true)
+done
+while IFS=: read -r file line text; do
+  [ "$file" = src/platform/host.cpp ] && continue
+  echo "$file:$line: only the host fills HostCalls: $text"; bad=1
+done < <(grep -rnE '\bHostCalls[[:space:]]*=[^=]' src --include='*.cpp' --include='*.h' || true)
+if [ $bad -ne 0 ]; then
+  echo "Files of one layer call one way (docs/architecture.md)." >&2
   exit 1
 fi
 # The shell reads what a drawing returned (ShownPage(), ShownItems()), not the state the

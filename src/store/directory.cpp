@@ -1,6 +1,6 @@
 #include "store/directory.h"
 
-#include "store/issue.h"
+#include "store/currentissue.h"
 
 namespace {
 

@@ -5,41 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "store/issuerecord.h"
+
 constexpr int DirectoryBlockSize = 2000;
 constexpr int MaxSections = 48;        // the chunk table holds n + 2 of its 50 words
 constexpr int MaxJumps = 20;
 constexpr int MaxPictureSlots = 50;
-constexpr int LayoutSlots = 48;        // 47 records and the end mark
 constexpr int MinLayoutRecords = 4;    // the three special pages and one ordinary record
-
-struct PageLayoutRecord {
-    uint16_t FirstPage;     // compared as unsigned
-    int16_t Columns;
-    int16_t TitleMessage;
-    int16_t Tint;
-    int16_t Background;     // 100: the paper colour
-    int16_t Font;           // 100 or more: keep the current font
-    uint16_t ColumnChars;   // 500 added: lines are not stretched
-};
-
-// Tables are indexed as the reader indexes them: from 1, except SectionKey (section 0 is
-// the message chunk) and PageLayout (record 0 is page -2).
-struct IssueDirectoryRecord {
-    int16_t ArchiveMode = 0;
-    int16_t SectionCount = 0;
-    int16_t JumpCount = 0;
-    int16_t PictureSlots = 0;
-    std::string IssueCode;
-    uint16_t LastPage = 0;
-    uint8_t SectionKey[51] = {};
-    int16_t SectionStart[52] = {};     // 1 .. 50, and 51 = LastPage + 1 as a sentinel
-    int16_t JumpList[21] = {};
-    uint16_t ChunkTable[51] = {};
-    uint16_t PictureTable[51] = {};
-    bool SectionPacked[51] = {};
-    PageLayoutRecord PageLayout[LayoutSlots] = {};
-    int16_t LayoutCount = 0;           // complete records read (slots in use)
-};
 
 // Everything the block holds that the reader skips, so that a tool can write the same
 // block again. Filled by ParseDirectory on request.

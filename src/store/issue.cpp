@@ -7,10 +7,6 @@
 
 namespace {
 
-Issue* Shown = nullptr;
-// What CurrentIssue gives before an issue is shown: no pages, no messages.
-Issue NoIssue;
-
 IssueError ArchiveFault(const std::string& file, const std::string& reason, uint16_t number, uint32_t place)
 {
     IssueError e;
@@ -112,14 +108,4 @@ std::string IssueFileName(const Issue& issue, const std::string& name)
 std::string NoteTextFile(const Issue& issue, int16_t page)
 {
     return "n" + FileCode(issue.Code) + "-" + std::to_string(page) + ".txt";
-}
-
-Issue& CurrentIssue()
-{
-    return Shown ? *Shown : NoIssue;
-}
-
-void SetCurrentIssue(Issue* issue)
-{
-    Shown = issue;
 }

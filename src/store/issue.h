@@ -9,28 +9,15 @@
 #include <string>
 
 #include "platform/issuename.h"
+#include "store/currentissue.h"
 #include "store/directory.h"
 #include "store/fault.h"
+#include "store/issuerecord.h"
 #include "store/messages.h"
 #include "store/sections.h"
 
-// The archive's name in every issue directory is IssueArchiveName (platform/issuename.h);
-// an archive file of another name is read as both the directory and the section archive.
-
-struct Issue {
-    std::string Dir;                   // DOS directory of its files: "" or ending with "\"
-    std::string Code;                  // the IssueCode of its directory
-    std::string Archive = IssueArchiveName;   // the archive's file name in Dir
-    IssueDirectoryRecord Directory;
-    SectionState Sections;
-    MessageCatalogue Messages;
-    // Names of its files outside the archive, from the code: the settings file that "/O"
-    // reads (CODE.cfg), the notes index (nCODE.idx, notes directory) and the page it was
-    // left at (CODE.pag, store/issuedata.h).
-    std::string SettingsFile;
-    std::string NoteIndexFile;
-    std::string PageLeftFile;
-};
+// An archive file of another name than IssueArchiveName (platform/issuename.h) is read as
+// both the directory and the section archive (Issue::Archive, store/issuerecord.h).
 
 // Opens the issue in a DOS directory ("" the current one): the directory of its archive
 // and its message catalogue. Null, with the error, when the issue cannot be read.
@@ -50,9 +37,3 @@ void NameIssueFiles(Issue& issue);
 std::string IssueFileName(const Issue& issue, const std::string& name);
 // The note file of a page: nCODE-PAGE.txt (notes directory).
 std::string NoteTextFile(const Issue& issue, int16_t page);
-
-// The issue the program shows, for the layers that draw, search and print it. It is set
-// only by a program's start-up (the reader's shell, a tool's main, a test's fixture: see
-// scripts/check-layers.sh), which owns the record; until then it is an empty issue.
-Issue& CurrentIssue();
-void SetCurrentIssue(Issue* issue);

@@ -4,7 +4,8 @@
 
 #include "base/state.h"
 #include "platform/dos.h"
-#include "store/issue.h"
+#include "store/currentissue.h"
+#include "store/sections.h"
 
 namespace {
 

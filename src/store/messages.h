@@ -6,28 +6,16 @@
 #include <string>
 
 #include "store/fault.h"
+#include "store/issuerecord.h"
 
-constexpr int MessageBufferSize = 5120;
-constexpr int MessageTableSize = 1024;
 constexpr int16_t MessageChunkPage = -500;   // the page that stands for the message chunk
 constexpr int16_t PressAKeyMessage = 3;           // "Pulse una tecla para continuar"
-
-struct Issue;
-
-struct MessageCatalogue {
-    int16_t FixedMessageCount = 0;
-    int16_t ListFirst = 0, ListLast = 0;
-    uint8_t MessageBuffer[MessageBufferSize + 2] = {};     // 1-based, decoded
-    // Fixed message k: 1-based position in MessageBuffer; section string: 0-based position
-    // in the SectionBuffer. Index 1 .. MessageTableSize.
-    uint16_t MessageStart[MessageTableSize + 2] = {};
-};
 
 // Loads the message chunk and builds the fixed layer from it.
 IssueError LoadMessageCatalogue(Issue& issue);
 // Text number k (code page 437, at most 255 characters); 0 gives the empty text.
 std::string GetMessage(const Issue& issue, int16_t k);
-// The same for the issue the program shows (CurrentIssue, store/issue.h).
+// The same for the issue the program shows (CurrentIssue, store/currentissue.h).
 std::string GetMessage(int16_t k);
 
 // Builds the fixed layer from the first 5120 decoded bytes of the message chunk (the

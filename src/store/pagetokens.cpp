@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "store/issue.h"
+#include "store/currentissue.h"
 
 void (*TokenRead)(Walker who, uint16_t start) = nullptr;
 

@@ -8,7 +8,7 @@
 #include "base/state.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
-#include "store/issue.h"
+#include "store/currentissue.h"
 
 void (*ToggleWaitingSign)() = nullptr;
 bool (*ReportIssueFault)(const IssueError& error) = nullptr;

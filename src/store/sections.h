@@ -8,40 +8,12 @@
 
 #include "store/directory.h"
 #include "store/fault.h"
+#include "store/issuerecord.h"
 
-constexpr int SectionBufferSize = 34815;
 constexpr int PackedChunkBufferSize = 65532;
 constexpr int MaxSectionPages = 49;
 constexpr int RingSize = 4096;
 constexpr int RingStart = 4078;          // first ring position the packer writes to
-
-struct Issue;
-
-// The one section of an issue that is in memory.
-struct SectionState {
-    uint8_t SectionBuffer[SectionBufferSize] = {};
-    uint16_t SectionLength = 0;
-    int16_t LoadedSection = -1;          // -1: nothing loaded
-    uint8_t LoadedKey = 0;               // key the loaded chunk is decoded with, everywhere
-    uint16_t PageStart[51] = {};         // 1 .. 50
-    int16_t IndexedPages = 0;            // pages found by BuildPageIndex
-    uint16_t StringTableStart = 0;       // 0: the section has no string table
-    int16_t SectionStringCount = 0;      // strings of the loaded section's table
-    uint32_t LoadCount = 0;              // sections loaded into it so far
-};
-
-// A hit of the text search: where it starts in the section it was found in and how many
-// characters it covers. It is marked on its page until another section is loaded.
-struct SearchHit {
-    uint16_t Pos = 0;
-    uint16_t Length = 0;      // 0: nothing to mark
-    uint32_t LoadCount = 0;   // the sections' LoadCount when it was found
-};
-// Whether the hit is still in the section in memory, so that its page marks it.
-inline bool SearchHitShown(const SearchHit& hit, const SectionState& s)
-{
-    return hit.Length > 0 && hit.LoadCount == s.LoadCount;
-}
 
 // Decoded byte i of the loaded section.
 inline uint8_t SectionByte(const SectionState& s, uint16_t i) { return uint8_t(s.SectionBuffer[i] + s.LoadedKey); }
