@@ -67,7 +67,7 @@ fi
 # on top of the store's records, sections and messages. No file below includes them.
 declare -A onTop=(
   [platform/host.h]="src/platform/host.cpp src/platform/backend_sdl.cpp src/platform/backend_web.cpp"
-  [store/issue.h]="src/store/issue.cpp src/store/issuedata.h src/store/issuedata.cpp"
+  [store/issue.h]="src/store/issue.cpp src/store/issuedata.h src/store/issuedata.cpp src/store/shelf.h src/store/shelf.cpp src/store/textsearch.h src/store/textsearch.cpp"
 )
 for header in "${!onTop[@]}"; do
   layer=src/${header%%/*}

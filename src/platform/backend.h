@@ -49,7 +49,7 @@ void HostPointerAt(int x, int y, int displayWidth, int displayHeight);
 // The mouse buttons: HostMouseButton(button, down) of platform/mouse.h.
 // The wheel: a positive step is PgUp, a negative one PgDn.
 void HostWheel(int steps);
-// A file or folder dropped on the display (platform/host.h says what becomes of it).
+// A file or folder dropped on the display (platform/droppedpath.h says what becomes of it).
 void HostDropPath(const std::string& path);
 // The user closed the window: the program ends as by Halt(0).
 [[noreturn]] void HostQuit();

@@ -37,8 +37,6 @@ namespace {
 
 bool PageAsked = false;
 int16_t AskedPage = 0;
-bool PathDropped = false;
-std::string DroppedPath;
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -235,22 +233,6 @@ bool TakeRequestedPage(int16_t& page)
     if (!PageAsked) return false;
     PageAsked = false;
     page = AskedPage;
-    return true;
-}
-
-void HostDropPath(const std::string& path)
-{
-    DroppedPath = path;
-    PathDropped = !path.empty();
-}
-
-bool DroppedPathWaiting() { return PathDropped; }
-
-bool TakeDroppedPath(std::string& path)
-{
-    if (!PathDropped) return false;
-    PathDropped = false;
-    path = DroppedPath;
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/droppedpath.h"
 #include "platform/hostpoll.h"
 #include "platform/options.h"
 #include "platform/screenshot.h"
@@ -44,12 +45,6 @@ void RequestPage(int page);
 bool PageRequested();
 bool TakeRequestedPage(int16_t& page);
 
-// A file or folder dropped on the window (or named by a script's "drop"): the reader opens
-// the issue it holds and adds it to the library when it next waits for a command or a
-// choice on the shelf. A later drop replaces one not yet taken. HostDropPath
-// (platform/backend.h) gives it.
-bool DroppedPathWaiting();
-bool TakeDroppedPath(std::string& path);
 
 // What the host asks of the reader, installed by the shell at start-up. PageOnScreen: the
 // page the main loop shows and waits on, or NoPageOnScreen (the title screen, a menu, a

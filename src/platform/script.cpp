@@ -1,10 +1,10 @@
 // Parsing and running the scripts of headless runs.
 #include "platform/script.h"
 
+#include "platform/droppedpath.h"
 #include "platform/keyboard.h"
 #include "platform/dos.h"
 #include "platform/filewatch.h"
-#include "platform/host.h"
 #include "platform/hostpoll.h"
 #include "platform/idle.h"
 #include "platform/mouse.h"

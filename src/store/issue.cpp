@@ -96,15 +96,6 @@ void NameIssueFiles(Issue& issue)
     issue.PageLeftFile = FileCode(issue.Code) + ".pag";
 }
 
-std::string IssueFileName(const Issue& issue, const std::string& name)
-{
-    if (issue.Archive == IssueArchiveName) return name;
-    std::string a = name, b = issue.Code + ".cpz";
-    for (char& c : a) c = char(std::tolower(static_cast<unsigned char>(c)));
-    for (char& c : b) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return a == b ? issue.Archive : name;
-}
-
 std::string NoteTextFile(const Issue& issue, int16_t page)
 {
     return "n" + FileCode(issue.Code) + "-" + std::to_string(page) + ".txt";

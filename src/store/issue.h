@@ -31,9 +31,5 @@ std::unique_ptr<Issue> ReadIssueDirectory(const std::string& dir, IssueError& er
 // Code, SettingsFile, NoteIndexFile and PageLeftFile from the directory's IssueCode (a character that is
 // not a letter or digit is written "_", so no name leads out of its directory).
 void NameIssueFiles(Issue& issue);
-// The file a name of the issue's own stands for: the code's archive (CODE.cpz, where
-// pictures and sections are looked for) is the issue's archive when that has a name of
-// its own; any other name is itself. Both are names inside the issue's Dir.
-std::string IssueFileName(const Issue& issue, const std::string& name);
 // The note file of a page: nCODE-PAGE.txt (notes directory).
 std::string NoteTextFile(const Issue& issue, int16_t page);

@@ -12,6 +12,7 @@ constexpr int LayoutSlots = 48;          // 47 records and the end mark
 constexpr int SectionBufferSize = 34815;
 constexpr int MessageBufferSize = 5120;
 constexpr int MessageTableSize = 1024;
+constexpr int16_t MessageChunkPage = -500;   // the page that stands for the message chunk
 
 struct PageLayoutRecord {
     uint16_t FirstPage;     // compared as unsigned

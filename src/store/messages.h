@@ -8,7 +8,6 @@
 #include "store/fault.h"
 #include "store/issuerecord.h"
 
-constexpr int16_t MessageChunkPage = -500;   // the page that stands for the message chunk
 constexpr int16_t PressAKeyMessage = 3;           // "Pulse una tecla para continuar"
 
 // Loads the message chunk and builds the fixed layer from it.

@@ -172,6 +172,15 @@ bool IssueCodeStaysInside(const std::string& code)
     return code.find_first_of("/\\:") == std::string::npos && code.find("..") == std::string::npos;
 }
 
+std::string IssueFileName(const Issue& issue, const std::string& name)
+{
+    if (issue.Archive == IssueArchiveName) return name;
+    std::string a = name, b = issue.Code + ".cpz";
+    for (char& c : a) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : b) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return a == b ? issue.Archive : name;
+}
+
 std::string ChunkFileName(const Issue& issue, int16_t section)
 {
     const IssueDirectoryRecord& d = issue.Directory;

@@ -27,6 +27,10 @@ bool IssueCodeStaysInside(const std::string& code);
 // The file holding a section's chunk (0: the catalogue), named from the issue's directory:
 // the archive, or in loose-file mode the section's own file; "" when the issue code is refused.
 std::string ChunkFileName(const Issue& issue, int16_t section);
+// The file a name of the issue's own stands for: the code's archive (CODE.cpz, where
+// pictures and sections are looked for) is the issue's archive when that has a name of
+// its own; any other name is itself. Both are names inside the issue's Dir.
+std::string IssueFileName(const Issue& issue, const std::string& name);
 
 // The first page that the reader shows from a section; false for an absent section (no page
 // lies in it, so the reader never loads it).
