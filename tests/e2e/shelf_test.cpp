@@ -157,6 +157,12 @@ TEST(ShelfE2E, TheLibraryShelvesItsIssuesInTheOrderTheyCameAndSortsByCode)
     EXPECT_EQ(CodesOf(l.Dir / "s4.json"), Codes(l, {"20", "21", "22"}));
     EXPECT_EQ(CodesOf(l.Dir / "s5.json"), Codes(l, {"20", "22", "21"}));
     EXPECT_TRUE(fs::exists(l.Dir / "s0.png"));
+    // A click on the second card (the shelf's second of three columns) opens that issue.
+    ASSERT_EQ(RunOn(l, "click 320 60\nwait 0.5\nkey Enter\nwait 0.2\nstate c1.json\n" + std::string(LeaveIssueKeys) +
+                           "state c2.json\nkey Esc\n"), 0)
+        << Slurp(l.Dir / "out.txt");
+    EXPECT_EQ(JsonField(l.Dir / "c1.json", "IssueCode"), "\"22\"");
+    EXPECT_EQ(JsonField(l.Dir / "c2.json", "ShelfChoice"), "1");
 }
 
 TEST(ShelfE2E, ANoteWrittenInOneIssueIsAbsentFromTheOther)
