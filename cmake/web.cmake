@@ -15,7 +15,8 @@ if(EMCMAKE_PROGRAM AND NODE_PROGRAM)
   set_tests_properties(web_mobile PROPERTIES FIXTURES_REQUIRED web_page SKIP_RETURN_CODE 77 TIMEOUT 300)
   add_test(NAME web_library
            COMMAND ${NODE_PROGRAM} ${CMAKE_SOURCE_DIR}/tests/web/library_test.js ${WEB_BUILD_DIR} ${CMAKE_BINARY_DIR})
-  set_tests_properties(web_library PROPERTIES FIXTURES_REQUIRED web_page SKIP_RETURN_CODE 77 TIMEOUT 300)
+  # Its many page loads time out when the machine is busy with the other tests: it runs alone.
+  set_tests_properties(web_library PROPERTIES FIXTURES_REQUIRED web_page SKIP_RETURN_CODE 77 TIMEOUT 300 RUN_SERIAL TRUE)
 else()
   add_test(NAME web_browser COMMAND ${CMAKE_COMMAND} -E echo
            "SKIP: emscripten (emcmake) or node is not installed; scripts/setup.sh installs them")
