@@ -11,32 +11,16 @@
 //   node library_test.js BUILD_WEB NATIVE_BUILD
 // Exit code 77 (CTest's skip) only when playwright-core or chromium cannot be had.
 'use strict';
-const childProcess = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
-const { Chromium, LoadPlaywright } = require('./browser');
+const { Check, Chromium, LoadPlaywright, StartServer } = require('./browser');
 const webDir = path.resolve(process.argv[2] || path.join(__dirname, '..', '..', 'build-web'));
 const issueDir = path.join(path.resolve(process.argv[3] || path.join(__dirname, '..', '..', 'build')), 'issue');
 const playwright = LoadPlaywright();
 
-function Check(condition, what) {
-  if (!condition) throw new Error(what);
-}
 
-function StartServer() {
-  return new Promise((resolve, reject) => {
-    const port = 20000 + Math.floor(Math.random() * 20000);
-    const server = childProcess.spawn(process.execPath,
-      [path.join(__dirname, '..', '..', 'web', 'serve.js'), webDir, '--port=' + port], { stdio: ['ignore', 'pipe', 'inherit'] });
-    server.stdout.on('data', (d) => {
-      const m = /http:\/\/[^ ]+\//.exec(String(d));
-      if (m) resolve({ server, base: m[0] });
-    });
-    server.on('exit', (code) => reject(new Error('web/serve.js ended with ' + code)));
-  });
-}
 
 // The sample issue's own files (what the native build made), as a user would have them.
 function SampleFiles() {
@@ -237,7 +221,7 @@ async function Run(base) {
 (async () => {
   let server;
   try {
-    ({ server } = await StartServer().then(async (s) => { await Run(s.base); return s; }));
+    ({ server } = await StartServer(webDir).then(async (s) => { await Run(s.base); return s; }));
     console.log('issues of the user\'s own are kept, read and removed in the browser');
   } catch (e) {
     console.error('FAILED: ' + (e && e.stack ? e.stack : e));

@@ -9,34 +9,17 @@
 //   node mobile_test.js BUILD_WEB
 // Exit code 77 (CTest's skip) only when playwright-core or chromium cannot be had.
 'use strict';
-const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
 
-const { Chromium, LoadPlaywright } = require('./browser');
+const { Check, Chromium, LoadPlaywright, StartServer } = require('./browser');
 const webDir = path.resolve(process.argv[2] || path.join(__dirname, '..', '..', 'build-web'));
 const FirstVisitLimit = 450000;
 const Phone = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2 };
 
 const playwright = LoadPlaywright();
 
-function Check(condition, what) {
-  if (!condition) throw new Error(what);
-}
 
-// web/serve.js on a free port (it moves on from a taken one and says where it listens).
-function StartServer() {
-  return new Promise((resolve, reject) => {
-    const port = 20000 + Math.floor(Math.random() * 20000);
-    const server = childProcess.spawn(process.execPath,
-      [path.join(__dirname, '..', '..', 'web', 'serve.js'), webDir, '--port=' + port], { stdio: ['ignore', 'pipe', 'inherit'] });
-    server.stdout.on('data', (d) => {
-      const m = /http:\/\/[^ ]+\//.exec(String(d));
-      if (m) resolve({ server, base: m[0] });
-    });
-    server.on('exit', (code) => reject(new Error('web/serve.js ended with ' + code)));
-  });
-}
 
 const State = (page) => page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._WebReaderState())));
 const Shown = (page) => page.evaluate(() => Module._WebPageOnScreen());
@@ -215,7 +198,7 @@ async function Run(base) {
 (async () => {
   let server;
   try {
-    ({ server } = await StartServer().then(async (s) => { await Run(s.base); return s; }));
+    ({ server } = await StartServer(webDir).then(async (s) => { await Run(s.base); return s; }));
     console.log('the reader works on a phone');
   } catch (e) {
     console.error('FAILED: ' + (e && e.message ? e.message : e));
