@@ -12,7 +12,7 @@ import math
 import random
 import sys
 
-from picgen import EGA, EGA_LEVEL, MONO, Image, ridge, to_mono, write_png
+from picgen import EGA_LEVEL, MONO, Image, cover_halves, picture_saver, ridge, to_mono
 
 
 def cover(full_h=350):
@@ -205,13 +205,9 @@ def blossom(w, h):
 
 
 def main(out):
-    def save(n, img, palette=EGA, bits=4, caption=None):
-        write_png(f'{out}/picture{n:02d}.png', img, palette, bits, caption)
-
+    save = picture_saver(out)
     full = cover()
-    top, bottom = Image(640, 175), Image(640, 174)
-    top.px = full.px[:175]
-    bottom.px = full.px[175:349]
+    top, bottom = cover_halves(full)
     save(1, top)
     save(2, bottom)
     save(3, logo(100, 70))

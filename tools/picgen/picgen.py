@@ -680,14 +680,25 @@ def flow(w, h):
     return img
 
 
-def main(out):
+def picture_saver(out):
+    """save(n, img, ...) writes an issue's picture n as out/pictureNN.png."""
     def save(n, img, palette=EGA, bits=4, caption=None):
         write_png(f'{out}/picture{n:02d}.png', img, palette, bits, caption)
+    return save
 
-    full = cover()
+
+def cover_halves(full):
+    """The title screen's cover as its two pictures: the upper 175 rows and the lower 174."""
     top, bottom = Image(640, 175), Image(640, 174)
     top.px = full.px[:175]
     bottom.px = full.px[175:349]
+    return top, bottom
+
+
+def main(out):
+    save = picture_saver(out)
+    full = cover()
+    top, bottom = cover_halves(full)
     save(1, top)
     save(2, bottom)
     save(3, logo(100, 70))
